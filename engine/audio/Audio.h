@@ -3,4 +3,5 @@
 #pragma once
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSpatial.h"
 #include "engine/audio/SoundData.h"
