@@ -4,4 +4,5 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSpatial.h"
+#include "engine/audio/MixerState.h"
 #include "engine/audio/SoundData.h"
