@@ -24,8 +24,8 @@ std::optional<SoundData> DecodeWav(std::span<const std::uint8_t> bytes, std::str
 std::optional<SoundData> DecodeOggVorbis(std::span<const std::uint8_t> bytes, std::string& error);
 // Picks the decoder from the content ("RIFF" or "OggS"), not from the file name.
 std::optional<SoundData> DecodeSound(std::span<const std::uint8_t> bytes, std::string& error);
-// Reads and decodes a file; errors read "<path>: <what is wrong>".
-std::optional<SoundData> LoadSoundFile(const std::string& path, std::string& error);
+// Reads and decodes a file; errors read "<name>: <what is wrong>", the name being `displayName` when given.
+std::optional<SoundData> LoadSoundFile(const std::string& path, std::string& error, const std::string& displayName = {});
 
 // 16-bit PCM WAV bytes of the sound (samples clamped to [-1, 1]); the sound generator writes these.
 std::vector<std::uint8_t> EncodeWav16(const SoundData& sound);
