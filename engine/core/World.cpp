@@ -333,7 +333,7 @@ Coroutine World::StartRoutine(Behaviour& owner, Routine routine, const std::stri
 
 void World::Resume(detail::RoutineState& state) {
     state.wait = detail::WaitKind::None;
-    state.predicate = nullptr;
+    if (state.predicate) state.predicate = nullptr;
     state.running = true;
     state.leaf.resume();
     state.running = false;
@@ -416,7 +416,7 @@ void SuspendFor(RoutineState* state, std::coroutine_handle<> handle, WaitKind ki
     state->wait = kind;
     state->suspendedFrame = time.frameCount;
     state->suspendedFixedStep = world.fixedStepCount();
-    state->predicate = std::move(predicate);
+    if (predicate || state->predicate) state->predicate = std::move(predicate);
     if (kind == WaitKind::Seconds) state->resumeAt = time.time + seconds;
     if (kind == WaitKind::RealtimeSeconds) state->resumeAt = time.realtimeSinceStartup + seconds;
 }
