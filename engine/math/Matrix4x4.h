@@ -27,6 +27,10 @@ struct Matrix4x4 {
     Vector4 GetColumn(int i) const { return {m[i * 4], m[i * 4 + 1], m[i * 4 + 2], m[i * 4 + 3]}; }
     Vector4 GetRow(int i) const { return {m[i], m[4 + i], m[8 + i], m[12 + i]}; }
     Vector3 GetPosition() const { return {m[12], m[13], m[14]}; }
+    float determinant() const;
+    // For a TRS matrix: the rotation (scale removed) and the length of each axis.
+    Quaternion rotation() const;
+    Vector3 lossyScale() const;
 
     Matrix4x4 operator*(const Matrix4x4& o) const;
     Vector4 operator*(Vector4 v) const;

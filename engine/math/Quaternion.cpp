@@ -8,12 +8,11 @@ namespace engine {
 
 namespace {
 
-// An angle in degrees wrapped into [0, 360) (never -0 or 360 from rounding).
+// An angle from atan2, in degrees within [-180, 180], moved into [0, 360) (never -0, nor 360 from rounding).
 float Wrap360(float degrees) {
-    float r = std::fmod(degrees, 360.0f);
-    if (r < 0.0f) r += 360.0f;
-    if (r >= 360.0f) r -= 360.0f;
-    return r == 0.0f ? 0.0f : r;
+    if (degrees < 0.0f) degrees += 360.0f;
+    if (degrees >= 360.0f) degrees -= 360.0f;
+    return degrees == 0.0f ? 0.0f : degrees;
 }
 
 // The rotation whose columns are the orthonormal axes right, up and forward (Shepperd's method:
@@ -168,10 +167,13 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
         wa = 1.0f - t;
         wb = t;
     } else {
-        const float theta = std::acos(std::min(d, 1.0f));
-        const float sinTheta = std::sin(theta);
-        wa = std::sin((1.0f - t) * theta) / sinTheta;
-        wb = std::sin(t * theta) / sinTheta;
+        // sin((1-t)θ)/sin θ expanded to cos tθ - cos θ·sin tθ/sin θ: one acos, one sincos and a sqrt.
+        const float theta = std::acos(d);
+        const float sinTheta = std::sqrt(1.0f - d * d);
+        const float sinT = std::sin(t * theta);
+        const float cosT = std::cos(t * theta);
+        wb = sinT / sinTheta;
+        wa = cosT - d * wb;
     }
     return Normalize({a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb});
 }
