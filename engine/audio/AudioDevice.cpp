@@ -45,12 +45,20 @@ F AlProc(const char* name) {
 
 }  // namespace
 
+namespace {
+AudioDevice* g_Device = nullptr;
+}  // namespace
+
 AudioDevice& AudioDevice::Get() {
     static AudioDevice device;
-    if (device.m_Generation == 0)
+    if (device.m_Generation == 0) {
         device.OpenOutput(HeadlessFromEnvironment() ? AudioOutput::Loopback : AudioOutput::Speakers);
+        g_Device = &device;
+    }
     return device;
 }
+
+AudioDevice* AudioDevice::Existing() { return g_Device; }
 
 AudioDevice& AudioDevice::Open(AudioOutput output) {
     AudioDevice& device = Get();
@@ -134,7 +142,10 @@ void AudioDevice::Close() {
     m_Output = AudioOutput::Silent;
 }
 
-AudioDevice::~AudioDevice() { Close(); }
+AudioDevice::~AudioDevice() {
+    Close();
+    g_Device = nullptr;
+}
 
 void AudioDevice::Advance(double seconds) {
     if (m_Output != AudioOutput::Loopback || !(seconds > 0)) return;
@@ -164,8 +175,8 @@ std::vector<float> AudioDevice::TakeCapture() { return std::exchange(m_Captured,
 // ---- buffers -------------------------------------------------------------------------------------
 
 AudioBuffer::~AudioBuffer() {
-    AudioDevice& device = AudioDevice::Get();
-    if (m_Handle && m_Generation == device.generation() && device.backend()) alDeleteBuffers(1, &m_Handle);
+    AudioDevice* device = AudioDevice::Existing();
+    if (device && m_Handle && m_Generation == device->generation() && device->backend()) alDeleteBuffers(1, &m_Handle);
 }
 
 unsigned AudioBuffer::deviceHandle() {
@@ -193,9 +204,9 @@ unsigned AudioBuffer::deviceHandle() {
 // ---- voices --------------------------------------------------------------------------------------
 
 AudioVoice::~AudioVoice() {
-    AudioDevice& device = AudioDevice::Get();
-    AudioDevice::Backend* backend = device.backend();
-    if (!backend || m_Generation != device.generation()) return;
+    AudioDevice* device = AudioDevice::Existing();
+    AudioDevice::Backend* backend = device ? device->backend() : nullptr;
+    if (!backend || m_Generation != device->generation()) return;
     if (m_Source) {
         alSourceStop(m_Source);
         alSourcei(m_Source, AL_BUFFER, 0);
@@ -288,7 +299,8 @@ void AudioVoice::Play() {
 }
 
 void AudioVoice::Stop() {
-    if (m_Source && m_Generation == AudioDevice::Get().generation()) alSourceStop(m_Source);
+    AudioDevice* device = AudioDevice::Existing();
+    if (m_Source && device && m_Generation == device->generation() && device->backend()) alSourceStop(m_Source);
 }
 
 void AudioVoice::Pause() {
@@ -300,7 +312,8 @@ void AudioVoice::Resume() {
 }
 
 VoiceState AudioVoice::state() const {
-    if (!m_Source || m_Generation != AudioDevice::Get().generation()) return VoiceState::Stopped;
+    AudioDevice* device = AudioDevice::Existing();
+    if (!m_Source || !device || m_Generation != device->generation() || !device->backend()) return VoiceState::Stopped;
     ALint value = AL_STOPPED;
     alGetSourcei(m_Source, AL_SOURCE_STATE, &value);
     if (value == AL_PLAYING) return VoiceState::Playing;

@@ -25,6 +25,8 @@ public:
     // Reopens with `output` when the current one differs. Existing buffers and voices follow the new device
     // (voices stop). Asking for speakers without a device gives the silent loopback, as above.
     static AudioDevice& Open(AudioOutput output);
+    // The device if it was opened already, else null (for clean-up, which must not open one).
+    static AudioDevice* Existing();
 
     AudioOutput output() const { return m_Output; }
     int sampleRate() const { return m_SampleRate; }
