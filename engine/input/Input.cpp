@@ -2,7 +2,7 @@
 #include <mutex>
 #include <set>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 #include "engine/input/Input.h"
 
@@ -16,7 +16,7 @@ void ReportUnknownOnce(const char* kind, std::string_view name) {
     std::lock_guard lock(mutex);
     if (reported.find(name) != reported.end()) return;
     reported.emplace(name);
-    spdlog::error("Input: unknown {} name '{}' (docs/input.md lists the names)", kind, name);
+    Log::Error("Input: unknown {} name '{}' (docs/input.md lists the names)", kind, name);
 }
 
 std::optional<KeyCode> Code(std::string_view name) {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 #include "engine/input/Input.h"
 #include "engine/input/KeyVocabulary.h"
@@ -46,7 +46,7 @@ struct InputSystem::Slot final : InputFrame {
     std::optional<std::size_t> IndexOf(KeyCode key) {
         auto index = input_detail::KeyIndex(key);
         if (!index) {
-            spdlog::error("Input: a source reported key code {}, which has no name", static_cast<int>(key));
+            Log::Error("Input: a source reported key code {}, which has no name", static_cast<int>(key));
             return std::nullopt;
         }
         Fit(*index + 1);

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 #include "engine/input/Input.h"
 
@@ -92,7 +92,7 @@ ScriptedInput::Event ParseEvent(const json& entry) {
 }
 
 bool Fail(const std::string& message, std::string* error) {
-    spdlog::error("{}", message);
+    Log::Error("{}", message);
     if (error) *error = message;
     return false;
 }

@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 #include "engine/input/Input.h"
 
@@ -98,7 +98,7 @@ public:
     SdlInputSource() {
         m_Initialised = SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) == 0;
         if (!m_Initialised) {
-            spdlog::error("Input: SDL could not start its event and game-controller subsystems: {}", SDL_GetError());
+            Log::Error("Input: SDL could not start its event and game-controller subsystems: {}", SDL_GetError());
             return;
         }
         SDL_AddEventWatch(&SdlInputSource::Watch, this);
@@ -174,14 +174,14 @@ private:
         if (m_Pads.count(id)) return;
         SDL_GameController* controller = SDL_GameControllerOpen(device);
         if (!controller) {
-            spdlog::warn("Input: gamepad {} could not be opened: {}", device, SDL_GetError());
+            Log::Warning("Input: gamepad {} could not be opened: {}", device, SDL_GetError());
             return;
         }
         Pad& pad = m_Pads[id];
         pad.controller = controller;
         pad.hasGyro = SDL_GameControllerHasSensor(controller, SDL_SENSOR_GYRO);
         EnableGyro(pad);
-        spdlog::info("Input: gamepad \"{}\" connected{}", SDL_GameControllerName(controller),
+        Log::Info("Input: gamepad \"{}\" connected{}", SDL_GameControllerName(controller),
                      pad.hasGyro ? " (with gyroscope)" : "");
     }
 
@@ -217,7 +217,7 @@ private:
             frame.Release(KeyCode::GamepadRightTrigger);
         SDL_GameControllerClose(pad.controller);
         m_Pads.erase(it);
-        spdlog::info("Input: gamepad disconnected");
+        Log::Info("Input: gamepad disconnected");
     }
 
     void UpdateTriggers(InputFrame& frame) {

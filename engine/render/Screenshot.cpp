@@ -6,7 +6,7 @@
 #include <mutex>
 #include <system_error>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 #define STB_IMAGE_WRITE_STATIC  // our own copy, so another module's stb cannot clash with it
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -61,7 +61,7 @@ int ScreenCapture::screenHeight() {
 
 void ScreenCapture::SetScreenSize(int width, int height) {
     if (width <= 0 || height <= 0) {
-        spdlog::error("ScreenCapture: screen size {}x{} ignored; both sides must be positive", width, height);
+        Log::Error("ScreenCapture: screen size {}x{} ignored; both sides must be positive", width, height);
         return;
     }
     std::lock_guard lock(State().mutex);
@@ -72,12 +72,12 @@ void ScreenCapture::SetScreenSize(int width, int height) {
 bool ScreenCapture::CaptureScreenshot(const std::string& filename, int superSize) {
     namespace fs = std::filesystem;
     if (filename.empty()) {
-        spdlog::error("ScreenCapture: no file name given");
+        Log::Error("ScreenCapture: no file name given");
         return false;
     }
     if (superSize < 1 || superSize > kMaxSuperSize) {
         int clamped = std::clamp(superSize, 1, kMaxSuperSize);
-        spdlog::warn("ScreenCapture: resolution multiplier {} is out of 1..{}; using {}", superSize, kMaxSuperSize,
+        Log::Warning("ScreenCapture: resolution multiplier {} is out of 1..{}; using {}", superSize, kMaxSuperSize,
                      clamped);
         superSize = clamped;
     }
@@ -97,7 +97,7 @@ bool ScreenCapture::CaptureScreenshot(const std::string& filename, int superSize
         image = reader(superSize);
         if (image.width <= 0 || image.height <= 0 ||
             image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
-            spdlog::error("ScreenCapture: the frame buffer gave a {}x{} image with {} bytes; {} not written",
+            Log::Error("ScreenCapture: the frame buffer gave a {}x{} image with {} bytes; {} not written",
                           image.width, image.height, image.rgba.size(), path.string());
             return false;
         }
@@ -112,7 +112,7 @@ bool ScreenCapture::CaptureScreenshot(const std::string& filename, int superSize
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path(), error);
         if (error) {
-            spdlog::error("ScreenCapture: cannot create the folder {}: {}", path.parent_path().string(),
+            Log::Error("ScreenCapture: cannot create the folder {}: {}", path.parent_path().string(),
                           error.message());
             return false;
         }
@@ -123,16 +123,16 @@ bool ScreenCapture::CaptureScreenshot(const std::string& filename, int superSize
     if (!stbi_write_png(temporary.string().c_str(), image.width, image.height, 4, image.rgba.data(),
                         image.width * 4)) {
         fs::remove(temporary, ignored);
-        spdlog::error("ScreenCapture: cannot write {}", path.string());
+        Log::Error("ScreenCapture: cannot write {}", path.string());
         return false;
     }
     fs::rename(temporary, path, error);
     if (error) {
         fs::remove(temporary, ignored);
-        spdlog::error("ScreenCapture: cannot write {}: {}", path.string(), error.message());
+        Log::Error("ScreenCapture: cannot write {}: {}", path.string(), error.message());
         return false;
     }
-    spdlog::info("ScreenCapture: saved {} ({}x{})", path.string(), image.width, image.height);
+    Log::Info("ScreenCapture: saved {} ({}x{})", path.string(), image.width, image.height);
     return true;
 }
 
