@@ -35,6 +35,9 @@ enum class KeyCode : int {
     GamepadLeftStick, GamepadRightStick, GamepadLeftShoulder, GamepadRightShoulder,
     GamepadDpadUp, GamepadDpadDown, GamepadDpadLeft, GamepadDpadRight,
     GamepadLeftTrigger, GamepadRightTrigger,
+    // A stick pushed past half travel in a direction, for bindings that need keys.
+    GamepadLeftStickUp, GamepadLeftStickDown, GamepadLeftStickLeft, GamepadLeftStickRight,
+    GamepadRightStickUp, GamepadRightStickDown, GamepadRightStickLeft, GamepadRightStickRight,
     // Names declared at run time (on-screen controls) get codes from here on.
     FirstDeclared = 1000,
 };

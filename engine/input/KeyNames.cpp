@@ -53,6 +53,13 @@ constexpr NamedKey kBuiltInKeys[] = {
     {KeyCode::GamepadDpadUp, "gamepad dpad up"}, {KeyCode::GamepadDpadDown, "gamepad dpad down"},
     {KeyCode::GamepadDpadLeft, "gamepad dpad left"}, {KeyCode::GamepadDpadRight, "gamepad dpad right"},
     {KeyCode::GamepadLeftTrigger, "gamepad left trigger"}, {KeyCode::GamepadRightTrigger, "gamepad right trigger"},
+    {KeyCode::GamepadLeftStickUp, "gamepad left stick up"}, {KeyCode::GamepadLeftStickDown, "gamepad left stick down"},
+    {KeyCode::GamepadLeftStickLeft, "gamepad left stick left"},
+    {KeyCode::GamepadLeftStickRight, "gamepad left stick right"},
+    {KeyCode::GamepadRightStickUp, "gamepad right stick up"},
+    {KeyCode::GamepadRightStickDown, "gamepad right stick down"},
+    {KeyCode::GamepadRightStickLeft, "gamepad right stick left"},
+    {KeyCode::GamepadRightStickRight, "gamepad right stick right"},
 };
 
 // Built-in names first, then declared ones. Input is read on the main thread, but the vocabulary may be consulted

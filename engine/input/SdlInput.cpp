@@ -23,10 +23,17 @@ namespace {
 constexpr float kUnitsPerPixel = 0.1f;
 constexpr float kUnitsPerNotch = 0.1f;
 constexpr float kStickLookUnitsPerSecond = 40.0f;
-// Sticks report nothing inside this radius (they rarely rest exactly at the centre); triggers act as keys past
-// half travel.
+// Sticks report nothing inside this radius (they rarely rest exactly at the centre); triggers and stick directions
+// act as keys past half travel.
 constexpr float kStickDeadZone = 0.2f;
-constexpr float kTriggerPressed = 0.5f;
+constexpr float kAnalogKeyPressed = 0.5f;
+
+constexpr int kAnalogKeyCount = 10;
+constexpr KeyCode kAnalogKeys[kAnalogKeyCount] = {
+    KeyCode::GamepadLeftTrigger,    KeyCode::GamepadRightTrigger,   KeyCode::GamepadLeftStickUp,
+    KeyCode::GamepadLeftStickDown,  KeyCode::GamepadLeftStickLeft,  KeyCode::GamepadLeftStickRight,
+    KeyCode::GamepadRightStickUp,   KeyCode::GamepadRightStickDown, KeyCode::GamepadRightStickLeft,
+    KeyCode::GamepadRightStickRight};
 
 KeyCode FromSdlKey(SDL_Keycode sym) {
     if (sym > 0 && sym < 128) {
@@ -139,7 +146,7 @@ public:
         const float lookScale = kStickLookUnitsPerSecond * info.unscaledDeltaTime;
         if (look.x != 0) frame.AddAxis(VirtualAxis::MouseX, look.x * lookScale);
         if (look.y != 0) frame.AddAxis(VirtualAxis::MouseY, -look.y * lookScale);
-        UpdateTriggers(frame);
+        UpdateAnalogKeys(frame);
         if (m_Gyro && m_Requests.gyroEnabled) frame.SetGyroRate(*m_Gyro);
     }
 
@@ -155,7 +162,8 @@ private:
         SDL_GameController* controller = nullptr;
         std::array<float, SDL_CONTROLLER_AXIS_MAX> axes{};
         std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
-        bool triggers[2] = {};
+        // Keys made from analog travel: the two triggers, then each stick's up, down, left, right.
+        std::array<bool, kAnalogKeyCount> analogKeys{};
         bool hasGyro = false;
     };
 
@@ -196,9 +204,8 @@ private:
             if (id == except) continue;
             for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
                 if (pad.buttons[b] && FromSdlControllerButton(static_cast<Uint8>(b)) == key) return true;
-            if ((key == KeyCode::GamepadLeftTrigger && pad.triggers[0]) ||
-                (key == KeyCode::GamepadRightTrigger && pad.triggers[1]))
-                return true;
+            for (int a = 0; a < kAnalogKeyCount; ++a)
+                if (pad.analogKeys[a] && kAnalogKeys[a] == key) return true;
         }
         return false;
     }
@@ -211,24 +218,29 @@ private:
             KeyCode key = FromSdlControllerButton(static_cast<Uint8>(b));
             if (pad.buttons[b] && key != KeyCode::None && !HeldByAnotherPad(id, key)) frame.Release(key);
         }
-        if (pad.triggers[0] && !HeldByAnotherPad(id, KeyCode::GamepadLeftTrigger))
-            frame.Release(KeyCode::GamepadLeftTrigger);
-        if (pad.triggers[1] && !HeldByAnotherPad(id, KeyCode::GamepadRightTrigger))
-            frame.Release(KeyCode::GamepadRightTrigger);
+        for (int a = 0; a < kAnalogKeyCount; ++a)
+            if (pad.analogKeys[a] && !HeldByAnotherPad(id, kAnalogKeys[a])) frame.Release(kAnalogKeys[a]);
         SDL_GameControllerClose(pad.controller);
         m_Pads.erase(it);
         Log::Info("Input: gamepad disconnected");
     }
 
-    void UpdateTriggers(InputFrame& frame) {
+    void UpdateAnalogKeys(InputFrame& frame) {
         for (auto& [id, pad] : m_Pads) {
-            for (int t = 0; t < 2; ++t) {
-                const KeyCode key = t == 0 ? KeyCode::GamepadLeftTrigger : KeyCode::GamepadRightTrigger;
-                const bool pressed = pad.axes[SDL_CONTROLLER_AXIS_TRIGGERLEFT + t] > kTriggerPressed;
-                if (pressed == pad.triggers[t]) continue;
-                pad.triggers[t] = pressed;
-                if (pressed) frame.Press(key);
-                else if (!HeldByAnotherPad(id, key)) frame.Release(key);
+            const Vector2 left = ShapeStick(pad.axes[SDL_CONTROLLER_AXIS_LEFTX], pad.axes[SDL_CONTROLLER_AXIS_LEFTY]);
+            const Vector2 right =
+                ShapeStick(pad.axes[SDL_CONTROLLER_AXIS_RIGHTX], pad.axes[SDL_CONTROLLER_AXIS_RIGHTY]);
+            // SDL's sticks point down for positive y.
+            const float travel[kAnalogKeyCount] = {pad.axes[SDL_CONTROLLER_AXIS_TRIGGERLEFT],
+                                                   pad.axes[SDL_CONTROLLER_AXIS_TRIGGERRIGHT],
+                                                   -left.y, left.y, -left.x, left.x,
+                                                   -right.y, right.y, -right.x, right.x};
+            for (int a = 0; a < kAnalogKeyCount; ++a) {
+                const bool pressed = travel[a] > kAnalogKeyPressed;
+                if (pressed == pad.analogKeys[a]) continue;
+                pad.analogKeys[a] = pressed;
+                if (pressed) frame.Press(kAnalogKeys[a]);
+                else if (!HeldByAnotherPad(id, kAnalogKeys[a])) frame.Release(kAnalogKeys[a]);
             }
         }
     }

@@ -169,6 +169,9 @@ TEST_F(SdlInputTest, VirtualGamepadButtonsSticksAndTriggers) {
     EXPECT_TRUE(Input::GetKey("gamepad right shoulder"));
     EXPECT_TRUE(Input::GetKeyDown("gamepad right trigger"));
     EXPECT_FALSE(Input::GetKey("gamepad left trigger"));
+    EXPECT_TRUE(Input::GetKey("gamepad left stick up"));
+    EXPECT_TRUE(Input::GetKey("gamepad left stick right"));
+    EXPECT_FALSE(Input::GetKey("gamepad left stick down"));
     // Full diagonal travel is clamped to the unit circle per stick, then to the axis range.
     EXPECT_GT(Input::GetAxisRaw("Horizontal"), 0.7f);
     EXPECT_GT(Input::GetAxisRaw("Vertical"), 0.7f);
@@ -179,6 +182,7 @@ TEST_F(SdlInputTest, VirtualGamepadButtonsSticksAndTriggers) {
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
     Frame();
     EXPECT_TRUE(Input::GetKeyUp("gamepad a"));
+    EXPECT_TRUE(Input::GetKeyUp("gamepad left stick up"));
     EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0.0f);
 
     // Pulling the pad out lets go of everything it held.

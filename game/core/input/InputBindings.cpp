@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 
 namespace Tarrow::Core::Input {
 
@@ -63,6 +64,21 @@ std::shared_ptr<Axis> InputBindings::FindAxis(const std::string& name) const {
     for (const auto& axis : m_Axes)
         if (axis && axis->m_Name == name) return axis;
     return nullptr;
+}
+
+std::vector<std::string> InputBindings::UnknownKeys() const {
+    std::vector<std::string> problems;
+    auto check = [&](const std::string& key, const std::string& what) {
+        if (!key.empty() && !engine::KeyCodeFromName(key)) problems.push_back(what + " is bound to unknown key '" + key + "'");
+    };
+    for (const auto& button : m_Buttons)
+        if (button) check(button->m_Key, "button '" + button->m_Name + "'");
+    for (const auto& axis : m_Axes)
+        if (axis) {
+            check(axis->m_PositiveKey, "axis '" + axis->m_Name + "'");
+            check(axis->m_NegativeKey, "axis '" + axis->m_Name + "'");
+        }
+    return problems;
 }
 
 }  // namespace Tarrow::Core::Input

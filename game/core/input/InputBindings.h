@@ -33,6 +33,9 @@ public:
     // The first entry of that name (names compare exactly), or null.
     std::shared_ptr<Button> FindButton(const std::string& name) const;
     std::shared_ptr<Axis> FindAxis(const std::string& name) const;
+
+    // One line per entry bound to a key name the input layer does not know (empty keys are "no key").
+    std::vector<std::string> UnknownKeys() const;
 };
 
 }  // namespace Tarrow::Core::Input
