@@ -26,14 +26,14 @@ PngSize ReadPngSize(const fs::path& path) {
     return {big(16), big(20)};
 }
 
-struct ScreenshotTest : ::testing::Test {
+struct ScreenCaptureTest : ::testing::Test {
     fs::path folder = fs::path(::testing::TempDir()) / "tarrow_capture_test";
-    ScreenshotTest() {
+    ScreenCaptureTest() {
         fs::remove_all(folder);
         ScreenCapture::SetCaptureFolder(folder.string());
         ScreenCapture::SetScreenSize(64, 32);
     }
-    ~ScreenshotTest() override {
+    ~ScreenCaptureTest() override {
         ScreenCapture::SetFrameReader(nullptr);
         ScreenCapture::SetCaptureFolder("");
         ScreenCapture::SetScreenSize(1280, 720);
@@ -43,7 +43,7 @@ struct ScreenshotTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(ScreenshotTest, HeadlessCaptureIsABlackImageAtTheMultipliedSizeInACreatedFolder) {
+TEST_F(ScreenCaptureTest, HeadlessCaptureIsABlackImageAtTheMultipliedSizeInACreatedFolder) {
     struct Case {
         int superSize;
         PngSize expected;
@@ -58,7 +58,7 @@ TEST_F(ScreenshotTest, HeadlessCaptureIsABlackImageAtTheMultipliedSizeInACreated
     EXPECT_FALSE(fs::exists(folder / "Screenshots" / "shot1.png.writing"));
 }
 
-TEST_F(ScreenshotTest, InstalledFrameReaderSuppliesTheImage) {
+TEST_F(ScreenCaptureTest, InstalledFrameReaderSuppliesTheImage) {
     int askedFor = 0;
     ScreenCapture::SetFrameReader([&](int superSize) {
         askedFor = superSize;
@@ -75,7 +75,7 @@ TEST_F(ScreenshotTest, InstalledFrameReaderSuppliesTheImage) {
     EXPECT_EQ(size.height, 4);
 }
 
-TEST_F(ScreenshotTest, FailuresReturnFalseAndKeepTheExistingFile) {
+TEST_F(ScreenCaptureTest, FailuresReturnFalseAndKeepTheExistingFile) {
     ASSERT_TRUE(ScreenCapture::CaptureScreenshot("keep.png"));
     const auto before = fs::file_size(folder / "keep.png");
     ScreenCapture::SetFrameReader([](int) { return FrameImage{4, 4, {}}; });  // wrong byte count
