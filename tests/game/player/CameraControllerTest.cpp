@@ -1,7 +1,10 @@
 // The first-person look: sensitivities, inversion, pitch limits (normal and sliding), smoothing and pause.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "game/core/player/CameraController.h"
+#include "game/core/player/CameraControllerReplay.h"
 #include "game/input/GameInputFixture.h"
 
 using namespace engine;
@@ -157,4 +160,24 @@ TEST_F(CameraControllerTest, LookAtTurnsTheBodyTowardAPointOnTheLevel) {
     const float before = Yaw();
     InUpdate([&] { driver->look.LookAt(body->position() + Vector3(0, 3, 0)); });  // straight above: no direction
     EXPECT_NEAR(Yaw(), before, 1e-4f);
+}
+
+TEST(CameraControllerReplay, ScriptedLookDrivesTheControllerInAHeadlessScene) {
+    const std::string script =
+        (std::filesystem::path(__FILE__).parent_path() / "../../input/replays/LookAround.json").string();
+    Tarrow::Core::Player::LookReplayOptions options;
+    options.scriptPath = script;
+    options.frames = 200;  // long enough for the smoothing to settle
+    options.out = nullptr;
+    auto result = Tarrow::Core::Player::RunLookReplay(options);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.frames, 200);
+    // 90° right, up to the 80° limit, 90° back left while aiming (a third of the speed), then 90° down.
+    EXPECT_NEAR(result.yaw, 0.0f, 0.05f);
+    EXPECT_NEAR(result.pitch, 10.0f, 0.05f);
+
+    options.scriptPath = "/nonexistent/replay.json";
+    LogCapture log;
+    EXPECT_FALSE(Tarrow::Core::Player::RunLookReplay(options).ok);
+    EXPECT_TRUE(log.Contains("/nonexistent/replay.json"));
 }
