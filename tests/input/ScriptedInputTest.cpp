@@ -1,5 +1,6 @@
 // The scripted timeline: when entries apply, what holds between them, and what a bad script is told.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -48,7 +49,7 @@ TEST_F(ScriptedInputTest, EntriesApplyOnTheirFrameOrTimeAndValuesHold) {
 }
 
 TEST_F(ScriptedInputTest, ScriptCanBeReadFromAFile) {
-    const std::string path = ::testing::TempDir() + "scripted_input_test.json";
+    const std::string path = ::testing::TempDir() + "scripted_input_test_" + std::to_string(getpid()) + ".json";
     {
         std::ofstream file(path);
         file << R"({"events": [{"frame": 0, "hold": ["gamepad a", "left shift"], "gyro": [0, 0.5, 0]}]})";
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{R"({"events": [{"frame": 0, "holds": ["w"]}]})", "unknown field \"holds\""},
                       BadScript{R"({"events": [{"frame": 0, "gyro": [1, 2]}]})", "list of 3 numbers"},
                       BadScript{R"({"events": [{"frame": 0}, {"frame": 3, "tap": "w"}]})", "event 1"},
-                      BadScript{R"({"frameSeconds": 0, "events": []})", "positive"}));
+                      BadScript{R"({"frameSeconds": 0, "events": []})", "positive"}),
+    [](const ::testing::TestParamInfo<BadScript>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ScriptedInputFile, MissingFileIsReported) {
     ScriptedInput script;

@@ -1,5 +1,6 @@
 // Screen capture files: size, folder creation, the frame reader, and failures that leave nothing behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,7 @@ PngSize ReadPngSize(const fs::path& path) {
 }
 
 struct ScreenCaptureTest : ::testing::Test {
-    fs::path folder = fs::path(::testing::TempDir()) / "tarrow_capture_test";
+    fs::path folder = fs::path(::testing::TempDir()) / ("tarrow_capture_test_" + std::to_string(getpid()));
     ScreenCaptureTest() {
         fs::remove_all(folder);
         ScreenCapture::SetCaptureFolder(folder.string());

@@ -1,5 +1,6 @@
 // Gameplay settings ranges, the manager's forwarding, and the scene singleton rules.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -102,7 +103,7 @@ TEST_F(GameplayManagerTest, BadAssetFilesAreRefusedWithTheFileAndTheFault) {
         {R"({"type": "GameplaySettings", "fields": {"m_FieldOfView": "wide"}})", "m_FieldOfView"},
         {R"({"type": "GameplaySettings", "extra": 1})", "unknown key \"extra\""},
     };
-    const std::string path = ::testing::TempDir() + "BadSettings.json";
+    const std::string path = ::testing::TempDir() + "BadSettings_" + std::to_string(getpid()) + ".json";
     for (const Case& c : cases) {
         {
             std::ofstream file(path);
@@ -114,6 +115,7 @@ TEST_F(GameplayManagerTest, BadAssetFilesAreRefusedWithTheFileAndTheFault) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
     EXPECT_TRUE(world.FindObjectsOfTypeAll<GameplaySettings>().empty());
+    std::remove(path.c_str());
     std::string error;
     EXPECT_EQ(Tarrow::Core::Managers::LoadGameplayAsset("/nonexistent.json", "GameplaySettings", &error), nullptr);
 }

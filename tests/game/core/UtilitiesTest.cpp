@@ -1,5 +1,6 @@
 // The math helpers, the particle destroyer and the screenshot key.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -84,7 +85,7 @@ TEST_F(ParticleDestroyerTest, WithoutAParticleSystemTheObjectStaysAndItIsSaid) {
 
 class ScreenshotKeyTest : public testing_support::GameInputTest {
 protected:
-    fs::path folder = fs::path(::testing::TempDir()) / "tarrow_screenshot_key";
+    fs::path folder = fs::path(::testing::TempDir()) / ("tarrow_screenshot_key_" + std::to_string(getpid()));
     std::chrono::system_clock::time_point now;
     ScreenshotKeyTest() {
         fs::remove_all(folder);
