@@ -4,7 +4,8 @@
 
 using Tarrow::Core::Input::Axis;
 
-TARROW_REFLECT_STRUCT(Tarrow::Core::Input::Axis, [](auto& c) {
+static const bool registered = Tarrow::Core::Input::detail::RegisterRecord<Axis>(
+    "InputAxis", "Tarrow::Core::Input::Axis", [](auto& c) {
     c.field("m_Name", &Axis::m_Name);
     c.field("m_PositiveKey", &Axis::m_PositiveKey);
     c.field("m_NegativeKey", &Axis::m_NegativeKey);

@@ -4,7 +4,8 @@
 
 using Tarrow::Core::Input::Button;
 
-TARROW_REFLECT_STRUCT(Tarrow::Core::Input::Button, [](auto& c) {
+static const bool registered = Tarrow::Core::Input::detail::RegisterRecord<Button>(
+    "InputButton", "Tarrow::Core::Input::Button", [](auto& c) {
     c.field("m_Name", &Button::m_Name);
     c.field("m_Key", &Button::m_Key);
 });

@@ -35,3 +35,22 @@ engine::TypeDescriptor SharedRecordDescriptor() {
 }
 
 }  // namespace Tarrow::Core::Input::detail
+
+namespace Tarrow::Core::Input::detail {
+
+// Registers a record under a registry name of its own: "Button" and "Axis" are too likely to be taken by other
+// classes (the interface's buttons), and the registry keeps one class per name.
+template <class Record, class Builder>
+bool RegisterRecord(const char* registryName, const char* qualifiedName, Builder&& build) {
+    auto info = std::make_unique<engine::ClassInfo>();
+    info->name = registryName;
+    info->qualifiedName = qualifiedName;
+    info->type = typeid(Record);
+    info->isStruct = true;
+    engine::ClassInfo& added = engine::Registry::Add(std::move(info));
+    engine::ClassBuilder<Record> builder(added);
+    build(builder);
+    return true;
+}
+
+}  // namespace Tarrow::Core::Input::detail
