@@ -99,6 +99,21 @@ Vector3 Input::mousePosition() {
     return system ? system->mousePosition() : Vector3::zero();
 }
 
+int Input::touchCount() { return static_cast<int>(touches().size()); }
+
+Touch Input::GetTouch(int index) {
+    const auto& all = touches();
+    if (index >= 0 && static_cast<std::size_t>(index) < all.size()) return all[index];
+    Log::Error("Input: touch {} asked for, but {} fingers are down", index, all.size());
+    return Touch{};
+}
+
+const std::vector<Touch>& Input::touches() {
+    static const std::vector<Touch> none;
+    InputSystem* system = InputSystem::Current();
+    return system ? system->touches() : none;
+}
+
 CursorLockMode Input::cursorLockState() {
     InputSystem* system = InputSystem::Current();
     return system ? system->cursorLockState() : CursorLockMode::None;

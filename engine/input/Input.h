@@ -57,6 +57,15 @@ std::string_view VirtualAxisName(VirtualAxis axis);
 
 enum class CursorLockMode { None, Locked, Confined };
 
+// A finger on the screen, as on-screen controls read it.
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+struct Touch {
+    int fingerId = -1;         // unique while the finger is down; not reused within a run
+    Vector2 position;          // pixels from the bottom-left corner
+    Vector2 deltaPosition;     // since the previous frame (zero when it began)
+    TouchPhase phase = TouchPhase::Began;
+};
+
 // What the game asks of the devices; sources apply what they can.
 struct InputRequests {
     CursorLockMode cursorLockState = CursorLockMode::None;
@@ -85,6 +94,10 @@ public:
     // A source that knows the device's own drift correction may report it; otherwise the system estimates it.
     virtual void SetGyroRateUnbiased(Vector3 radiansPerSecond) = 0;
     virtual void SetPointerPosition(Vector2 pixelsFromBottomLeft) = 0;
+    // Fingers, by the source's own finger numbers. A finger lifted shows as Ended for one frame.
+    virtual void TouchDown(int finger, Vector2 pixelsFromBottomLeft) = 0;
+    virtual void TouchMove(int finger, Vector2 pixelsFromBottomLeft) = 0;
+    virtual void TouchUp(int finger) = 0;
 };
 
 // A device or script that feeds the input system once per frame.
@@ -135,6 +148,7 @@ public:
     float GetAxis(VirtualAxis axis) const { return m_Smoothed[static_cast<int>(axis)]; }
     float GetAxisRaw(VirtualAxis axis) const { return m_Raw[static_cast<int>(axis)]; }
     Vector3 mousePosition() const { return m_Pointer; }
+    const std::vector<Touch>& touches() const { return m_Touches; }
     std::int64_t frame() const { return m_Frame; }
 
     CursorLockMode cursorLockState() const { return m_Requests.cursorLockState; }
@@ -157,6 +171,8 @@ private:
     float m_Smoothed[kVirtualAxisCount] = {};
     float m_KeyEased[2] = {};  // the keyboard part of "Horizontal" and "Vertical"
     Vector3 m_Pointer;
+    std::vector<Touch> m_Touches;
+    int m_NextFingerId = 0;
     InputRequests m_Requests;
     Gyroscope m_Gyro;
     std::int64_t m_Frame = -1;
@@ -194,6 +210,9 @@ public:
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name);
     static Vector3 mousePosition();
+    static int touchCount();
+    static Touch GetTouch(int index);  // an index outside [0, touchCount) is logged and gives an empty touch
+    static const std::vector<Touch>& touches();
     static CursorLockMode cursorLockState();
     static void SetCursorLockState(CursorLockMode mode);
     static bool cursorVisible();
@@ -212,6 +231,8 @@ public:
         std::vector<std::pair<VirtualAxis, float>> axes;
         std::optional<Vector3> gyro, gyroUnbiased;
         std::optional<Vector2> pointer;
+        std::vector<std::pair<int, Vector2>> touches;  // fingers put down or moved
+        std::vector<int> lift;                         // fingers lifted
     };
 
     // Replace the timeline from a file or a JSON text. On error: false, `error` says what and where, and the
@@ -226,6 +247,8 @@ public:
     void SetAxis(VirtualAxis axis, float value);
     void SetGyro(Vector3 radiansPerSecond);
     void SetPointer(Vector2 pixels);
+    void Touch(int finger, Vector2 pixels);  // puts the finger down, or moves it
+    void Lift(int finger);
 
     // True once every timeline event has been applied.
     bool finished() const { return m_Remaining == 0; }
@@ -246,6 +269,7 @@ private:
     float m_Axes[kVirtualAxisCount] = {};
     std::optional<Vector3> m_Gyro, m_GyroUnbiased;
     std::optional<Vector2> m_Pointer;
+    std::vector<int> m_Fingers;  // fingers down
 };
 
 // Keyboard, mouse and gamepads (buttons, sticks, triggers, gyroscope) through SDL2. Initialises SDL's events and

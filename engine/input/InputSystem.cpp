@@ -36,6 +36,26 @@ struct InputSystem::Slot final : InputFrame {
     std::optional<Vector3> gyro, gyroUnbiased;
     std::optional<Vector2> pointer;
     bool pointerReported = false;
+    struct Finger {
+        int id;
+        Vector2 position, previous;
+        bool began = true, ended = false;
+    };
+    std::vector<std::pair<int, Finger>> fingers;  // by the source's finger number
+    int* nextFingerId = nullptr;
+
+    Finger* FindFinger(int finger) {
+        for (auto& [number, state] : fingers)
+            if (number == finger && !state.ended) return &state;
+        return nullptr;
+    }
+    void NewFrame() {
+        std::erase_if(fingers, [](const auto& f) { return f.second.ended; });
+        for (auto& [number, state] : fingers) {
+            state.previous = state.position;
+            state.began = false;
+        }
+    }
 
     void Fit(std::size_t count) {
         if (held.size() < count) {
@@ -71,6 +91,19 @@ struct InputSystem::Slot final : InputFrame {
         pointer = position;
         pointerReported = true;
     }
+    void TouchDown(int finger, Vector2 position) override {
+        if (Finger* existing = FindFinger(finger)) {
+            existing->position = position;
+            return;
+        }
+        fingers.push_back({finger, Finger{(*nextFingerId)++, position, position}});
+    }
+    void TouchMove(int finger, Vector2 position) override {
+        if (Finger* existing = FindFinger(finger)) existing->position = position;
+    }
+    void TouchUp(int finger) override {
+        if (Finger* existing = FindFinger(finger)) existing->ended = true;
+    }
 };
 
 void Gyroscope::SetEnabled(bool enabled) {
@@ -102,6 +135,7 @@ void InputSystem::AddSource(std::shared_ptr<InputSource> source) {
     if (!source) return;
     auto slot = std::make_unique<Slot>();
     slot->source = std::move(source);
+    slot->nextFingerId = &m_NextFingerId;
     slot->source->ApplyRequests(m_Requests);
     m_Slots.push_back(std::move(slot));
 }
@@ -120,6 +154,7 @@ void InputSystem::BeginFrame(float deltaTime, float unscaledDeltaTime) {
         std::fill(slot->wentDown.begin(), slot->wentDown.end(), 0);
         std::fill(std::begin(slot->axes), std::end(slot->axes), 0.0f);
         slot->pointerReported = false;
+        slot->NewFrame();
         slot->source->Poll(*slot, info);
     }
     const std::size_t count = input_detail::KeyCount();
@@ -148,6 +183,20 @@ void InputSystem::BeginFrame(float deltaTime, float unscaledDeltaTime) {
         for (int a = 0; a < kVirtualAxisCount; ++a) analog[a] += slot->axes[a];
         if (slot->pointerReported && slot->pointer) m_Pointer = Vector3(slot->pointer->x, slot->pointer->y, 0);
     }
+    m_Touches.clear();
+    for (auto& slot : m_Slots)
+        for (const auto& [number, finger] : slot->fingers) {
+            Touch touch;
+            touch.fingerId = finger.id;
+            touch.position = finger.position;
+            touch.deltaPosition = finger.began ? Vector2::zero() : finger.position - finger.previous;
+            touch.phase = finger.ended                      ? TouchPhase::Ended
+                          : finger.began                    ? TouchPhase::Began
+                          : finger.position == finger.previous ? TouchPhase::Stationary
+                                                               : TouchPhase::Moved;
+            m_Touches.push_back(touch);
+        }
+
     auto keyAxis = [this](KeyCode positive, KeyCode positive2, KeyCode negative, KeyCode negative2) {
         float value = 0;
         if (GetKey(positive) || GetKey(positive2)) value += 1;

@@ -1,4 +1,5 @@
 // The scripted input source: a timeline of key, axis, pointer and gyroscope states read from JSON.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -82,6 +83,21 @@ ScriptedInput::Event ParseEvent(const json& entry) {
         } else if (key == "pointer") {
             auto n = ParseNumbers<2>(value, "pointer");
             event.pointer = Vector2(n[0], n[1]);
+        } else if (key == "touch") {
+            if (!value.is_array()) throw ParseError{"\"touch\" must be a list of {\"id\", \"position\"}"};
+            for (const json& finger : value) {
+                if (!finger.is_object() || !finger.contains("id") || !finger["id"].is_number_integer() ||
+                    !finger.contains("position") || finger.size() != 2)
+                    throw ParseError{"each \"touch\" entry needs a whole-number \"id\" and a \"position\""};
+                auto n = ParseNumbers<2>(finger["position"], "position");
+                event.touches.emplace_back(finger["id"].get<int>(), Vector2(n[0], n[1]));
+            }
+        } else if (key == "lift") {
+            if (!value.is_array()) throw ParseError{"\"lift\" must be a list of finger ids"};
+            for (const json& id : value) {
+                if (!id.is_number_integer()) throw ParseError{"\"lift\" must be a list of finger ids"};
+                event.lift.push_back(id.get<int>());
+            }
         } else {
             throw ParseError{"unknown field \"" + key + "\""};
         }
@@ -157,6 +173,8 @@ void ScriptedInput::Tap(KeyCode key) { m_Pending.emplace_back().tap = {key}; }
 void ScriptedInput::SetAxis(VirtualAxis axis, float value) { m_Pending.emplace_back().axes = {{axis, value}}; }
 void ScriptedInput::SetGyro(Vector3 rate) { m_Pending.emplace_back().gyro = rate; }
 void ScriptedInput::SetPointer(Vector2 pixels) { m_Pending.emplace_back().pointer = pixels; }
+void ScriptedInput::Touch(int finger, Vector2 pixels) { m_Pending.emplace_back().touches = {{finger, pixels}}; }
+void ScriptedInput::Lift(int finger) { m_Pending.emplace_back().lift = {finger}; }
 
 void ScriptedInput::Apply(const Event& event, InputFrame& frame) {
     for (KeyCode key : event.hold) frame.Press(key);
@@ -166,6 +184,18 @@ void ScriptedInput::Apply(const Event& event, InputFrame& frame) {
     if (event.gyro) m_Gyro = event.gyro;
     if (event.gyroUnbiased) m_GyroUnbiased = event.gyroUnbiased;
     if (event.pointer) m_Pointer = event.pointer;
+    for (auto [finger, position] : event.touches) {
+        if (std::find(m_Fingers.begin(), m_Fingers.end(), finger) == m_Fingers.end()) {
+            m_Fingers.push_back(finger);
+            frame.TouchDown(finger, position);
+        } else {
+            frame.TouchMove(finger, position);
+        }
+    }
+    for (int finger : event.lift) {
+        frame.TouchUp(finger);
+        std::erase(m_Fingers, finger);
+    }
 }
 
 void ScriptedInput::Poll(InputFrame& frame, const InputFrameInfo& info) {

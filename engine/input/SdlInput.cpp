@@ -88,7 +88,7 @@ KeyCode FromSdlControllerButton(Uint8 button) {
 
 bool IsInputEvent(Uint32 type) {
     return (type >= SDL_KEYDOWN && type <= SDL_KEYUP) || (type >= SDL_MOUSEMOTION && type <= SDL_MOUSEWHEEL) ||
-           (type >= SDL_JOYAXISMOTION && type < SDL_FINGERDOWN) ||
+           (type >= SDL_JOYAXISMOTION && type <= SDL_FINGERMOTION) ||
            (type == SDL_WINDOWEVENT);
 }
 
@@ -131,7 +131,7 @@ public:
         for (const SDL_Event& event : events) Handle(event, frame);
         SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
         SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
-        SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1);
+        SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_FINGERMOTION);
 
         Vector2 move, look;
         for (auto& [id, pad] : m_Pads) {
@@ -318,6 +318,24 @@ private:
                 if (event.csensor.sensor == SDL_SENSOR_GYRO && m_Requests.gyroEnabled)
                     m_Gyro = Vector3(event.csensor.data[0], event.csensor.data[1], event.csensor.data[2]);
                 break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const auto key = std::make_pair(event.tfinger.touchId, event.tfinger.fingerId);
+                auto found = m_Fingers.find(key);
+                if (event.type == SDL_FINGERDOWN) {
+                    if (found == m_Fingers.end()) found = m_Fingers.emplace(key, m_NextFinger++).first;
+                    frame.TouchDown(found->second, FromTouch(event.tfinger));
+                } else if (found != m_Fingers.end()) {
+                    if (event.type == SDL_FINGERMOTION) {
+                        frame.TouchMove(found->second, FromTouch(event.tfinger));
+                    } else {
+                        frame.TouchUp(found->second);
+                        m_Fingers.erase(found);
+                    }
+                }
+                break;
+            }
             case SDL_WINDOWEVENT:
                 // Keys let go while another window has the focus would otherwise stay held.
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseKeyboardAndMouse(frame);
@@ -335,6 +353,14 @@ private:
         return Vector2(static_cast<float>(x), static_cast<float>(height > 0 ? height - y : y));
     }
 
+    // Fingers come normalised to the window; without a window they stay in [0, 1].
+    static Vector2 FromTouch(const SDL_TouchFingerEvent& finger) {
+        SDL_Window* window = finger.windowID ? SDL_GetWindowFromID(finger.windowID) : SDL_GetMouseFocus();
+        int width = 1, height = 1;
+        if (window) SDL_GetWindowSize(window, &width, &height);
+        return Vector2(finger.x * static_cast<float>(width), (1.0f - finger.y) * static_cast<float>(height));
+    }
+
     void ApplyPendingRequests() {
         if (m_RequestsApplied || !SDL_WasInit(SDL_INIT_VIDEO)) return;
         m_RequestsApplied = true;
@@ -349,6 +375,8 @@ private:
     std::vector<SDL_Event> m_Events;
     std::map<SDL_JoystickID, Pad> m_Pads;
     std::vector<KeyCode> m_HeldKeys;
+    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> m_Fingers;
+    int m_NextFinger = 0;
     InputRequests m_Requests;
     bool m_RequestsApplied = false;
     std::optional<Vector3> m_Gyro;

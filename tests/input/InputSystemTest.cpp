@@ -238,3 +238,29 @@ TEST(InputFacade, TheLatestLiveSystemIsCurrentWhateverOrderTheyEnd) {
     second.reset();
     EXPECT_EQ(InputSystem::Current(), nullptr);
 }
+
+TEST_F(InputSystemTest, TouchesBeginMoveStayAndEndOnTheirFrames) {
+    auto pad = std::make_shared<ScriptedInput>();  // a second source's finger 0 is another finger
+    system.AddSource(pad);
+    script->Touch(0, Vector2(10, 20));
+    pad->Touch(0, Vector2(500, 20));
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_NE(Input::GetTouch(0).fingerId, Input::GetTouch(1).fingerId);
+    const int id = Input::GetTouch(0).fingerId;
+    script->Touch(0, Vector2(15, 18));
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(5, -2));
+    EXPECT_EQ(Input::GetTouch(0).fingerId, id);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Stationary);
+    script->Lift(0);
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(15, 18));
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(500, 20));
+    EXPECT_EQ(Input::GetTouch(5).fingerId, -1);  // logged, empty
+}

@@ -26,7 +26,8 @@ TEST_F(ScriptedInputTest, EntriesApplyOnTheirFrameOrTimeAndValuesHold) {
         "events": [
             {"frame": 0, "hold": ["w"], "axes": {"Mouse X": 2.5}},
             {"time": 0.3, "release": ["w"], "axes": {"Mouse X": 0}},
-            {"frame": 1, "tap": ["mouse 0"], "pointer": [10, 20]}
+            {"frame": 1, "tap": ["mouse 0"], "pointer": [10, 20], "touch": [{"id": 3, "position": [1, 2]}]},
+            {"frame": 2, "lift": [3]}
         ]})", "inline"));
     EXPECT_EQ(script->frameSeconds(), 0.1f);
     EXPECT_EQ(script->lastFrame(0.1f), 3);
@@ -38,9 +39,12 @@ TEST_F(ScriptedInputTest, EntriesApplyOnTheirFrameOrTimeAndValuesHold) {
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_EQ(Input::mousePosition(), Vector3(10, 20, 0));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(1, 2));
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 2.5f);  // held until changed
     Frame();  // frame 2, time 0.2
     EXPECT_TRUE(Input::GetKey("w"));
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     EXPECT_FALSE(script->finished());
     Frame();  // frame 3, time 0.3 (accumulated by rounding)
     EXPECT_TRUE(Input::GetKeyUp("w"));
@@ -96,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{R"({"events": [{"frame": 0, "holds": ["w"]}]})", "unknown field \"holds\""},
                       BadScript{R"({"events": [{"frame": 0, "gyro": [1, 2]}]})", "list of 3 numbers"},
                       BadScript{R"({"events": [{"frame": 0}, {"frame": 3, "tap": "w"}]})", "event 1"},
-                      BadScript{R"({"frameSeconds": 0, "events": []})", "positive"}),
+                      BadScript{R"({"frameSeconds": 0, "events": []})", "positive"},
+                      BadScript{R"({"events": [{"frame": 0, "touch": [{"id": 0}]}]})", "\"touch\" entry"},
+                      BadScript{R"({"events": [{"frame": 0, "lift": ["a"]}]})", "finger ids"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ScriptedInputFile, MissingFileIsReported) {

@@ -142,6 +142,31 @@ TEST_F(SdlInputTest, LosingTheWindowFocusLetsGoOfHeldKeys) {
     SDL_FlushEvent(SDL_WINDOWEVENT);
 }
 
+TEST_F(SdlInputTest, FingersBecomeTouches) {
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.touchId = 7;
+    finger.tfinger.fingerId = 42;
+    finger.tfinger.x = 0.25f;
+    finger.tfinger.y = 0.75f;  // SDL: from the top
+    SDL_PushEvent(&finger);
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(0.25f, 0.25f));  // no window: normalised, from the bottom
+    finger.type = SDL_FINGERMOTION;
+    finger.tfinger.x = 0.5f;
+    SDL_PushEvent(&finger);
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    finger.type = SDL_FINGERUP;
+    SDL_PushEvent(&finger);
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
 TEST_F(SdlInputTest, VirtualGamepadButtonsSticksAndTriggers) {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
