@@ -7,8 +7,6 @@
 namespace Tarrow::Core::Managers {
 
 namespace {
-AudioManager* g_Instance = nullptr;
-
 float Clamp01(float value) { return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f; }
 
 // Vectors read as "(x.xx, y.yy, z.zz)" in object names.
@@ -19,21 +17,13 @@ std::string VectorText(engine::Vector3 v) {
 }
 }  // namespace
 
-AudioManager* AudioManager::Instance() { return g_Instance; }
-
 void AudioManager::Awake() {
-    if (g_Instance != this) g_Instance = this;
+    Singleton<AudioManager>::Awake();
     // Volumes come from files too; hold them to the same range as the setters.
     m_SfxVolume = Clamp01(m_SfxVolume);
     m_VoiceVolume = Clamp01(m_VoiceVolume);
     m_MusicVolume = Clamp01(m_MusicVolume);
 }
-
-void AudioManager::OnDestroy() {
-    if (g_Instance == this) g_Instance = nullptr;
-}
-
-void AudioManager::OnApplicationQuit() { OnDestroy(); }
 
 void AudioManager::SetSFxVolume(float value) { m_SfxVolume = Clamp01(value); }
 void AudioManager::SetVoiceVolume(float value) { m_VoiceVolume = Clamp01(value); }

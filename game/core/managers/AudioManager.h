@@ -9,12 +9,13 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
+#include "game/core/Singleton.h"
 #include "game/core/managers/AudioCategory.h"
 #include "game/core/managers/AudioEmitter.h"
 
 namespace Tarrow::Core::Managers {
 
-class AudioManager : public engine::Behaviour {
+class AudioManager : public Singleton<AudioManager> {
 public:
     static constexpr int k_MaxInstancedSources = 32;
 
@@ -27,9 +28,6 @@ public:
     std::map<std::string, std::unique_ptr<AudioEmitter>> m_Sources;
     std::vector<engine::Ref<engine::AudioSource>> m_InstancedSources;
     int m_LastPlayedIndex = 0;
-
-    // The scene's manager: the one created last, none once it is destroyed.
-    static AudioManager* Instance();
 
     float SFxVolume() const { return m_SfxVolume; }
     void SetSFxVolume(float value);
@@ -58,8 +56,6 @@ public:
                          float volume, float spatialBlend);
 
     void Awake() override;
-    void OnDestroy() override;
-    void OnApplicationQuit() override;
 
 private:
     AudioEmitter* Named(const std::string& sourceName) const;  // logs the error when missing
