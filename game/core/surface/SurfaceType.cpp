@@ -83,15 +83,19 @@ std::shared_ptr<SurfaceType> SurfaceType::Load(const std::string& path, engine::
         error = path + ": not a JSON object";
         return nullptr;
     }
+    if (json.value("type", std::string()) != "SurfaceType") {
+        error = path + ": \"type\" must be \"SurfaceType\"";
+        return nullptr;
+    }
+    if (!json.contains("fields") || !json["fields"].is_object()) {
+        error = path + ": \"fields\" must be an object";
+        return nullptr;
+    }
     const engine::ClassInfo* info = engine::Registry::Get<SurfaceType>();
     auto surface = std::make_shared<SurfaceType>();
     surface->name = file.stem().string();
     SurfaceFileContext context(world);
-    for (const auto& [key, value] : json.items()) {
-        if (key == "name" && value.is_string()) {
-            surface->name = value.get<std::string>();
-            continue;
-        }
+    for (const auto& [key, value] : json["fields"].items()) {
         const engine::FieldInfo* field = info->FindField(key);
         if (!field) {
             error = path + ": unknown field \"" + key + "\" in SurfaceType";

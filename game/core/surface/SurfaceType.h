@@ -39,8 +39,8 @@ public:
     // Uniform between the two sizes, both included.
     float GetRandomDecalSize() const;
 
-    // Reads a surface file (inside the asset folder): its fields by name; clips named by asset path, decal
-    // materials written inline. Clips and materials become assets of `world`. On failure returns null and
+    // Reads a surface file (inside the asset folder): {"type": "SurfaceType", "fields": {...}}, named after the
+    // file; clips named by asset path, decal materials written inline. Clips and materials become assets of `world`. On failure returns null and
     // says which file and what is wrong.
     static std::shared_ptr<SurfaceType> Load(const std::string& path, engine::World& world, std::string& error);
 };

@@ -89,6 +89,7 @@ TEST_F(SurfaceTypeTest, ShippedSurfacesLoadWithTheirGeneratedClips) {
         std::string error;
         auto surface = SurfaceType::Load(std::string("data/surfaces/") + key + ".json", world, error);
         ASSERT_TRUE(surface) << error;
+        EXPECT_EQ(surface->name, key);
         EXPECT_EQ(surface->m_FootstepsSounds.size(), 4u);
         EXPECT_EQ(surface->m_SprintingFootstepsSounds.size(), 3u);
         EXPECT_EQ(surface->m_JumpSounds.size(), 1u);
@@ -112,16 +113,20 @@ TEST_F(SurfaceTypeTest, ShippedSurfacesLoadWithTheirGeneratedClips) {
     EXPECT_EQ(again->m_JumpSounds[0].get(), first->m_JumpSounds[0].get());
 }
 
+std::string Fields(const std::string& inner) { return R"({"type": "SurfaceType", "fields": {)" + inner + "}}"; }
+
 TEST_F(SurfaceTypeTest, BrokenSurfaceFilesSayWhatIsWrong) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         {"[]", "not a JSON object"},
-        {R"({"m_Footsteps": []})", "unknown field \"m_Footsteps\" in SurfaceType"},
-        {R"({"m_JumpSounds": ["audio/none.wav"]})", "m_JumpSounds: [0]: audio/none.wav: cannot be opened"},
-        {R"({"m_JumpSounds": [3]})", "m_JumpSounds: [0]: a clip is named by its asset path"},
-        {R"({"m_BulletImpactVolume": "loud"})", "m_BulletImpactVolume:"},
-        {R"({"m_BulletImpactMaterial": [{"shader": "Decal"}]})", "a material is an object with a \"name\""},
-        {R"({"m_BulletImpactMaterial": [{"name": "M", "floats": {"_X": "y"}}]})", "floats._X: wrong kind of value"},
-        {R"({"m_BulletImpactParticle": ["Spark"]})", "m_BulletImpactParticle: [0]: a surface file can refer to clips and materials only"},
+        {R"({"type": "GunData", "fields": {}})", "\"type\" must be \"SurfaceType\""},
+        {R"({"type": "SurfaceType"})", "\"fields\" must be an object"},
+        {Fields(R"("m_Footsteps": [])"), "unknown field \"m_Footsteps\" in SurfaceType"},
+        {Fields(R"("m_JumpSounds": ["audio/none.wav"])"), "m_JumpSounds: [0]: audio/none.wav: cannot be opened"},
+        {Fields(R"("m_JumpSounds": [3])"), "m_JumpSounds: [0]: a clip is named by its asset path"},
+        {Fields(R"("m_BulletImpactVolume": "loud")"), "m_BulletImpactVolume:"},
+        {Fields(R"("m_BulletImpactMaterial": [{"shader": "Decal"}])"), "a material is an object with a \"name\""},
+        {Fields(R"("m_BulletImpactMaterial": [{"name": "M", "floats": {"_X": "y"}}])"), "floats._X: wrong kind of value"},
+        {Fields(R"("m_BulletImpactParticle": ["Spark"])"), "m_BulletImpactParticle: [0]: a surface file can refer to clips and materials only"},
     };
     auto path = std::filesystem::temp_directory_path() / "tarrow_surface_test.json";
     for (const auto& [text, reason] : cases) {
