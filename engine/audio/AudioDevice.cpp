@@ -62,11 +62,11 @@ AudioDevice* AudioDevice::Existing() { return g_Device; }
 
 AudioDevice& AudioDevice::Open(AudioOutput output) {
     AudioDevice& device = Get();
-    bool same = device.m_Output == output ||
-                (output == AudioOutput::Speakers && device.m_Output != AudioOutput::Speakers && device.m_SpeakersFailed);
-    if (!same) {
+    // A device that was missing once is not searched for again: its stand-in is the silent loopback.
+    AudioOutput target = output == AudioOutput::Speakers && device.m_SpeakersFailed ? AudioOutput::Loopback : output;
+    if (device.m_Output != target) {
         device.Close();
-        device.OpenOutput(output);
+        device.OpenOutput(target);
     }
     return device;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -162,6 +163,35 @@ TEST_F(LoopbackTest, VoicesSurviveTheDeviceReopening) {
     EXPECT_TRUE(voice.isPlaying());
     device->Advance(0.05);
     EXPECT_GT(Rms(device->TakeCapture(), 0), 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the machine has, asking for speakers never fails: without a device the game goes on through the
+// silent loopback, with one warning, however often it asks.
+TEST(AudioDevice, NoSoundDeviceMeansSilenceAndOneWarning) {
+    engine::LogCapture log;
+    engine::AudioDevice::Open(engine::AudioOutput::Silent);
+    auto& device = engine::AudioDevice::Open(engine::AudioOutput::Speakers);
+    if (device.output() == engine::AudioOutput::Speakers) {
+        EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 0);
+    } else {
+        EXPECT_EQ(device.output(), engine::AudioOutput::Loopback);
+        EXPECT_EQ(log.Count("Audio: no default sound device; the game runs silent.", engine::LogLevel::Warning), 1);
+        engine::AudioDevice::Open(engine::AudioOutput::Silent);
+        engine::AudioDevice::Open(engine::AudioOutput::Speakers);  // not searched for again
+        EXPECT_EQ(device.output(), engine::AudioOutput::Loopback);
+        EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
+        engine::AudioVoice voice;  // and sound still "plays" in step with the game
+        voice.SetBuffer(Tone(0.05f));
+        voice.Play();
+        EXPECT_TRUE(voice.isPlaying());
+        device.Advance(0.06);
+        EXPECT_FALSE(voice.isPlaying());
+    }
+    engine::AudioDevice::Open(engine::AudioOutput::Loopback);
 }
 
 }  // namespace
