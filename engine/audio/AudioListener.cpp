@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 
 namespace engine {
@@ -24,12 +25,13 @@ void AudioListener::SetVolume(float volume) { g_Volume = std::isfinite(volume) ?
 float AudioListener::volume() { return g_Volume; }
 
 void AudioListener::OnEnable() {
-    if (AudioSystem* system = AudioSystem::Current()) system->Add(*this);
+    m_System = &gameObject().world().GetSubsystem<AudioSystem>();
+    m_System->Add(*this);
 }
 
 void AudioListener::OnDisable() {
-    if (World* world = World::CurrentOrNull())
-        if (auto* system = world->FindSubsystem<AudioSystem>()) system->Remove(*this);
+    if (m_System) m_System->Remove(*this);
+    m_System = nullptr;
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class AudioSystem;
+
 class AudioListener : public Behaviour {
 public:
     // Pauses (true) or resumes every audio source except those that ignore the listener pause.
@@ -16,6 +18,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    AudioSystem* m_System = nullptr;
 };
 
 }  // namespace engine

@@ -18,24 +18,18 @@ AudioSource::AudioSource() = default;
 AudioSource::~AudioSource() { Unregister(); }
 
 void AudioSource::Register() {
-    if (m_Registered) return;
-    if (AudioSystem* system = AudioSystem::Current()) {
-        system->Add(*this);
-        m_Registered = true;
-    }
+    if (m_System) return;
+    m_System = &gameObject().world().GetSubsystem<AudioSystem>();
+    m_System->Add(*this);
 }
 
 void AudioSource::Unregister() {
-    if (!m_Registered) return;
-    m_Registered = false;
-    if (World* world = World::CurrentOrNull())
-        if (auto* system = world->FindSubsystem<AudioSystem>()) system->Remove(*this);
+    if (!m_System) return;
+    m_System->Remove(*this);
+    m_System = nullptr;
 }
 
-ListenerPose AudioSource::CurrentListener() const {
-    if (AudioSystem* system = AudioSystem::Current()) return system->listenerPose();
-    return {};
-}
+ListenerPose AudioSource::CurrentListener() const { return m_System ? m_System->listenerPose() : ListenerPose{}; }
 
 bool AudioSource::ListenerPaused() const { return AudioListener::pause() && !ignoreListenerPause; }
 

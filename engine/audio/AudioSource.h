@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class AudioSystem;
+
 struct ListenerPose {
     Vector3 position;
     Quaternion rotation;
@@ -72,7 +74,7 @@ private:
     Ref<AudioClip> m_VoiceClip;
     bool m_PausedByListener = false;
     std::vector<OneShot> m_OneShots;
-    bool m_Registered = false;
+    AudioSystem* m_System = nullptr;  // the subsystem of the world this source is registered with
 };
 
 }  // namespace engine
