@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <spdlog/spdlog.h>
 
+#include "engine/core/Log.h"
 #include "engine/physics/BulletScene.h"
 
 namespace engine::physics {
@@ -229,7 +229,7 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
                     if (mirrored) std::swap(b, e);
                     c.meshIndices.insert(c.meshIndices.end(), {a, b, e});
                 }
-                if (badIndex) spdlog::error("MeshCollider: mesh has triangle indices outside its {} vertices; those "
+                if (badIndex) Log::Error("MeshCollider: mesh has triangle indices outside its {} vertices; those "
                                             "triangles are left out", vertexCount);
             }
             const bool convex = d.convex || (c.body != kNone && !c.trigger);
@@ -256,7 +256,7 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
         case ShapeKind::HeightField: {
             const HeightGrid* g = d.heightField.get();
             if (!g || g->resolution < 2 || g->heights.size() != static_cast<size_t>(g->resolution * g->resolution)) {
-                spdlog::error("TerrainCollider: terrain data has no valid height grid; it collides as a point");
+                Log::Error("TerrainCollider: terrain data has no valid height grid; it collides as a point");
                 c.shape = std::make_unique<btBoxShape>(btVector3(kMinExtent, kMinExtent, kMinExtent));
                 c.offset = btTransform::getIdentity();
                 break;
@@ -505,7 +505,7 @@ void PhysicsScene::SetGravity(Vector3 g) {
 
 void PhysicsScene::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) {
-        spdlog::error("Physics.IgnoreLayerCollision: layer {} or {} is outside 0..31", a, b);
+        Log::Error("Physics.IgnoreLayerCollision: layer {} or {} is outside 0..31", a, b);
         return;
     }
     auto set = [&](int x, int y) {
@@ -626,8 +626,14 @@ void PhysicsScene::SetColliderPose(ColliderId id, const Pose& pose) {
         s.world->updateSingleAabb(c->object.get());
     } else {
         BodyRec& b = *s.bodies[c->body];
-        b.compound->updateChildTransform(c->childIndex, s.BodyTransform(b).inverse() * PoseTransform(pose) * c->offset);
-        s.world->updateSingleAabb(b.rigidBody.get());
+        const btTransform local = s.BodyTransform(b).inverse() * PoseTransform(pose) * c->offset;
+        const btTransform& current = b.compound->getChildTransform(c->childIndex);
+        // Moving with its body leaves the collider where it was on the body: nothing to do.
+        if ((local.getOrigin() - current.getOrigin()).length2() < 1e-10f &&
+            std::fabs(local.getRotation().dot(current.getRotation())) > 1 - 1e-7f)
+            return;
+        b.compound->updateChildTransform(c->childIndex, local);
+        s.RebuildBody(b);
     }
 }
 
@@ -635,7 +641,7 @@ void PhysicsScene::SetLayer(ColliderId id, int layer) {
     ColliderRec* c = m_Impl->Collider(id);
     if (!c) return;
     if (layer < 0 || layer >= kLayerCount) {
-        spdlog::error("Collider: layer {} is outside 0..31; kept layer {}", layer, c->layer);
+        Log::Error("Collider: layer {} is outside 0..31; kept layer {}", layer, c->layer);
         return;
     }
     if (c->layer == layer) return;
@@ -812,6 +818,13 @@ Pose PhysicsScene::GetBodyPose(BodyId id) const {
 void PhysicsScene::MoveBody(BodyId id, Vector3 position, Quaternion rotation) {
     BodyRec* b = m_Impl->Body(id);
     if (!b) return;
+    if (b->settings.isKinematic) {
+        // At once for queries; the step still sees the motion since its last pose and pushes with it.
+        b->rigidBody->setWorldTransform(ToBt(position, rotation));
+        if (b->rigidBody->getBroadphaseHandle()) m_Impl->world->updateSingleAabb(b->rigidBody.get());
+        m_Impl->PlaceTriggers(*b);
+        return;
+    }
     b->hasMove = true;
     b->moveTarget = ToBt(position, rotation);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
+#include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 
 namespace engine {
@@ -31,22 +33,21 @@ struct Bounds {
     Vector3 ClosestPoint(Vector3 point) const;
 };
 
-class Mesh {
+// An engine asset (it has an instance id); name it through Object::name.
+class Mesh : public Object {
 public:
-    std::string name;
     // Per-vertex channels; every non-empty channel has one entry per vertex.
     std::vector<Vector3> vertices;
     std::vector<Vector3> normals;
     std::vector<Vector4> tangents;  // w is the bitangent sign
     std::vector<Vector2> uv;
     std::vector<Vector2> uv2;
-    std::vector<Vector4> colors;    // r, g, b, a
+    std::vector<Color> colors;
     // A mesh whose data was dropped after upload; readers that need the data must check it.
     bool isReadable = true;
 
     Mesh() = default;
-    explicit Mesh(std::string name_) : name(std::move(name_)) {}
-    virtual ~Mesh() = default;
+    explicit Mesh(std::string meshName) { name = std::move(meshName); }
 
     // Every submesh's triangles, in submesh order (three indices per triangle).
     const std::vector<int>& triangles() const { return m_Triangles; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -11,7 +11,7 @@ TerrainData::TerrainData() : m_Heights(static_cast<size_t>(m_Resolution * m_Reso
 
 void TerrainData::SetSize(Vector3 size) {
     if (!(size.x > 0 && size.z > 0 && size.y >= 0)) {
-        spdlog::error("TerrainData '{}': size ({}, {}, {}) is not positive; kept the old size", name, size.x,
+        Log::Error("TerrainData '{}': size ({}, {}, {}) is not positive; kept the old size", name, size.x,
                       size.y, size.z);
         return;
     }
@@ -21,7 +21,7 @@ void TerrainData::SetSize(Vector3 size) {
 
 void TerrainData::SetHeightmapResolution(int resolution) {
     if (resolution < 2) {
-        spdlog::error("TerrainData '{}': heightmap resolution {} is below 2; kept {}", name, resolution,
+        Log::Error("TerrainData '{}': heightmap resolution {} is below 2; kept {}", name, resolution,
                       m_Resolution);
         return;
     }
@@ -38,7 +38,7 @@ float TerrainData::GetHeight(int x, int z) const {
 
 bool TerrainData::SetHeights(const std::vector<float>& heights) {
     if (heights.size() != m_Heights.size()) {
-        spdlog::error("TerrainData '{}': {} heights given for a {}x{} grid; heights unchanged", name,
+        Log::Error("TerrainData '{}': {} heights given for a {}x{} grid; heights unchanged", name,
                       heights.size(), m_Resolution, m_Resolution);
         return false;
     }
@@ -69,7 +69,7 @@ std::vector<float>& TerrainData::LayerMap(size_t layer) {
 
 void TerrainData::SetAlphamapResolution(int width, int height) {
     if (width < 1 || height < 1) {
-        spdlog::error("TerrainData '{}': alphamap size {}x{} is empty; kept {}x{}", name, width, height,
+        Log::Error("TerrainData '{}': alphamap size {}x{} is empty; kept {}x{}", name, width, height,
                       m_AlphaWidth, m_AlphaHeight);
         return;
     }
@@ -94,7 +94,7 @@ std::vector<float> TerrainData::GetAlphamapWeights(int x, int z) const {
 
 bool TerrainData::SetAlphamapWeight(int x, int z, int layer, float weight) {
     if (x < 0 || z < 0 || x >= m_AlphaWidth || z >= m_AlphaHeight || layer < 0 || layer >= alphamapLayers()) {
-        spdlog::error("TerrainData '{}': alphamap cell ({}, {}) layer {} is outside the {}x{} map of {} layers",
+        Log::Error("TerrainData '{}': alphamap cell ({}, {}) layer {} is outside the {}x{} map of {} layers",
                       name, x, z, layer, m_AlphaWidth, m_AlphaHeight, alphamapLayers());
         return false;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/math/Vector.h"
 
 namespace engine {
@@ -15,9 +16,9 @@ struct TerrainLayer {
     Vector2 tileSize{15, 15};
 };
 
-class TerrainData {
+// An engine asset; name it through Object::name.
+class TerrainData : public Object {
 public:
-    std::string name;
     // Grass wind.
     float wavingGrassStrength = 0.5f;
     float wavingGrassSpeed = 0.5f;
@@ -25,7 +26,6 @@ public:
     std::vector<TerrainLayer> terrainLayers;
 
     TerrainData();
-    virtual ~TerrainData() = default;
 
     // Width (x), height range (y) and length (z) in world units; the terrain's origin is its min corner.
     Vector3 size() const { return m_Size; }

@@ -1,0 +1,63 @@
+// The physics subsystem of a World: owns the physics scene, keeps it in step with the colliders and
+// bodies of the world's objects, runs it each fixed step and delivers contact reports.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsScene.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld : public Subsystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    // The physics of the current world.
+    static PhysicsWorld& Current();
+
+    physics::PhysicsScene& scene() { return m_Scene; }
+    const physics::PhysicsScene& scene() const { return m_Scene; }
+
+    // Queries hit triggers unless told otherwise.
+    bool queriesHitTriggers = true;
+
+    // Simulation, then contact and trigger reports to the enabled behaviours of both objects.
+    void FixedStep(float fixedDeltaTime) override;
+    // Brings moved transforms and changed collider and body fields into the physics scene. Queries do
+    // this first, so they see the world as it is now.
+    void SyncTransforms();
+
+    // For the particle module: a particle of `particleSystem` struck `other`. Both sides hear of it
+    // (OnParticleCollision) at once.
+    void ReportParticleCollision(GameObject& particleSystem, GameObject& other);
+
+    // The collider component behind a scene collider, or null once it is gone.
+    Collider* ColliderOf(physics::ColliderId id) const;
+    Rigidbody* BodyOf(physics::BodyId id) const;
+
+    // Called by the components.
+    void Enable(Collider& collider);
+    void Disable(Collider& collider);
+    void Remove(Collider& collider);
+    void Enable(Rigidbody& body);
+    void Remove(Rigidbody& body);
+
+private:
+    void SyncCollider(Collider& collider);
+    void SyncBody(Rigidbody& body);
+    Rigidbody* FindBody(const Collider& collider) const;
+    void Reattach(Collider& collider);
+    void WriteBack();
+    void Deliver();
+
+    physics::PhysicsScene m_Scene;
+    std::vector<Collider*> m_Colliders;
+    std::vector<Rigidbody*> m_Bodies;
+};
+
+}  // namespace engine
