@@ -80,7 +80,10 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, fl
     PhysicsWorld& world = Current();
     world.SyncTransforms();
     physics::QueryHit h;
-    if (!world.scene().Raycast(origin, direction, maxDistance, FilterFor(world, layerMask, triggers), h)) return false;
+    if (!world.scene().Raycast(origin, direction, maxDistance, FilterFor(world, layerMask, triggers), h)) {
+        hitInfo = RaycastHit{};
+        return false;
+    }
     hitInfo = ToHit(world, h);
     return true;
 }
@@ -99,8 +102,10 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
     PhysicsWorld& world = Current();
     world.SyncTransforms();
     physics::QueryHit h;
-    if (!world.scene().SphereCast(origin, radius, direction, maxDistance, FilterFor(world, layerMask, triggers), h))
+    if (!world.scene().SphereCast(origin, radius, direction, maxDistance, FilterFor(world, layerMask, triggers), h)) {
+        hitInfo = RaycastHit{};
         return false;
+    }
     hitInfo = ToHit(world, h);
     return true;
 }

@@ -256,7 +256,7 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
         case ShapeKind::HeightField: {
             const HeightGrid* g = d.heightField.get();
             if (!g || g->resolution < 2 || g->heights.size() != static_cast<size_t>(g->resolution * g->resolution)) {
-                Log::Error("TerrainCollider: terrain data has no valid height grid; it collides as a point");
+                if (g) Log::Error("TerrainCollider: terrain data has no valid height grid; it collides as a point");
                 c.shape = std::make_unique<btBoxShape>(btVector3(kMinExtent, kMinExtent, kMinExtent));
                 c.offset = btTransform::getIdentity();
                 break;
