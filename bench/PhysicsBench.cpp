@@ -1,0 +1,146 @@
+// Physics figures: ray casts against a 20,000-triangle level mesh through our query path versus
+// Bullet's own rayTest on the same world, and 500 boxes falling onto a floor for 600 steps.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/physics/Physics.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kRays = 100000;
+
+// A rolling 100 × 100 grid: 20,000 triangles over 100 × 100 units.
+std::shared_ptr<Mesh> LevelMesh() {
+    auto mesh = std::make_shared<Mesh>("level");
+    const int cells = 100;
+    for (int z = 0; z <= cells; ++z)
+        for (int x = 0; x <= cells; ++x)
+            mesh->vertices.push_back({static_cast<float>(x), 2.0f * std::sin(x * 0.3f) * std::cos(z * 0.2f),
+                                      static_cast<float>(z)});
+    std::vector<int> triangles;
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            int a = z * (cells + 1) + x, b = a + 1, c = a + cells + 1, d = c + 1;
+            // Wound to face up.
+            triangles.insert(triangles.end(), {a, c, d, a, d, b});
+        }
+    mesh->SetTriangles(std::move(triangles));
+    return mesh;
+}
+
+struct Ray {
+    Vector3 origin, direction;
+};
+
+std::vector<Ray> Rays() {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> across(0.0f, 100.0f), tilt(-0.5f, 0.5f);
+    std::vector<Ray> rays(kRays);
+    for (Ray& r : rays) {
+        r.origin = {across(random), 15.0f, across(random)};
+        r.direction = Vector3(tilt(random), -1.0f, tilt(random)).normalized();
+    }
+    return rays;
+}
+
+// One world holding the level; shared by the ray benchmarks so they cast into the same scene.
+struct Level {
+    World world;
+    std::shared_ptr<Mesh> mesh = LevelMesh();
+    std::vector<Ray> rays = Rays();
+    Level() {
+        world.AddAsset(mesh);
+        GameObject* level = world.CreateGameObject("level");
+        level->AddComponent<MeshCollider>()->sharedMesh = mesh.get();
+        Physics::SyncTransforms();
+    }
+};
+
+Level& TheLevel() {
+    static Level level;
+    return level;
+}
+
+void BM_Raycast_Ours(benchmark::State& state) {
+    Level& level = TheLevel();
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        RaycastHit hit;
+        for (const Ray& r : level.rays) hits += Physics::Raycast(r.origin, r.direction, hit, 100.0f);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+    state.counters["rays/s"] = benchmark::Counter(static_cast<double>(kRays), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Raycast_Ours)->Unit(benchmark::kMillisecond);
+
+// The physics scene's query without the component layer (no hit record of components).
+void BM_Raycast_Scene(benchmark::State& state) {
+    Level& level = TheLevel();
+    const auto& scene = PhysicsWorld::Current().scene();
+    physics::QueryFilter filter;
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        physics::QueryHit hit;
+        for (const Ray& r : level.rays) hits += scene.Raycast(r.origin, r.direction, 100.0f, filter, hit);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_Raycast_Scene)->Unit(benchmark::kMillisecond);
+
+void BM_Raycast_BulletRayTest(benchmark::State& state) {
+    Level& level = TheLevel();
+    const auto& scene = PhysicsWorld::Current().scene();
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        Vector3 point;
+        for (const Ray& r : level.rays) hits += scene.RawBulletRaycast(r.origin, r.origin + r.direction * 100.0f, point);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_Raycast_BulletRayTest)->Unit(benchmark::kMillisecond);
+
+void BM_FallingBoxes(benchmark::State& state) {
+    int sleeping = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            World world;
+            GameObject* floor = world.CreateGameObject("floor");
+            floor->transform().SetPosition({0, -0.5f, 0});
+            floor->AddComponent<BoxCollider>()->size = {100, 1, 100};
+            std::vector<Rigidbody*> bodies;
+            for (int i = 0; i < 500; ++i) {
+                GameObject* box = world.CreateGameObject("box");
+                box->transform().SetPosition(
+                    {static_cast<float>(i % 10) * 1.5f - 7.0f, 2.0f + static_cast<float>(i / 100) * 1.5f,
+                     static_cast<float>((i / 10) % 10) * 1.5f - 7.0f});
+                box->AddComponent<BoxCollider>();
+                bodies.push_back(box->AddComponent<Rigidbody>());
+            }
+            PhysicsWorld& physics = world.GetSubsystem<PhysicsWorld>();
+            state.ResumeTiming();
+            for (int step = 0; step < 600; ++step) physics.FixedStep(0.02f);
+            state.PauseTiming();
+            sleeping = 0;
+            for (Rigidbody* rb : bodies) sleeping += rb->IsSleeping();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["sleeping"] = sleeping;
+}
+BENCHMARK(BM_FallingBoxes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
