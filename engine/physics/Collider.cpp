@@ -10,7 +10,7 @@ namespace engine {
 
 Bounds Collider::bounds() const {
     if (!m_World || !m_Id.valid()) return {};
-    m_World->SyncTransforms();
+    m_World->SyncForQuery();
     return m_World->scene().GetBounds(m_Id);
 }
 
@@ -18,7 +18,7 @@ Rigidbody* Collider::attachedRigidbody() const { return m_Id.valid() && enabled(
 
 Vector3 Collider::ClosestPoint(Vector3 position) const {
     if (!m_World || !m_Id.valid() || !isActiveAndEnabled()) return position;
-    m_World->SyncTransforms();
+    m_World->SyncForQuery();
     return m_World->scene().ClosestPoint(m_Id, position);
 }
 

@@ -46,6 +46,7 @@ private:
     int m_AppliedLayer = 0;
     unsigned long long m_PoseVersion = 0;        // transform change version last synced
     const Transform* m_Parent = nullptr;         // parent when the body was last looked up
+    bool m_Enabled = false;                      // in the scene and enabled there
 };
 
 // A box of `size` around `center` (object space).

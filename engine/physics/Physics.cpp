@@ -78,7 +78,7 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance, int layerMask,
                       QueryTriggerInteraction triggers) {
     PhysicsWorld& world = Current();
-    world.SyncTransforms();
+    world.SyncForQuery();
     physics::QueryHit h;
     if (!world.scene().Raycast(origin, direction, maxDistance, FilterFor(world, layerMask, triggers), h)) {
         hitInfo = RaycastHit{};
@@ -91,7 +91,7 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, fl
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                             QueryTriggerInteraction triggers) {
     PhysicsWorld& world = Current();
-    world.SyncTransforms();
+    world.SyncForQuery();
     std::vector<physics::QueryHit> found;
     world.scene().RaycastAll(origin, direction, maxDistance, FilterFor(world, layerMask, triggers), found);
     return ToHits(world, found);
@@ -100,7 +100,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hitInfo, float maxDistance,
                          int layerMask, QueryTriggerInteraction triggers) {
     PhysicsWorld& world = Current();
-    world.SyncTransforms();
+    world.SyncForQuery();
     physics::QueryHit h;
     if (!world.scene().SphereCast(origin, radius, direction, maxDistance, FilterFor(world, layerMask, triggers), h)) {
         hitInfo = RaycastHit{};
@@ -113,7 +113,7 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
 std::vector<RaycastHit> Physics::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance,
                                                int layerMask, QueryTriggerInteraction triggers) {
     PhysicsWorld& world = Current();
-    world.SyncTransforms();
+    world.SyncForQuery();
     std::vector<physics::QueryHit> found;
     world.scene().SphereCastAll(origin, radius, direction, maxDistance, FilterFor(world, layerMask, triggers), found);
     return ToHits(world, found);
@@ -141,7 +141,7 @@ bool Physics::Linecast(Vector3 start, Vector3 end, RaycastHit& hitInfo, int laye
 std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, int layerMask,
                                               QueryTriggerInteraction triggers) {
     PhysicsWorld& world = Current();
-    world.SyncTransforms();
+    world.SyncForQuery();
     std::vector<physics::ColliderId> ids;
     world.scene().OverlapSphere(position, radius, FilterFor(world, layerMask, triggers), ids);
     std::vector<Collider*> colliders;
@@ -154,7 +154,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, in
 int Physics::OverlapSphereNonAlloc(Vector3 position, float radius, std::span<Collider*> results, int layerMask,
                                    QueryTriggerInteraction triggers) {
     PhysicsWorld& world = Current();
-    world.SyncTransforms();
+    world.SyncForQuery();
     std::vector<physics::ColliderId> ids;
     world.scene().OverlapSphere(position, radius, FilterFor(world, layerMask, triggers), ids, results.size());
     size_t count = 0;
@@ -165,7 +165,7 @@ int Physics::OverlapSphereNonAlloc(Vector3 position, float radius, std::span<Col
 
 bool Physics::CheckSphere(Vector3 position, float radius, int layerMask, QueryTriggerInteraction triggers) {
     PhysicsWorld& world = Current();
-    world.SyncTransforms();
+    world.SyncForQuery();
     return world.scene().CheckSphere(position, radius, FilterFor(world, layerMask, triggers));
 }
 

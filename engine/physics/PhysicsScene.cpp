@@ -608,11 +608,14 @@ void PhysicsScene::SetColliderPose(ColliderId id, const Pose& pose) {
     const bool rescaled = c->pose.scale.x != pose.scale.x || c->pose.scale.y != pose.scale.y ||
                           c->pose.scale.z != pose.scale.z;
     c->pose = pose;
-    if (rescaled || !c->inWorld) {
-        const bool wasIn = c->inWorld;
+    if (!c->inWorld) {
+        if (rescaled) s.BuildShape(*c);
+        return;
+    }
+    if (rescaled) {
         s.RemoveFromWorld(*c);
         s.BuildShape(*c);
-        if (wasIn) s.AddToWorld(*c);
+        s.AddToWorld(*c);
         return;
     }
     if (c->standalone()) {

@@ -82,10 +82,13 @@ void PhysicsWorld::Enable(Collider& c) {
     c.m_AppliedLayer = c.gameObject().layer();
     m_Scene.SetLayer(c.m_Id, c.m_AppliedLayer);
     c.m_Parent = c.transform().parent();
+    c.m_Enabled = true;
+    if (std::find(m_Fresh.begin(), m_Fresh.end(), &c) == m_Fresh.end()) m_Fresh.push_back(&c);
     Reattach(c);
 }
 
 void PhysicsWorld::Disable(Collider& c) {
+    c.m_Enabled = false;
     if (c.m_Id.valid()) m_Scene.SetEnabled(c.m_Id, false);
 }
 
@@ -95,6 +98,7 @@ void PhysicsWorld::Remove(Collider& c) {
     c.m_Id = {};
     c.m_Body = nullptr;
     m_Colliders.erase(std::remove(m_Colliders.begin(), m_Colliders.end(), &c), m_Colliders.end());
+    m_Fresh.erase(std::remove(m_Fresh.begin(), m_Fresh.end(), &c), m_Fresh.end());
 }
 
 void PhysicsWorld::Enable(Rigidbody& b) {
@@ -149,11 +153,13 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
         m_Scene.SetBodyPose(b.m_Id, t.position(), t.rotation());
 }
 
-void PhysicsWorld::SyncCollider(Collider& c) {
-    physics::ShapeDesc now = c.Describe();
-    if (!SameShape(now, c.m_Applied)) {
-        c.m_Applied = std::move(now);
-        m_Scene.SetShape(c.m_Id, c.m_Applied);
+void PhysicsWorld::SyncCollider(Collider& c, bool shapes) {
+    if (shapes) {
+        physics::ShapeDesc now = c.Describe();
+        if (!SameShape(now, c.m_Applied)) {
+            c.m_Applied = std::move(now);
+            m_Scene.SetShape(c.m_Id, c.m_Applied);
+        }
     }
     if (c.isTrigger != c.m_AppliedTrigger) {
         c.m_AppliedTrigger = c.isTrigger;
@@ -174,11 +180,20 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     m_Scene.SetColliderPose(c.m_Id, PoseOf(t));
 }
 
-void PhysicsWorld::SyncTransforms() {
+void PhysicsWorld::Sync(bool shapes) {
     for (Rigidbody* b : m_Bodies) SyncBody(*b);
     for (Collider* c : m_Colliders)
-        if (c->isActiveAndEnabled()) SyncCollider(*c);
+        if (c->m_Enabled) SyncCollider(*c, shapes);
+    if (shapes) {
+        m_Fresh.clear();
+        return;
+    }
+    for (Collider* c : m_Fresh)
+        if (c->m_Enabled) SyncCollider(*c, true);
 }
+
+void PhysicsWorld::SyncTransforms() { Sync(true); }
+void PhysicsWorld::SyncForQuery() { Sync(false); }
 
 void PhysicsWorld::WriteBack() {
     for (Rigidbody* b : m_Bodies) {

@@ -28,9 +28,12 @@ public:
 
     // Simulation, then contact and trigger reports to the enabled behaviours of both objects.
     void FixedStep(float fixedDeltaTime) override;
-    // Brings moved transforms and changed collider and body fields into the physics scene. Queries do
-    // this first, so they see the world as it is now.
+    // Brings moved transforms and changed collider and body fields into the physics scene.
     void SyncTransforms();
+    // What queries do first so they see objects where they are now: poses, trigger flags, layers and body
+    // settings. Shape fields (size, radius, mesh, ...) are taken at each fixed step, by SyncTransforms,
+    // and for colliders enabled since the last step. One version compare per unmoved collider.
+    void SyncForQuery();
 
     // For the particle module: a particle of `particleSystem` struck `other`. Both sides hear of it
     // (OnParticleCollision) at once.
@@ -48,7 +51,8 @@ public:
     void Remove(Rigidbody& body);
 
 private:
-    void SyncCollider(Collider& collider);
+    void SyncCollider(Collider& collider, bool shapes);
+    void Sync(bool shapes);
     void SyncBody(Rigidbody& body);
     Rigidbody* FindBody(const Collider& collider) const;
     void Reattach(Collider& collider);
@@ -57,6 +61,7 @@ private:
 
     physics::PhysicsScene m_Scene;
     std::vector<Collider*> m_Colliders;
+    std::vector<Collider*> m_Fresh;  // enabled since the last full sync: their fields may still change
     std::vector<Rigidbody*> m_Bodies;
 };
 

@@ -146,6 +146,7 @@ TEST_F(Queries, MeshColliderFollowsMeshChanges) {
     MeshObject("quads", mesh);
     EXPECT_TRUE(Physics::Raycast({3, 0, -5}, {0, 0, 1}));
     mesh->SetTriangles({}, 1);
+    Physics::SyncTransforms();
     EXPECT_FALSE(Physics::Raycast({3, 0, -5}, {0, 0, 1})) << "the second quad's triangles are gone";
     EXPECT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}));
 }
@@ -185,6 +186,7 @@ TEST_F(TerrainQueries, RaysStrikeTheHeightFieldFromAboveOnly) {
 
 TEST_F(TerrainQueries, NewHeightsReshapeTheCollider) {
     ASSERT_TRUE(data->SetHeights(std::vector<float>(9, 0.25f)));
+    PhysicsSteps(1);
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({105, 10, 105}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
