@@ -108,6 +108,9 @@ PhysicsScene::Impl::Impl() {
                                                       configuration.get());
     world->setGravity(btVector3(0, -9.81f, 0));
     world->setForceUpdateAllAabbs(false);
+    // Push overlapping bodies apart without adding speed, so a body that runs into a wall stops there.
+    world->getSolverInfo().m_splitImpulse = 1;
+    world->getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
     filter = std::make_unique<LayerFilter>(this);
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     gCompoundChildShapePairCallback = &ChildPairAllowed;

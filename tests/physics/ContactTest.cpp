@@ -200,3 +200,32 @@ TEST_F(Contacts, ParticleCollisionsReachBothSides) {
     EXPECT_EQ(systemLog->names, std::vector<std::string>{"target"});
     EXPECT_EQ(targetLog->names, std::vector<std::string>{"sparks"});
 }
+
+TEST_F(Contacts, ATriggerOnABodyMovesWithItAndSeesStaticColliders) {
+    GameObject* wall = Box("wall", {0, 0, 5}, {4, 4, 1});
+    auto* wallLog = wall->AddComponent<ContactLog>();
+    GameObject* root = Make("player");
+    auto* body = Body(root);
+    body->useGravity = false;
+    body->SetFreezeRotation(true);
+    root->AddComponent<CapsuleCollider>();
+    GameObject* sensor = Sphere("sensor", {0, 0, 1}, 0.5f);
+    sensor->GetComponent<Collider>()->isTrigger = true;
+    sensor->transform().SetParent(&root->transform());
+    auto* rootLog = root->AddComponent<ContactLog>();
+    body->SetVelocity({0, 0, 2});
+    PhysicsSteps(150);  // the sensor reaches the wall (z = 3) before the capsule does (z = 4)
+    EXPECT_EQ(rootLog->Count("TriggerEnter:wall"), 1);
+    EXPECT_EQ(wallLog->Count("TriggerEnter:sensor"), 1);
+    EXPECT_NEAR(root->transform().position().z, 4.0f, 0.05f) << "the capsule stops at the wall";
+}
+
+TEST_F(Contacts, AMeshColliderOnAMovingBodyCollidesAsItsHull) {
+    Floor();
+    auto cube = NewMesh("cube");
+    FillPrimitiveMesh(*cube, PrimitiveType::Cube);
+    GameObject* crate = MeshObject("crate", cube, {0, 3, 0});
+    Body(crate);
+    PhysicsSteps(100);
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.03f);
+}

@@ -137,7 +137,15 @@ TEST_F(Queries, MeshHitsReportTheTriangleOfTheFullListAndSkipBackFaces) {
         EXPECT_NEAR(hit.distance, 4.95f, 1e-2f);
         EXPECT_EQ(hit.triangleIndex, c.triangle);
         EXPECT_FALSE(Physics::SphereCast(c.origin + Vector3(0, 0, 10), 0.05f, {0, 0, -1}, hit));
+        auto all = Physics::RaycastAll(c.origin, {0, 0, 1});
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].triangleIndex, c.triangle);
+        EXPECT_TRUE(Physics::Linecast(c.origin, c.origin + Vector3(0, 0, 6)));
     }
+    // Overlaps touch the triangles themselves.
+    EXPECT_EQ(Physics::OverlapSphere({3, 0, 0.2f}, 0.3f).size(), 1u);
+    EXPECT_TRUE(Physics::OverlapSphere({3, 0, 0.4f}, 0.3f).empty());
+    EXPECT_TRUE(Physics::OverlapSphere({1.5f, 0, 0}, 0.4f).empty()) << "between the quads";
 }
 
 TEST_F(Queries, MeshColliderFollowsMeshChanges) {
@@ -180,6 +188,8 @@ TEST_F(TerrainQueries, RaysStrikeTheHeightFieldFromAboveOnly) {
     EXPECT_FALSE(Physics::Raycast({98, 10, 105}, {0, -1, 0}, hit)) << "beside the terrain";
     ASSERT_TRUE(Physics::SphereCast({107.5f, 10, 105}, 0.25f, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 3.0f, 0.05f);
+    EXPECT_EQ(Physics::SphereCastAll({107.5f, 10, 105}, 0.25f, {0, -1, 0}).size(), 1u);
+    EXPECT_EQ(Physics::OverlapSphere({105, 2, 105}, 0.2f).size(), 1u);
     EXPECT_TRUE(Physics::CheckSphere({105, 2, 105}, 0.2f));
     EXPECT_FALSE(Physics::CheckSphere({105, 3, 105}, 0.2f));
 }
