@@ -112,6 +112,30 @@ void BM_Raycast_BulletRayTest(benchmark::State& state) {
 }
 BENCHMARK(BM_Raycast_BulletRayTest)->Unit(benchmark::kMillisecond);
 
+// As BM_Raycast_Ours, with 1,000 more colliders (out of the rays' way) that each query checks for moves.
+void BM_Raycast_Ours_1000MoreColliders(benchmark::State& state) {
+    Level& level = TheLevel();
+    static bool crowded = false;
+    if (!crowded) {
+        crowded = true;
+        for (int i = 0; i < 1000; ++i) {
+            GameObject* box = level.world.CreateGameObject("crate");
+            box->transform().SetPosition({1000.0f + static_cast<float>(i % 100), 0, static_cast<float>(i / 100)});
+            box->AddComponent<BoxCollider>();
+        }
+        Physics::SyncTransforms();
+    }
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        RaycastHit hit;
+        for (const Ray& r : level.rays) hits += Physics::Raycast(r.origin, r.direction, hit, 100.0f);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_Raycast_Ours_1000MoreColliders)->Unit(benchmark::kMillisecond);
+
 void BM_FallingBoxes(benchmark::State& state) {
     int sleeping = 0;
     for (auto _ : state) {

@@ -110,7 +110,7 @@ PhysicsScene::Impl::Impl() {
     world->setForceUpdateAllAabbs(false);
     // Push overlapping bodies apart without adding speed, so a body that runs into a wall stops there.
     world->getSolverInfo().m_splitImpulse = 1;
-    world->getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+    world->getSolverInfo().m_splitImpulsePenetrationThreshold = -0.005f;
     filter = std::make_unique<LayerFilter>(this);
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     gCompoundChildShapePairCallback = &ChildPairAllowed;

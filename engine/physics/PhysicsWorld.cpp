@@ -153,13 +153,11 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
         m_Scene.SetBodyPose(b.m_Id, t.position(), t.rotation());
 }
 
-void PhysicsWorld::SyncCollider(Collider& c, bool shapes) {
-    if (shapes) {
-        physics::ShapeDesc now = c.Describe();
-        if (!SameShape(now, c.m_Applied)) {
-            c.m_Applied = std::move(now);
-            m_Scene.SetShape(c.m_Id, c.m_Applied);
-        }
+void PhysicsWorld::SyncCollider(Collider& c) {
+    physics::ShapeDesc now = c.Describe();
+    if (!SameShape(now, c.m_Applied)) {
+        c.m_Applied = std::move(now);
+        m_Scene.SetShape(c.m_Id, c.m_Applied);
     }
     if (c.isTrigger != c.m_AppliedTrigger) {
         c.m_AppliedTrigger = c.isTrigger;
@@ -169,6 +167,10 @@ void PhysicsWorld::SyncCollider(Collider& c, bool shapes) {
         c.m_AppliedLayer = c.gameObject().layer();
         m_Scene.SetLayer(c.m_Id, c.m_AppliedLayer);
     }
+    SyncPose(c);
+}
+
+void PhysicsWorld::SyncPose(Collider& c) {
     const Transform& t = c.transform();
     const unsigned long long version = t.changeVersion();
     if (version == c.m_PoseVersion) return;
@@ -180,16 +182,23 @@ void PhysicsWorld::SyncCollider(Collider& c, bool shapes) {
     m_Scene.SetColliderPose(c.m_Id, PoseOf(t));
 }
 
-void PhysicsWorld::Sync(bool shapes) {
-    for (Rigidbody* b : m_Bodies) SyncBody(*b);
-    for (Collider* c : m_Colliders)
-        if (c->m_Enabled) SyncCollider(*c, shapes);
-    if (shapes) {
+void PhysicsWorld::Sync(bool full) {
+    if (full) {
+        for (Rigidbody* b : m_Bodies) SyncBody(*b);
+        for (Collider* c : m_Colliders)
+            if (c->m_Enabled) SyncCollider(*c);
         m_Fresh.clear();
-        return;
+    } else {
+        for (Collider* c : m_Fresh)
+            if (c->m_Enabled) SyncCollider(*c);
+        m_Fresh.clear();
+        if (Transform::anyChangeVersion() != m_SyncedChange) {
+            for (Rigidbody* b : m_Bodies) SyncBody(*b);
+            for (Collider* c : m_Colliders)
+                if (c->m_Enabled) SyncPose(*c);
+        }
     }
-    for (Collider* c : m_Fresh)
-        if (c->m_Enabled) SyncCollider(*c, true);
+    m_SyncedChange = Transform::anyChangeVersion();
 }
 
 void PhysicsWorld::SyncTransforms() { Sync(true); }
@@ -200,7 +209,11 @@ void PhysicsWorld::WriteBack() {
         if (m_Scene.IsSleeping(b->m_Id)) continue;
         physics::Pose pose = m_Scene.GetBodyPose(b->m_Id);
         Transform& t = b->transform();
-        if (!(pose.position == t.position()) || !(pose.rotation == t.rotation()))
+        const Vector3 p = t.position();
+        const Quaternion q = t.rotation();
+        // Exact compares: the engine's == would swallow slow turns.
+        if (p.x != pose.position.x || p.y != pose.position.y || p.z != pose.position.z || q.x != pose.rotation.x ||
+            q.y != pose.rotation.y || q.z != pose.rotation.z || q.w != pose.rotation.w)
             t.SetPositionAndRotation(pose.position, pose.rotation);
         b->m_PoseVersion = t.changeVersion();
     }

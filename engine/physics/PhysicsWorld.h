@@ -30,9 +30,9 @@ public:
     void FixedStep(float fixedDeltaTime) override;
     // Brings moved transforms and changed collider and body fields into the physics scene.
     void SyncTransforms();
-    // What queries do first so they see objects where they are now: poses, trigger flags, layers and body
-    // settings. Shape fields (size, radius, mesh, ...) are taken at each fixed step, by SyncTransforms,
-    // and for colliders enabled since the last step. One version compare per unmoved collider.
+    // What queries do first so they see objects where they are now: moved transforms, and everything about
+    // colliders enabled since the last step. Nothing when no transform moved since the last sync. Other field
+    // changes (shapes, trigger flags, layers) are taken at each fixed step and by SyncTransforms.
     void SyncForQuery();
 
     // For the particle module: a particle of `particleSystem` struck `other`. Both sides hear of it
@@ -51,8 +51,9 @@ public:
     void Remove(Rigidbody& body);
 
 private:
-    void SyncCollider(Collider& collider, bool shapes);
-    void Sync(bool shapes);
+    void SyncCollider(Collider& collider);
+    void SyncPose(Collider& collider);
+    void Sync(bool full);
     void SyncBody(Rigidbody& body);
     Rigidbody* FindBody(const Collider& collider) const;
     void Reattach(Collider& collider);
@@ -62,6 +63,7 @@ private:
     physics::PhysicsScene m_Scene;
     std::vector<Collider*> m_Colliders;
     std::vector<Collider*> m_Fresh;  // enabled since the last full sync: their fields may still change
+    unsigned long long m_SyncedChange = 0;  // Transform::anyChangeVersion() at the last sync
     std::vector<Rigidbody*> m_Bodies;
 };
 

@@ -213,6 +213,7 @@ TEST_F(Queries, LayerMasksChooseWhatIsStruck) {
     EXPECT_EQ(hit.gameObject()->name, "far");
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, 1 << 9));
     near->SetLayer(LayerMask::NameToLayer("Ignore Raycast"));
+    Physics::SyncTransforms();  // a layer change is taken at the next step, or now on request
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit)) << "the default mask leaves out Ignore Raycast";
     EXPECT_EQ(hit.gameObject()->name, "far");
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::AllLayers));
