@@ -207,6 +207,9 @@ void PhysicsWorld::SyncForQuery() { Sync(false); }
 void PhysicsWorld::WriteBack() {
     for (Rigidbody* b : m_Bodies) {
         if (m_Scene.IsSleeping(b->m_Id)) continue;
+        // A kinematic body follows its transform, unless a script moved the body itself.
+        if (b->isKinematic && !b->m_MovedByBody) continue;
+        b->m_MovedByBody = false;
         physics::Pose pose = m_Scene.GetBodyPose(b->m_Id);
         Transform& t = b->transform();
         const Vector3 p = t.position();

@@ -102,14 +102,22 @@ void Rigidbody::SetRotation(Quaternion q) {
 
 void Rigidbody::MovePosition(Vector3 p) {
     Sync();
-    if (auto* scene = Scene()) scene->MoveBody(m_Id, p, rotation());
-    else transform().SetPosition(p);
+    if (auto* scene = Scene()) {
+        scene->MoveBody(m_Id, p, rotation());
+        m_MovedByBody = true;
+    } else {
+        transform().SetPosition(p);
+    }
 }
 
 void Rigidbody::MoveRotation(Quaternion q) {
     Sync();
-    if (auto* scene = Scene()) scene->MoveBody(m_Id, position(), q);
-    else transform().SetRotation(q);
+    if (auto* scene = Scene()) {
+        scene->MoveBody(m_Id, position(), q);
+        m_MovedByBody = true;
+    } else {
+        transform().SetRotation(q);
+    }
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {

@@ -94,6 +94,7 @@ private:
     physics::BodyId m_Id;
     mutable physics::BodySettings m_Applied;
     unsigned long long m_PoseVersion = 0;  // transform change version the body last matched
+    bool m_MovedByBody = false;            // MovePosition / MoveRotation since the last step
 };
 
 }  // namespace engine
