@@ -69,13 +69,17 @@ bool ClassInfo::IsA(const ClassInfo& other) const {
     return false;
 }
 
-std::vector<const FieldInfo*> ClassInfo::AllFields() const {
-    std::vector<const ClassInfo*> chain;
-    for (const ClassInfo* info = this; info; info = info->base()) chain.push_back(info);
-    std::vector<const FieldInfo*> fields;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (const auto& field : (*it)->m_fields) fields.push_back(&field);
-    return fields;
+const std::vector<const FieldInfo*>& ClassInfo::AllFields() const {
+    // Registration is over before the first use, so the list is built once.
+    if (!m_allFieldsReady) {
+        std::vector<const ClassInfo*> chain;
+        for (const ClassInfo* info = this; info; info = info->base()) chain.push_back(info);
+        m_allFields.clear();
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            for (const auto& field : (*it)->m_fields) m_allFields.push_back(&field);
+        m_allFieldsReady = true;
+    }
+    return m_allFields;
 }
 
 const FieldInfo* ClassInfo::FindField(std::string_view fieldName) const {

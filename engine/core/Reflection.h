@@ -101,7 +101,7 @@ public:
     const ClassInfo* base() const;
     bool IsA(const ClassInfo& other) const;
     // Own fields and operations come after the base's, in registration order.
-    std::vector<const FieldInfo*> AllFields() const;
+    const std::vector<const FieldInfo*>& AllFields() const;
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
     const std::vector<FieldInfo>& ownFields() const { return m_fields; }
@@ -113,6 +113,8 @@ public:
     std::type_index m_baseType{typeid(void)};
     mutable const ClassInfo* m_base = nullptr;
     mutable bool m_baseResolved = false;
+    mutable std::vector<const FieldInfo*> m_allFields;
+    mutable bool m_allFieldsReady = false;
 };
 
 class Registry {

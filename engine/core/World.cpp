@@ -27,7 +27,10 @@ World::World() : m_previous(g_current) { g_current = this; }
 
 World::~World() {
     // Tear down as a scene unload would, so subsystems see every object leave before they go.
-    for (GameObject* root : RootObjects()) DestroyGameObject(*root);
+    std::vector<Ref<GameObject>> roots;
+    for (GameObject* root : RootObjects()) roots.emplace_back(root);
+    for (auto& root : roots)
+        if (GameObject* object = root.get()) DestroyGameObject(*object);
     for (GameObject* object : m_objects) delete object;
     m_objects.clear();
     for (auto& state : m_routines)
@@ -189,12 +192,13 @@ void World::RemoveFromPhases(Behaviour& behaviour) {
 }
 
 void World::RunStarts() {
-    // Starts may enable further behaviours; those start in the same pass, before any step.
+    // Starts may enable further behaviours; those start in the same pass, before any step. The queue being
+    // worked through is a member so that a behaviour destroyed meanwhile can clear its entry.
     for (int pass = 0; pass < 64 && !m_startQueue.empty(); ++pass) {
-        std::vector<Behaviour*> queue;
-        queue.swap(m_startQueue);
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-            Behaviour* behaviour = queue[i];
+        m_starting.clear();
+        m_starting.swap(m_startQueue);
+        for (std::size_t i = 0; i < m_starting.size(); ++i) {
+            Behaviour* behaviour = m_starting[i];
             if (!behaviour || !behaviour->m_startQueued) continue;
             behaviour->m_startQueued = false;
             behaviour->m_started = true;
@@ -203,11 +207,9 @@ void World::RunStarts() {
             } catch (...) {
                 ReportException("Start", *behaviour);
             }
-            // Start may have destroyed the object at once; its queue entry is then cleared.
-            if (queue[i] && behaviour->m_enabledCalled) AddToPhases(*behaviour);
+            if (m_starting[i] && behaviour->m_enabledCalled) AddToPhases(*behaviour);
         }
-        // Entries of behaviours destroyed during this pass were cleared in the swapped-out queue.
-        for (Behaviour* behaviour : queue) (void)behaviour;
+        m_starting.clear();
     }
 }
 
@@ -333,7 +335,7 @@ Coroutine World::StartRoutine(Behaviour& owner, Routine routine, const std::stri
 
 void World::Resume(detail::RoutineState& state) {
     state.wait = detail::WaitKind::None;
-    state.predicate = nullptr;
+    if (state.predicate) state.predicate = nullptr;
     state.running = true;
     state.leaf.resume();
     state.running = false;
@@ -416,7 +418,7 @@ void SuspendFor(RoutineState* state, std::coroutine_handle<> handle, WaitKind ki
     state->wait = kind;
     state->suspendedFrame = time.frameCount;
     state->suspendedFixedStep = world.fixedStepCount();
-    state->predicate = std::move(predicate);
+    if (predicate || state->predicate) state->predicate = std::move(predicate);
     if (kind == WaitKind::Seconds) state->resumeAt = time.time + seconds;
     if (kind == WaitKind::RealtimeSeconds) state->resumeAt = time.realtimeSinceStartup + seconds;
 }
@@ -488,6 +490,8 @@ void World::DestroyBehaviourState(Behaviour& behaviour) {
         if (invocation.owner == &behaviour) invocation.cancelled = true;
     for (auto& queued : m_startQueue)
         if (queued == &behaviour) queued = nullptr;
+    for (auto& queued : m_starting)
+        if (queued == &behaviour) queued = nullptr;
     behaviour.m_startQueued = false;
     if (behaviour.m_awoken) {
         try {
@@ -549,8 +553,12 @@ void World::DestroyGameObject(GameObject& object) {
 }
 
 void World::DestroyObjectsForSceneChange() {
+    // Held by reference: a destroyed object's handler may destroy other roots at once.
+    std::vector<Ref<GameObject>> roots;
     for (GameObject* root : RootObjects())
-        if (!root->m_dontDestroyOnLoad) DestroyGameObject(*root);
+        if (!root->m_dontDestroyOnLoad) roots.emplace_back(root);
+    for (auto& root : roots)
+        if (GameObject* object = root.get()) DestroyGameObject(*object);
 }
 
 std::vector<GameObject*> World::RootObjects() const {

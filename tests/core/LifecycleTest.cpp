@@ -262,3 +262,24 @@ TEST_F(Lifecycle, ContractLookupsFindImplementingComponents) {
     Object::DestroyImmediate(child);
     EXPECT_FALSE(ref);
 }
+
+namespace {
+// Destroys another object at once from its Start.
+class StartKiller : public Behaviour {
+public:
+    Ref<GameObject> victim;
+    void Start() override { Object::DestroyImmediate(victim.get()); }
+};
+}  // namespace
+TARROW_REFLECT(StartKiller, engine::Behaviour, [](auto&) {});
+
+TEST_F(Lifecycle, ABehaviourDestroyedByAnotherStartNeverStarts) {
+    auto* killerObject = Make("killer");
+    auto* victimObject = Make("victim");
+    auto* killer = killerObject->AddComponent<StartKiller>();
+    AddRecorder(victimObject, "V");
+    killer->victim = victimObject;
+    Calls();
+    Step();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"V.OnDisable", "V.OnDestroy"}));
+}
