@@ -95,7 +95,7 @@ TEST_F(Contacts, ACollisionReportsTheRelativeVelocityAtImpact) {
     EXPECT_EQ(crateLog->Count("CollisionEnter:floor"), 1);
 }
 
-enum class Filter { None, Layers, Pair };
+enum class Filter { None, Layers, Pair, NoDetection };
 struct FilterCase {
     const char* name;
     Filter filter;
@@ -107,19 +107,22 @@ TEST_P(CollisionFilters, DecideWhetherBodiesMeet) {
     GameObject* floor = Floor();
     GameObject* crate = Box("crate", {0, 2, 0});
     crate->SetLayer(9);
-    Body(crate);
+    Body(crate)->detectCollisions = GetParam().filter != Filter::NoDetection;
     if (GetParam().filter == Filter::Layers) Physics::IgnoreLayerCollision(0, 9);
     if (GetParam().filter == Filter::Pair)
         Physics::IgnoreCollision(*floor->GetComponent<Collider>(), *crate->GetComponent<Collider>());
     EXPECT_EQ(Physics::GetIgnoreLayerCollision(9, 0), GetParam().filter == Filter::Layers);
     PhysicsSteps(100);
     EXPECT_EQ(crate->transform().position().y < -1, GetParam().fallsThrough) << GetParam().name;
+    EXPECT_TRUE(Physics::Raycast(crate->transform().position() + Vector3(0, 5, 0), {0, -1, 0}, 5.0f, 1 << 9))
+        << "queries still find it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, CollisionFilters,
                          ::testing::Values(FilterCase{"none", Filter::None, false},
                                            FilterCase{"layers", Filter::Layers, true},
-                                           FilterCase{"pair", Filter::Pair, true}),
+                                           FilterCase{"pair", Filter::Pair, true},
+                                           FilterCase{"no_detection", Filter::NoDetection, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Contacts, ReportsOfChildCollidersReachTheBodysObject) {
