@@ -2,6 +2,8 @@
 // Bullet's own rayTest on the same world, and 500 boxes falling onto a floor for 600 steps.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -111,6 +113,52 @@ void BM_Raycast_BulletRayTest(benchmark::State& state) {
     state.counters["hits"] = hits;
 }
 BENCHMARK(BM_Raycast_BulletRayTest)->Unit(benchmark::kMillisecond);
+
+// Both paths in one loop over batches of 1,000 rays, so a change in machine load hits both alike.
+void BM_Raycast_OursVersusBullet(benchmark::State& state) {
+    Level& level = TheLevel();
+    const auto& scene = PhysicsWorld::Current().scene();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, bullet{};
+    int hits = 0;
+    for (auto _ : state) {
+        RaycastHit hit;
+        Vector3 point;
+        for (size_t first = 0; first < level.rays.size(); first += 1000) {
+            const size_t last = std::min(first + 1000, level.rays.size());
+            auto runOurs = [&] {
+                auto start = Clock::now();
+                for (size_t i = first; i < last; ++i) {
+                    const Ray& r = level.rays[i];
+                    hits += Physics::Raycast(r.origin, r.direction, hit, 100.0f);
+                }
+                ours += Clock::now() - start;
+            };
+            auto runBullet = [&] {
+                auto start = Clock::now();
+                for (size_t i = first; i < last; ++i) {
+                    const Ray& r = level.rays[i];
+                    hits += scene.RawBulletRaycast(r.origin, r.origin + r.direction * 100.0f, point);
+                }
+                bullet += Clock::now() - start;
+            };
+            // Whoever goes second finds the batch's part of the mesh in the cache: take turns.
+            if ((first / 1000) % 2 == 0) {
+                runOurs();
+                runBullet();
+            } else {
+                runBullet();
+                runOurs();
+            }
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
+    state.counters["bullet_ms"] = std::chrono::duration<double, std::milli>(bullet).count() / n;
+    state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(bullet).count();
+}
+BENCHMARK(BM_Raycast_OursVersusBullet)->Unit(benchmark::kMillisecond);
 
 // As BM_Raycast_Ours, with 1,000 more colliders (out of the rays' way) that each query checks for moves.
 void BM_Raycast_Ours_1000MoreColliders(benchmark::State& state) {

@@ -874,6 +874,19 @@ void PhysicsScene::AddForce(BodyId id, Vector3 force, ForceKind kind) {
     rb.activate(true);
 }
 
+void PhysicsScene::AddForceAtPosition(BodyId id, Vector3 force, Vector3 position, ForceKind kind) {
+    BodyRec* b = m_Impl->Body(id);
+    if (!b || b->settings.isKinematic || force.sqrMagnitude() == 0) return;
+    btRigidBody& rb = *b->rigidBody;
+    const btVector3 arm = ToBt(position) - rb.getCenterOfMassPosition();
+    const btScalar mass = std::max(b->settings.mass, 1e-7f);
+    btVector3 f = ToBt(force);
+    if (kind == ForceKind::Acceleration || kind == ForceKind::VelocityChange) f *= mass;
+    if (kind == ForceKind::Force || kind == ForceKind::Acceleration) rb.applyForce(f, arm);
+    else rb.applyImpulse(f, arm);
+    rb.activate(true);
+}
+
 void PhysicsScene::AddTorque(BodyId id, Vector3 torque, ForceKind kind) {
     BodyRec* b = m_Impl->Body(id);
     if (!b || b->settings.isKinematic || torque.sqrMagnitude() == 0) return;

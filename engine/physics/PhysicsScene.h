@@ -168,6 +168,8 @@ public:
     void SetAngularVelocity(BodyId id, Vector3 velocity);
     void AddForce(BodyId id, Vector3 force, ForceKind kind);
     void AddTorque(BodyId id, Vector3 torque, ForceKind kind);
+    // A force at a world point: it also turns the body about its centre of mass.
+    void AddForceAtPosition(BodyId id, Vector3 force, Vector3 position, ForceKind kind);
     // A push away from `centre` falling linearly to nothing at `radius` (measured to the body's
     // centre of mass; radius 0 means no falloff). The centre is lowered by `upwardsModifier` for the
     // direction, which lifts bodies. A body farther than the radius gets nothing.

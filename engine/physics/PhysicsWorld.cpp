@@ -40,8 +40,18 @@ void CallSafely(Behaviour& receiver, const char* what, Call&& call) {
 
 }  // namespace
 
+namespace {
+// The last world asked for its physics, and the answer: spares queries a subsystem lookup.
+World* g_cachedWorld = nullptr;
+PhysicsWorld* g_cachedPhysics = nullptr;
+}  // namespace
+
 PhysicsWorld::PhysicsWorld() = default;
 PhysicsWorld::~PhysicsWorld() {
+    if (g_cachedPhysics == this) {
+        g_cachedPhysics = nullptr;
+        g_cachedWorld = nullptr;
+    }
     // Components that outlive the subsystem must not reach back into it.
     for (Collider* c : m_Colliders) {
         c->m_World = nullptr;
@@ -54,7 +64,14 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-PhysicsWorld& PhysicsWorld::Current() { return World::Current().GetSubsystem<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::Current() {
+    World& world = World::Current();
+    if (&world != g_cachedWorld || !g_cachedPhysics) {
+        g_cachedPhysics = &world.GetSubsystem<PhysicsWorld>();
+        g_cachedWorld = &world;
+    }
+    return *g_cachedPhysics;
+}
 
 Collider* PhysicsWorld::ColliderOf(physics::ColliderId id) const { return static_cast<Collider*>(m_Scene.GetUser(id)); }
 Rigidbody* PhysicsWorld::BodyOf(physics::BodyId id) const { return static_cast<Rigidbody*>(m_Scene.GetUser(id)); }

@@ -127,6 +127,11 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 
 void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) { AddForce(rotation() * force, mode); }
 
+void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mode) {
+    Sync();
+    if (auto* scene = Scene()) scene->AddForceAtPosition(m_Id, force, position, KindOf(mode));
+}
+
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     Sync();
     if (auto* scene = Scene()) scene->AddTorque(m_Id, torque, KindOf(mode));

@@ -67,6 +67,8 @@ public:
     void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
     void AddRelativeForce(Vector3 force, ForceMode mode = ForceMode::Force);
     void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
+    // Applied at a world point, so it turns the body too.
+    void AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mode = ForceMode::Force);
     // Pushes away from `explosionPosition` with `explosionForce` falling off linearly to 0 at `explosionRadius`
     // (0: no falloff); a body farther away gets nothing. The centre is taken `upwardsModifier` lower for the
     // direction, which lifts what it pushes.

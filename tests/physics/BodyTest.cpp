@@ -150,6 +150,17 @@ TEST_F(Bodies, FrozenRotationKeepsTheBodyUpright) {
     EXPECT_GT(rb->angularVelocity().z, 0.1f);
 }
 
+TEST_F(Bodies, AnOffCentreImpulseMovesAndTurns) {
+    Rigidbody* rb = Floating("ball", {0, 0, 0});
+    rb->AddForceAtPosition({0, 0, 1}, {1, 0, 0}, ForceMode::Impulse);
+    EXPECT_NEAR(rb->velocity().z, 1.0f, 1e-4f);
+    EXPECT_GT(rb->angularVelocity().magnitude(), 0.1f);
+    rb->SetFreezeRotation(true);
+    rb->SetAngularVelocity({0, 0, 0});
+    rb->AddForceAtPosition({0, 0, 1}, {1, 0, 0}, ForceMode::Impulse);
+    EXPECT_EQ(rb->angularVelocity(), Vector3(0, 0, 0));
+}
+
 TEST_F(Bodies, CopiesOfATemplateCollideWithTheirOwnFields) {
     GameObject* floor = Box("floor", {0, -0.5f, 0}, {20, 1, 20});
     (void)floor;
