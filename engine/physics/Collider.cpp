@@ -1,5 +1,7 @@
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -84,6 +86,18 @@ physics::ShapeDesc MeshCollider::Describe() {
             auto geometry = std::make_shared<physics::MeshGeometry>();
             geometry->vertices = mesh->vertices;
             geometry->triangles = mesh->triangles();
+            const int vertexCount = static_cast<int>(mesh->vertices.size());
+            const size_t outside = static_cast<size_t>(std::count_if(
+                geometry->triangles.begin(), geometry->triangles.end(),
+                [&](int index) { return index < 0 || index >= vertexCount; }));
+            if (outside > 0)
+                Log::Error("MeshCollider on '{}': mesh '{}' has {} triangle indices outside its {} vertices; those "
+                           "triangles do not collide",
+                           gameObject().name, mesh->name, outside, vertexCount);
+            if (geometry->triangles.size() % 3 != 0)
+                Log::Error("MeshCollider on '{}': mesh '{}' has {} indices, not a whole number of triangles; the "
+                           "last ones are left out",
+                           gameObject().name, mesh->name, geometry->triangles.size());
             m_Geometry = std::move(geometry);
         }
     }

@@ -401,9 +401,11 @@ struct OverlapQuery : btCollisionWorld::ContactResultCallback {
 };
 
 // Ray or sweep set-up shared by every cast: false when the cast cannot hit anything.
-bool PrepareCast(Vector3 direction, float maxDistance, btVector3& dir, float& length) {
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool PrepareCast(Vector3 origin, Vector3 direction, float maxDistance, btVector3& dir, float& length) {
     const float magnitude = direction.magnitude();
-    if (!(magnitude > 1e-5f) || !(maxDistance >= 0) || std::isnan(maxDistance)) return false;
+    if (!Finite(origin) || !std::isfinite(magnitude) || !(magnitude > 1e-5f) || !(maxDistance >= 0)) return false;
     dir = ToBt(direction / magnitude);
     length = std::min(maxDistance, kMaxQueryDistance);
     return true;
@@ -420,7 +422,7 @@ bool PhysicsScene::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
                            QueryHit& hit) const {
     btVector3 dir;
     float length;
-    if (!PrepareCast(direction, maxDistance, dir, length)) return false;
+    if (!PrepareCast(origin, direction, maxDistance, dir, length)) return false;
     const btVector3 from = ToBt(origin);
     RayQuery query(*m_Impl, from, dir, length, filter, false);
     m_Impl->broadphase->rayTest(from, from + dir * length, query);
@@ -434,7 +436,7 @@ void PhysicsScene::RaycastAll(Vector3 origin, Vector3 direction, float maxDistan
     hits.clear();
     btVector3 dir;
     float length;
-    if (!PrepareCast(direction, maxDistance, dir, length)) return;
+    if (!PrepareCast(origin, direction, maxDistance, dir, length)) return;
     const btVector3 from = ToBt(origin);
     RayQuery query(*m_Impl, from, dir, length, filter, true);
     query.hits = &hits;
@@ -446,7 +448,7 @@ bool PhysicsScene::SphereCast(Vector3 origin, float radius, Vector3 direction, f
                               const QueryFilter& filter, QueryHit& hit) const {
     btVector3 dir;
     float length;
-    if (!PrepareCast(direction, maxDistance, dir, length) || !(radius > 0)) return false;
+    if (!PrepareCast(origin, direction, maxDistance, dir, length) || !(radius > 0)) return false;
     const btVector3 from = ToBt(origin);
     SweepQuery query(*m_Impl, from, dir, length, radius, filter, false);
     btSphereShape sphere(radius);
@@ -463,7 +465,7 @@ void PhysicsScene::SphereCastAll(Vector3 origin, float radius, Vector3 direction
     hits.clear();
     btVector3 dir;
     float length;
-    if (!PrepareCast(direction, maxDistance, dir, length) || !(radius > 0)) return;
+    if (!PrepareCast(origin, direction, maxDistance, dir, length) || !(radius > 0)) return;
     const btVector3 from = ToBt(origin);
     SweepQuery query(*m_Impl, from, dir, length, radius, filter, true);
     btSphereShape sphere(radius);
@@ -479,7 +481,7 @@ void PhysicsScene::SphereCastAll(Vector3 origin, float radius, Vector3 direction
 void PhysicsScene::OverlapSphere(Vector3 centre, float radius, const QueryFilter& filter,
                                  std::vector<ColliderId>& out, size_t maxResults) const {
     out.clear();
-    if (!(radius >= 0) || maxResults == 0) return;
+    if (!(radius >= 0) || !std::isfinite(radius) || !Finite(centre) || maxResults == 0) return;
     QuerySphere sphere(ToBt(centre), radius);
     OverlapQuery query(*m_Impl, filter, &sphere.object, out, maxResults);
     m_Impl->world->contactTest(&sphere.object, query);

@@ -87,6 +87,20 @@ struct LayerFilter : btOverlapFilterCallback {
 
 btTransform PoseTransform(const Pose& p) { return ToBt(p.position, p.rotation); }
 
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Quaternion q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+// Bullet drops a body whose bounds overflow; refuse such values before they reach it.
+bool Usable(Vector3 v, const char* what) {
+    if (Finite(v)) return true;
+    Log::Error("Physics: {} ({}, {}, {}) is not a finite vector; ignored", what, v.x, v.y, v.z);
+    return false;
+}
+bool Usable(Vector3 p, Quaternion q, const char* what) {
+    if (Finite(p) && Finite(q) && q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 1e-12f) return true;
+    Log::Error("Physics: {} is not a finite pose; ignored", what);
+    return false;
+}
+
 bool SamePose(const Pose& a, const Pose& b) {
     return a.position.x == b.position.x && a.position.y == b.position.y && a.position.z == b.position.z &&
            a.rotation.x == b.rotation.x && a.rotation.y == b.rotation.y && a.rotation.z == b.rotation.z &&
@@ -232,8 +246,7 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
                     if (mirrored) std::swap(b, e);
                     c.meshIndices.insert(c.meshIndices.end(), {a, b, e});
                 }
-                if (badIndex) Log::Error("MeshCollider: mesh has triangle indices outside its {} vertices; those "
-                                            "triangles are left out", vertexCount);
+                (void)badIndex;  // the MeshCollider reports bad meshes by name
             }
             const bool convex = d.convex || (c.body != kNone && !c.trigger);
             if (c.meshIndices.empty() || vertexCount == 0) {
@@ -503,6 +516,7 @@ PhysicsScene::~PhysicsScene() = default;
 Vector3 PhysicsScene::gravity() const { return FromBt(m_Impl->world->getGravity()); }
 
 void PhysicsScene::SetGravity(Vector3 g) {
+    if (!Usable(g, "gravity")) return;
     m_Impl->world->setGravity(ToBt(g));  // reaches every body that uses world gravity
 }
 
@@ -608,6 +622,7 @@ void PhysicsScene::SetColliderPose(ColliderId id, const Pose& pose) {
     Impl& s = *m_Impl;
     ColliderRec* c = s.Collider(id);
     if (!c || SamePose(c->pose, pose)) return;
+    if (!Usable(pose.position, pose.rotation, "a collider's pose") || !Usable(pose.scale, "a collider's scale")) return;
     const bool rescaled = c->pose.scale.x != pose.scale.x || c->pose.scale.y != pose.scale.y ||
                           c->pose.scale.z != pose.scale.z;
     c->pose = pose;
@@ -783,9 +798,18 @@ void* PhysicsScene::GetUser(BodyId id) const {
     return b ? b->user : nullptr;
 }
 
-void PhysicsScene::SetSettings(BodyId id, const BodySettings& settings) {
+void PhysicsScene::SetSettings(BodyId id, const BodySettings& given) {
     BodyRec* b = m_Impl->Body(id);
     if (!b) return;
+    BodySettings settings = given;
+    auto check = [](float& value, float fallback, float minimum, const char* name) {
+        if (std::isfinite(value) && value >= minimum) return;
+        Log::Error("Rigidbody: {} {} is not a finite value of at least {}; using {}", name, value, minimum, fallback);
+        value = fallback;
+    };
+    check(settings.mass, 1e-7f, 1e-7f, "mass");
+    check(settings.drag, 0.0f, 0.0f, "drag");
+    check(settings.angularDrag, 0.0f, 0.0f, "angular drag");
     const bool refilter = b->settings.isKinematic != settings.isKinematic ||
                           b->settings.detectCollisions != settings.detectCollisions;
     b->settings = settings;
@@ -805,7 +829,7 @@ const BodySettings& PhysicsScene::GetSettings(BodyId id) const {
 
 void PhysicsScene::SetBodyPose(BodyId id, Vector3 position, Quaternion rotation) {
     BodyRec* b = m_Impl->Body(id);
-    if (!b) return;
+    if (!b || !Usable(position, rotation, "a body's pose")) return;
     btTransform t = ToBt(position, rotation);
     b->rigidBody->setWorldTransform(t);
     b->rigidBody->setInterpolationWorldTransform(t);
@@ -823,7 +847,7 @@ Pose PhysicsScene::GetBodyPose(BodyId id) const {
 
 void PhysicsScene::MoveBody(BodyId id, Vector3 position, Quaternion rotation) {
     BodyRec* b = m_Impl->Body(id);
-    if (!b) return;
+    if (!b || !Usable(position, rotation, "a body's target pose")) return;
     if (b->settings.isKinematic) {
         // At once for queries; the step still sees the motion since its last pose and pushes with it.
         b->rigidBody->setWorldTransform(ToBt(position, rotation));
@@ -842,7 +866,7 @@ Vector3 PhysicsScene::GetVelocity(BodyId id) const {
 
 void PhysicsScene::SetVelocity(BodyId id, Vector3 v) {
     BodyRec* b = m_Impl->Body(id);
-    if (!b || b->settings.isKinematic) return;
+    if (!b || b->settings.isKinematic || !Usable(v, "a velocity")) return;
     b->rigidBody->setLinearVelocity(ToBt(v));
     if (v.sqrMagnitude() > 0) b->rigidBody->activate(true);
 }
@@ -854,14 +878,14 @@ Vector3 PhysicsScene::GetAngularVelocity(BodyId id) const {
 
 void PhysicsScene::SetAngularVelocity(BodyId id, Vector3 v) {
     BodyRec* b = m_Impl->Body(id);
-    if (!b || b->settings.isKinematic) return;
+    if (!b || b->settings.isKinematic || !Usable(v, "an angular velocity")) return;
     b->rigidBody->setAngularVelocity(ToBt(v) * b->rigidBody->getAngularFactor());
     if (v.sqrMagnitude() > 0) b->rigidBody->activate(true);
 }
 
 void PhysicsScene::AddForce(BodyId id, Vector3 force, ForceKind kind) {
     BodyRec* b = m_Impl->Body(id);
-    if (!b || b->settings.isKinematic || force.sqrMagnitude() == 0) return;
+    if (!b || b->settings.isKinematic || force.sqrMagnitude() == 0 || !Usable(force, "a force")) return;
     btRigidBody& rb = *b->rigidBody;
     const btVector3 f = ToBt(force);
     const btScalar mass = std::max(b->settings.mass, 1e-7f);
@@ -876,7 +900,9 @@ void PhysicsScene::AddForce(BodyId id, Vector3 force, ForceKind kind) {
 
 void PhysicsScene::AddForceAtPosition(BodyId id, Vector3 force, Vector3 position, ForceKind kind) {
     BodyRec* b = m_Impl->Body(id);
-    if (!b || b->settings.isKinematic || force.sqrMagnitude() == 0) return;
+    if (!b || b->settings.isKinematic || force.sqrMagnitude() == 0 || !Usable(force, "a force") ||
+        !Usable(position, "a force's position"))
+        return;
     btRigidBody& rb = *b->rigidBody;
     const btVector3 arm = ToBt(position) - rb.getCenterOfMassPosition();
     const btScalar mass = std::max(b->settings.mass, 1e-7f);
@@ -889,7 +915,7 @@ void PhysicsScene::AddForceAtPosition(BodyId id, Vector3 force, Vector3 position
 
 void PhysicsScene::AddTorque(BodyId id, Vector3 torque, ForceKind kind) {
     BodyRec* b = m_Impl->Body(id);
-    if (!b || b->settings.isKinematic || torque.sqrMagnitude() == 0) return;
+    if (!b || b->settings.isKinematic || torque.sqrMagnitude() == 0 || !Usable(torque, "a torque")) return;
     btRigidBody& rb = *b->rigidBody;
     const btVector3 t = ToBt(torque);
     switch (kind) {
@@ -908,7 +934,9 @@ void PhysicsScene::AddTorque(BodyId id, Vector3 torque, ForceKind kind) {
 void PhysicsScene::AddExplosionForce(BodyId id, float power, Vector3 centre, float radius, float upwardsModifier,
                                      ForceKind kind) {
     BodyRec* b = m_Impl->Body(id);
-    if (!b || b->settings.isKinematic) return;
+    if (!b || b->settings.isKinematic || !Usable(centre, "an explosion centre") || !std::isfinite(power) ||
+        !std::isfinite(radius) || !std::isfinite(upwardsModifier))
+        return;
     const Vector3 position = FromBt(b->rigidBody->getCenterOfMassPosition());
     const float distance = (position - centre).magnitude();
     if (radius > 0 && distance > radius) return;

@@ -120,6 +120,11 @@ void PhysicsWorld::Remove(Collider& c) {
 
 void PhysicsWorld::Enable(Rigidbody& b) {
     if (b.m_Id.valid()) return;
+    for (Rigidbody* other : b.gameObject().GetComponents<Rigidbody>())
+        if (other != &b && other->m_Id.valid()) {
+            Log::Error("Rigidbody on '{}': the object already has a body; this one is left out", b.gameObject().name);
+            return;
+        }
     b.m_Applied = b.Settings();
     const Transform& t = b.transform();
     b.m_Id = m_Scene.CreateBody({t.position(), t.rotation(), {1, 1, 1}}, b.m_Applied, &b);

@@ -174,3 +174,33 @@ TEST_F(Bodies, CopiesOfATemplateCollideWithTheirOwnFields) {
     PhysicsSteps(60);
     EXPECT_NEAR(copy->transform().position().y, 1.0f, 0.05f) << "it rests on its 2-unit box";
 }
+
+TEST_F(Bodies, UnusableValuesAreRefusedWithAnError) {
+    Rigidbody* rb = Floating("ball", {0, 0, 0});
+    LogCapture capture;
+    const float nan = std::nanf("");
+    rb->AddForce({nan, 0, 0}, ForceMode::Impulse);
+    rb->SetVelocity({0, std::numeric_limits<float>::infinity(), 0});
+    rb->mass = -3;
+    PhysicsSteps(1);
+    EXPECT_EQ(rb->velocity(), Vector3(0, 0, 0));
+    EXPECT_EQ(rb->transform().position(), Vector3(0, 0, 0));
+    EXPECT_EQ(capture.CountLevel(LogLevel::Error), 3);
+    EXPECT_FALSE(Physics::Raycast({nan, 0, 0}, {0, 0, 1}));
+    EXPECT_TRUE(Physics::OverlapSphere({0, nan, 0}, 1).empty());
+    // A second body on the same object is refused; the first keeps working.
+    rb->gameObject().AddComponent<Rigidbody>();
+    EXPECT_EQ(capture.Count("already has a body", LogLevel::Error), 1);
+    rb->AddForce({1, 0, 0}, ForceMode::VelocityChange);
+    EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-5f);
+}
+
+TEST_F(Bodies, MeshesWithBadIndicesAreReportedByName) {
+    auto mesh = NewMesh("broken");
+    mesh->vertices = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    mesh->SetTriangles({0, 1, 2, 0, 1, 9});
+    LogCapture capture;
+    MeshObject("prop", mesh);
+    EXPECT_TRUE(Physics::Raycast({0.2f, 0.6f, -1}, {0, 0, 1})) << "the good triangle still collides";
+    EXPECT_EQ(capture.Count("'broken'", LogLevel::Error), 1);
+}

@@ -232,3 +232,17 @@ TEST_F(Contacts, AMeshColliderOnAMovingBodyCollidesAsItsHull) {
     PhysicsSteps(100);
     EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.03f);
 }
+
+TEST_F(Contacts, AThrowingHandlerIsLoggedAndTheOthersStillHear) {
+    struct Thrower : Behaviour {
+        void OnTriggerEnter(Collider&) override { throw std::runtime_error("boom"); }
+    };
+    GameObject* zone = Zone();
+    zone->AddComponent<Thrower>();
+    auto* log = zone->AddComponent<ContactLog>();
+    Mover("mover", {0, 0, 0});
+    LogCapture capture;
+    PhysicsSteps(1);
+    EXPECT_EQ(capture.Count("boom", LogLevel::Error), 1);
+    EXPECT_EQ(log->Count("TriggerEnter:mover"), 1);
+}
