@@ -112,6 +112,15 @@ struct PhysicsScene::Impl {
     std::vector<TouchingPair> touching;  // last step's pairs, in report order
     std::unordered_map<PairKey, size_t, PairKeyHash> touchingIndex;
     std::vector<ContactEvent> events;
+    std::vector<ContactPointData> eventPoints;
+    // Scratch of GatherContacts, kept for its capacity.
+    struct RawPoint {
+        uint32_t pair;
+        ContactPointData data;
+    };
+    std::vector<RawPoint> rawPoints;
+    std::vector<TouchingPair> nowPairs;
+    std::unordered_map<PairKey, size_t, PairKeyHash> nowIndex;
     std::vector<ContactEvent> pendingExits;  // pairs broken between steps
 
     ColliderRec* Collider(ColliderId id) const;

@@ -423,7 +423,7 @@ void PhysicsScene::Impl::BreakPairsOf(uint32_t colliderIndex) {
             e.trigger = p.trigger;
             e.a = p.a;
             e.b = p.b;
-            pendingExits.push_back(std::move(e));
+            pendingExits.push_back(e);
         } else {
             kept.push_back(p);
         }
@@ -442,15 +442,21 @@ void PhysicsScene::Impl::BreakPairsOf(uint32_t colliderIndex) {
 void PhysicsScene::Impl::GatherContacts() {
     events = std::move(pendingExits);
     pendingExits.clear();
-    std::vector<TouchingPair> now;
-    std::unordered_map<PairKey, size_t, PairKeyHash> nowIndex;
-    std::vector<std::vector<ContactPointData>> points;
+    eventPoints.clear();
+    rawPoints.clear();
+    std::vector<TouchingPair>& now = nowPairs;
+    now.clear();
+    nowIndex.clear();
+    std::vector<uint32_t> pointCounts;
 
     const int manifolds = dispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
         const btCollisionObject* objA = manifold->getBody0();
         const btCollisionObject* objB = manifold->getBody1();
+        // One pair per manifold unless a body's compound meets several colliders: remember the last.
+        ColliderRec *lastA = nullptr, *lastB = nullptr;
+        size_t lastPair = 0;
         for (int p = 0; p < manifold->getNumContacts(); ++p) {
             const btManifoldPoint& pt = manifold->getContactPoint(p);
             ColliderRec* ca = ColliderOf(objA, pt.m_index0);
@@ -458,20 +464,39 @@ void PhysicsScene::Impl::GatherContacts() {
             if (!ca || !cb || ca == cb || !ca->inWorld || !cb->inWorld) continue;
             const bool trigger = ca->trigger || cb->trigger;
             if (trigger && pt.getDistance() > 0) continue;  // triggers need a real overlap
-            if (!Collides(*ca, *cb)) continue;
-            bool flip = ca->index > cb->index;
-            PairKey key{flip ? cb->index : ca->index, flip ? ca->index : cb->index};
-            auto [it, inserted] = nowIndex.try_emplace(key, now.size());
-            if (inserted) {
-                now.push_back({flip ? cb->id() : ca->id(), flip ? ca->id() : cb->id(), trigger});
-                points.emplace_back();
+            const bool flip = ca->index > cb->index;
+            size_t pair;
+            if (ca == lastA && cb == lastB) {
+                pair = lastPair;
+            } else {
+                if (!Collides(*ca, *cb)) continue;
+                PairKey key{flip ? cb->index : ca->index, flip ? ca->index : cb->index};
+                auto [it, inserted] = nowIndex.try_emplace(key, now.size());
+                if (inserted) {
+                    now.push_back({flip ? cb->id() : ca->id(), flip ? ca->id() : cb->id(), trigger});
+                    pointCounts.push_back(0);
+                }
+                pair = it->second;
+                lastA = ca;
+                lastB = cb;
+                lastPair = pair;
             }
             if (trigger) continue;
             // Bullet's normal points from B toward A; ours from the pair's b toward its a.
-            btVector3 normal = flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-            btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-            points[it->second].push_back({FromBt(point), FromBt(normal), pt.getDistance()});
+            const btVector3 normal = flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+            const btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+            rawPoints.push_back({static_cast<uint32_t>(pair), {FromBt(point), FromBt(normal), pt.getDistance()}});
+            ++pointCounts[pair];
         }
+    }
+
+    // Lay the points out pair by pair.
+    std::vector<uint32_t> firstPoint(now.size() + 1, 0);
+    for (size_t i = 0; i < now.size(); ++i) firstPoint[i + 1] = firstPoint[i] + pointCounts[i];
+    eventPoints.resize(rawPoints.size());
+    {
+        std::vector<uint32_t> cursor(firstPoint.begin(), firstPoint.end() - 1);
+        for (const RawPoint& r : rawPoints) eventPoints[cursor[r.pair]++] = r.data;
     }
 
     auto velocityOf = [&](ColliderId id) {
@@ -482,16 +507,16 @@ void PhysicsScene::Impl::GatherContacts() {
     for (size_t i = 0; i < now.size(); ++i) {
         const TouchingPair& p = now[i];
         ContactEvent e;
-        PairKey key{p.a.index, p.b.index};
-        auto old = touchingIndex.find(key);
+        auto old = touchingIndex.find({p.a.index, p.b.index});
         const bool stays = old != touchingIndex.end() && touching[old->second].a == p.a && touching[old->second].b == p.b;
         e.phase = stays ? ContactPhase::Stay : ContactPhase::Enter;
         e.trigger = p.trigger;
         e.a = p.a;
         e.b = p.b;
         e.relativeVelocity = FromBt(velocityOf(p.b) - velocityOf(p.a));
-        e.points = std::move(points[i]);
-        events.push_back(std::move(e));
+        e.firstPoint = firstPoint[i];
+        e.pointCount = pointCounts[i];
+        events.push_back(e);
     }
     for (const TouchingPair& p : touching) {
         if (nowIndex.contains({p.a.index, p.b.index})) continue;
@@ -501,10 +526,10 @@ void PhysicsScene::Impl::GatherContacts() {
         e.a = p.a;
         e.b = p.b;
         e.relativeVelocity = FromBt(velocityOf(p.b) - velocityOf(p.a));
-        events.push_back(std::move(e));
+        events.push_back(e);
     }
-    touching = std::move(now);
-    touchingIndex = std::move(nowIndex);
+    std::swap(touching, now);
+    std::swap(touchingIndex, nowIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1004,6 +1029,7 @@ void PhysicsScene::Step(float dt) {
 }
 
 const std::vector<ContactEvent>& PhysicsScene::contactEvents() const { return m_Impl->events; }
+const std::vector<ContactPointData>& PhysicsScene::contactPoints() const { return m_Impl->eventPoints; }
 
 bool PhysicsScene::RawBulletRaycast(Vector3 from, Vector3 to, Vector3& point) const {
     btCollisionWorld::ClosestRayResultCallback cb(ToBt(from), ToBt(to));

@@ -111,7 +111,8 @@ struct ContactEvent {
     bool trigger = false;
     ColliderId a, b;
     Vector3 relativeVelocity;  // velocity of b relative to a before the step resolved the contact
-    std::vector<ContactPointData> points;
+    uint32_t firstPoint = 0;   // into PhysicsScene::contactPoints()
+    uint32_t pointCount = 0;
 };
 
 class PhysicsScene {
@@ -182,6 +183,7 @@ public:
     // One fixed step: kinematic moves, forces, integration, contacts. Events replace the last step's.
     void Step(float dt);
     const std::vector<ContactEvent>& contactEvents() const;
+    const std::vector<ContactPointData>& contactPoints() const;
 
     // Queries. Disabled colliders are never hit; a collider the query starts inside is not reported;
     // mesh back faces are not hit. Directions need not be normalised (a zero direction hits nothing).

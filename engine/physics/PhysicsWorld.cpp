@@ -254,21 +254,36 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
 // ---------------------------------------------------------------------------------------------
 // Reports
 
+void PhysicsWorld::CollectReceivers(GameObject& object, const Component* skipA, const Component* skipB) {
+    for (const auto& component : object.components()) {
+        Component* c = component.get();
+        // The physics components themselves have nothing to hear; skipping them saves a cast per contact.
+        if (c == skipA || c == skipB || c == &object.transform()) continue;
+        if (auto* behaviour = dynamic_cast<Behaviour*>(c)) m_Receivers.emplace_back(behaviour);
+    }
+}
+
 void PhysicsWorld::Deliver() {
-    // A copy: handlers may enable, disable or destroy colliders while we go.
-    const std::vector<physics::ContactEvent> events = m_Scene.contactEvents();
-    for (const physics::ContactEvent& e : events) {
-        Ref<Collider> a = ColliderOf(e.a);
-        Ref<Collider> b = ColliderOf(e.b);
+    // Handlers cannot step the scene, so its report lists stay put while we go. The colliders and behaviours
+    // they name may not: each is checked again right before its call.
+    const std::vector<physics::ContactEvent>& events = m_Scene.contactEvents();
+    const std::vector<physics::ContactPointData>& points = m_Scene.contactPoints();
+    for (size_t i = 0; i < events.size(); ++i) {
+        const physics::ContactEvent e = events[i];
+        Collider* first = ColliderOf(e.a);
+        Collider* second = ColliderOf(e.b);
+        if (!first || !second) continue;
+        Ref<Collider> a = first;
+        Ref<Collider> b = second;
         for (int side = 0; side < 2; ++side) {
             Ref<Collider>& self = side == 0 ? a : b;
             Ref<Collider>& other = side == 0 ? b : a;
             if (!self || !other) break;
-            std::vector<Ref<Behaviour>> receivers = BehavioursOf(self->gameObject());
-            if (Rigidbody* body = self->m_Body; body && &body->gameObject() != &self->gameObject()) {
-                auto more = BehavioursOf(body->gameObject());
-                receivers.insert(receivers.end(), more.begin(), more.end());
-            }
+            m_Receivers.clear();
+            Rigidbody* body = self->m_Body;
+            CollectReceivers(self->gameObject(), self.get(), body);
+            if (body && &body->gameObject() != &self->gameObject()) CollectReceivers(body->gameObject(), body, nullptr);
+            if (m_Receivers.empty()) continue;
             Collision collision;
             if (!e.trigger) {
                 const float sign = side == 0 ? 1.0f : -1.0f;
@@ -276,10 +291,13 @@ void PhysicsWorld::Deliver() {
                 collision.gameObject = &other->gameObject();
                 collision.rigidbody = other->m_Body;
                 collision.relativeVelocity = e.relativeVelocity * sign;
-                for (const physics::ContactPointData& p : e.points)
+                collision.contacts.reserve(e.pointCount);
+                for (uint32_t k = 0; k < e.pointCount; ++k) {
+                    const physics::ContactPointData& p = points[e.firstPoint + k];
                     collision.contacts.push_back({p.point, p.normal * sign, p.separation, self, other});
+                }
             }
-            for (const Ref<Behaviour>& receiver : receivers) {
+            for (const Ref<Behaviour>& receiver : m_Receivers) {
                 if (!self || !other) break;
                 Behaviour* r = receiver.get();
                 if (!r || !r->isActiveAndEnabled()) continue;

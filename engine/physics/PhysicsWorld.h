@@ -59,11 +59,13 @@ private:
     void Reattach(Collider& collider);
     void WriteBack();
     void Deliver();
+    void CollectReceivers(GameObject& object, const Component* skipA, const Component* skipB);
 
     physics::PhysicsScene m_Scene;
     std::vector<Collider*> m_Colliders;
     std::vector<Collider*> m_Fresh;  // enabled since the last full sync: their fields may still change
     unsigned long long m_SyncedChange = 0;  // Transform::anyChangeVersion() at the last sync
+    std::vector<Ref<Behaviour>> m_Receivers;  // scratch of Deliver, kept for its capacity
     std::vector<Rigidbody*> m_Bodies;
 };
 
