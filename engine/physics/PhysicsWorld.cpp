@@ -227,10 +227,20 @@ void PhysicsWorld::SyncTransforms() { Sync(true); }
 void PhysicsWorld::SyncForQuery() { Sync(false); }
 
 void PhysicsWorld::WriteBack() {
+    // Ancestors first: writing a parent's pose moves its children's transforms, so a child body written
+    // before its parent would be carried off its own pose.
+    m_WriteOrder.clear();
     for (Rigidbody* b : m_Bodies) {
         if (m_Scene.IsSleeping(b->m_Id)) continue;
         // A kinematic body follows its transform, unless a script moved the body itself.
         if (b->isKinematic && !b->m_MovedByBody) continue;
+        int depth = 0;
+        for (const Transform* t = b->transform().parent(); t; t = t->parent()) ++depth;
+        m_WriteOrder.push_back({depth, b});
+    }
+    std::stable_sort(m_WriteOrder.begin(), m_WriteOrder.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [depth, b] : m_WriteOrder) {
         b->m_MovedByBody = false;
         physics::Pose pose = m_Scene.GetBodyPose(b->m_Id);
         Transform& t = b->transform();

@@ -66,6 +66,7 @@ private:
     std::vector<Collider*> m_Fresh;  // enabled since the last full sync: their fields may still change
     unsigned long long m_SyncedChange = 0;  // Transform::anyChangeVersion() at the last sync
     std::vector<Ref<Behaviour>> m_Receivers;  // scratch of Deliver, kept for its capacity
+    std::vector<std::pair<int, Rigidbody*>> m_WriteOrder;  // scratch of WriteBack: (depth, body)
     std::vector<Rigidbody*> m_Bodies;
 };
 

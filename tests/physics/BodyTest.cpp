@@ -15,6 +15,21 @@ protected:
     }
 };
 
+TEST_F(Bodies, NestedBodiesEachKeepTheirOwnMotion) {
+    // The child registers first, so a naive write-back would move it with its parent afterwards.
+    GameObject* child = Box("child", {0, 10, 0});
+    Rigidbody* childBody = Body(child);
+    GameObject* parent = Box("parent", {5, 10, 0});
+    Body(parent)->useGravity = false;
+    child->transform().SetParent(&parent->transform());
+    parent->GetComponent<Rigidbody>()->SetVelocity({0, 0, 2});
+    PhysicsSteps(50);
+    EXPECT_NEAR(parent->transform().position().z, 2.0f, 1e-3f);
+    EXPECT_NEAR(child->transform().position().z, 0.0f, 1e-3f) << "the parent's motion is not the child's";
+    EXPECT_NEAR(child->transform().position().y, childBody->position().y, 1e-4f);
+    EXPECT_LT(child->transform().position().y, 6.0f);
+}
+
 TEST_F(Bodies, FallUnderGravityAndWriteTheirPoseBack) {
     Rigidbody* rb = Body(Box("crate", {0, 10, 0}));
     Rigidbody* floating = Floating("balloon", {5, 10, 0});
