@@ -61,8 +61,7 @@ struct LayerFilter : btOverlapFilterCallback {
 
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         Side a = Describe(p0), b = Describe(p1);
-        if (!a.collider && !a.compound) return true;  // a query object
-        if (!b.collider && !b.compound) return true;
+        if ((!a.collider && !a.compound) || (!b.collider && !b.compound)) return false;  // nothing we know
         if (!a.body && !b.body) return false;          // two static colliders never meet
         if (a.body && a.body == b.body) return false;  // parts of one body
         const bool trigger = (a.collider && a.collider->trigger) || (b.collider && b.collider->trigger);
@@ -236,17 +235,15 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
                 }
                 // A mirroring scale turns the faces inside out; swap the winding back.
                 const bool mirrored = c.pose.scale.x * c.pose.scale.y * c.pose.scale.z < 0;
-                bool badIndex = false;
                 for (size_t i = 0; i + 2 < g->triangles.size(); i += 3) {
                     int a = g->triangles[i], b = g->triangles[i + 1], e = g->triangles[i + 2];
                     if (a < 0 || b < 0 || e < 0 || static_cast<size_t>(std::max({a, b, e})) >= vertexCount) {
-                        badIndex = true;
                         a = b = e = 0;  // keeps triangle numbering; a degenerate triangle is never hit
                     }
                     if (mirrored) std::swap(b, e);
                     c.meshIndices.insert(c.meshIndices.end(), {a, b, e});
                 }
-                (void)badIndex;  // the MeshCollider reports bad meshes by name
+                // (The MeshCollider reports such meshes by name.)
             }
             const bool convex = d.convex || (c.body != kNone && !c.trigger);
             if (c.meshIndices.empty() || vertexCount == 0) {
@@ -727,7 +724,6 @@ void PhysicsScene::AttachToBody(ColliderId id, BodyId bodyId) {
     const uint32_t target = b ? bodyId.index : kNone;
     if (c->body == target) return;
     s.BreakPairsOf(c->index);
-    const bool wasIn = c->inWorld;
     s.RemoveFromWorld(*c);
     if (c->body != kNone) {
         auto& attached = s.bodies[c->body]->attached;
@@ -737,7 +733,6 @@ void PhysicsScene::AttachToBody(ColliderId id, BodyId bodyId) {
     c->body = target;
     if (b) b->attached.push_back(c->index);
     s.BuildShape(*c);  // a mesh turns convex on a body
-    (void)wasIn;
     s.AddToWorld(*c);
 }
 
