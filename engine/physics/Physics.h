@@ -53,6 +53,10 @@ struct LayerMask {
 };
 
 // Queries and settings of the current world's physics.
+// Queries never hit disabled colliders or inactive objects, nor a collider they start inside, nor the back
+// faces of meshes. They see every transform where it is now; other changes to colliders (sizes, meshes,
+// trigger flags, layers) count from the next physics step or SyncTransforms(), except on colliders enabled
+// since the last step.
 class Physics {
 public:
     static constexpr int IgnoreRaycastLayer = 1 << 2;
@@ -109,3 +113,7 @@ public:
 };
 
 }  // namespace engine
+
+TARROW_ENUM(engine::QueryTriggerInteraction, {{"UseGlobal", engine::QueryTriggerInteraction::UseGlobal},
+                                              {"Ignore", engine::QueryTriggerInteraction::Ignore},
+                                              {"Collide", engine::QueryTriggerInteraction::Collide}});
