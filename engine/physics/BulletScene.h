@@ -74,6 +74,8 @@ struct BodyRec {
     bool hasMove = false;
     btTransform moveTarget;
     btVector3 velocityBefore{0, 0, 0};
+    btScalar sweepRadius = 0;  // half the body's thinnest extent; 0 without solid colliders
+    btVector3 sweepCentre{0, 0, 0};  // middle of its shape, in the body's frame
 };
 
 struct PairKey {
@@ -111,6 +113,11 @@ struct PhysicsScene::Impl {
 
     std::vector<TouchingPair> touching;  // last step's pairs, in report order
     std::unordered_map<PairKey, size_t, PairKeyHash> touchingIndex;
+    struct FastBody {
+        uint32_t body;
+        btTransform before;
+    };
+    std::vector<FastBody> fastBodies;  // awake dynamic bodies and their pose before the step
     std::vector<ContactEvent> events;
     std::vector<ContactPointData> eventPoints;
     // Scratch of GatherContacts, kept for its capacity.
@@ -145,6 +152,8 @@ struct PhysicsScene::Impl {
     void BreakPairsOf(uint32_t colliderIndex);
     void Refilter(btCollisionObject* object);
     void GatherContacts();
+    // Pulls a body that crossed something within one step back to where it met it.
+    void ClampFastMotion();
 };
 
 }  // namespace engine::physics

@@ -353,6 +353,15 @@ void PhysicsScene::Impl::RebuildBody(BodyRec& b) {
         b.layerMask |= layerCollisionMask[c.layer];
     }
     b.compound->recalculateLocalAabb();
+    // A body that moves more than half its thickness in a step is swept (see ClampFastMotion).
+    b.sweepRadius = 0;
+    if (!b.children.empty()) {
+        btVector3 lo, hi;
+        b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * 0.5f;
+        b.sweepRadius = std::max(std::min({half.x(), half.y(), half.z()}), btScalar(1e-3));
+        b.sweepCentre = (lo + hi) * 0.5f;
+    }
     ApplySettings(b);
     if (b.rigidBody->getBroadphaseHandle()) {
         world->updateSingleAabb(b.rigidBody.get());
@@ -431,6 +440,54 @@ void PhysicsScene::Impl::BreakPairsOf(uint32_t colliderIndex) {
     for (size_t i = 0; i < touching.size(); ++i)
         touchingIndex[{std::min(touching[i].a.index, touching[i].b.index),
                        std::max(touching[i].a.index, touching[i].b.index)}] = i;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fast bodies
+
+namespace {
+// The first solid thing a body's sweep meets on its way, moving toward it.
+struct SweepBlocker : btCollisionWorld::ConvexResultCallback {
+    const btCollisionObject* self;
+    btBroadphaseProxy* selfProxy;
+    const btOverlapFilterCallback* filter;
+    btVector3 motion;
+    SweepBlocker(const btCollisionObject* me, const btOverlapFilterCallback* f, const btVector3& m)
+        : self(me), selfProxy(const_cast<btBroadphaseProxy*>(me->getBroadphaseHandle())), filter(f), motion(m) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return other != self && other->hasContactResponse() && filter->needBroadphaseCollision(selfProxy, proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        if (r.m_hitNormalLocal.dot(motion) >= 0) return m_closestHitFraction;  // moving away, or along
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+}  // namespace
+
+void PhysicsScene::Impl::ClampFastMotion() {
+    for (const FastBody& f : fastBodies) {
+        BodyRec& b = *bodies[f.body];
+        btRigidBody& rb = *b.rigidBody;
+        const btVector3 from = f.before * b.sweepCentre;
+        const btVector3 to = rb.getWorldTransform() * b.sweepCentre;
+        const btVector3 motion = to - from;
+        if (motion.length2() <= b.sweepRadius * b.sweepRadius) continue;
+        // Bullet would only find the wall if the body still overlapped it after the step; a sphere a little
+        // thinner than the body, swept along the step, finds what it passed through.
+        btSphereShape sphere(b.sweepRadius * 0.9f);
+        sphere.setUserIndex(kQueryShapeTag);
+        SweepBlocker blocker(&rb, filter.get(), motion);
+        world->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                               btTransform(btQuaternion::getIdentity(), to), blocker);
+        if (!blocker.hasHit()) continue;
+        btTransform clamped = rb.getWorldTransform();
+        clamped.setOrigin(clamped.getOrigin() - motion * (1 - blocker.m_closestHitFraction));
+        rb.setWorldTransform(clamped);
+        rb.setInterpolationWorldTransform(clamped);
+        world->updateSingleAabb(&rb);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1017,7 +1074,13 @@ void PhysicsScene::Step(float dt) {
             rb.setAngularVelocity(rb.getAngularVelocity() * angular);
         }
     }
+    s.fastBodies.clear();
+    for (auto& bp : s.bodies)
+        if (bp && bp->alive && bp->sweepRadius > 0 && !bp->settings.isKinematic && bp->settings.detectCollisions &&
+            bp->rigidBody->isActive())
+            s.fastBodies.push_back({bp->index, bp->rigidBody->getWorldTransform()});
     if (dt > 0) s.world->stepSimulation(dt, 0);
+    s.ClampFastMotion();
     for (auto& bp : s.bodies)
         if (bp && bp->alive && !bp->attached.empty()) s.PlaceTriggers(*bp);
     s.GatherContacts();

@@ -132,6 +132,23 @@ TEST_F(Bodies, KinematicBodiesFollowTheirTransformAndPushOthers) {
     EXPECT_NEAR(wall->transform().position().x, 3.0f, 1e-4f) << "a moved body writes its pose back";
 }
 
+TEST_F(Bodies, FastSmallBodiesDoNotPassThroughThinWalls) {
+    Box("wall", {0, 0, 5}, {4, 4, 0.1f});
+    Rigidbody* pellet = Floating("pellet", {0, 0, 0});
+    pellet->GetComponent<SphereCollider>()->radius = 0.05f;
+    pellet->SetVelocity({0, 0, 100});  // 2 units a step
+    PhysicsSteps(10);
+    EXPECT_LT(pellet->transform().position().z, 5.0f);
+    // Nor through a mesh floor, which has no thickness at all.
+    auto plane = NewMesh("plane");
+    FillPrimitiveMesh(*plane, PrimitiveType::Plane);
+    MeshObject("floor", plane, {20, -10, 0});
+    Rigidbody* stone = Body(Sphere("stone", {20, 0, 0}, 0.1f));
+    stone->SetVelocity({0, -60, 0});
+    PhysicsSteps(20);
+    EXPECT_NEAR(stone->transform().position().y, -9.9f, 0.05f);
+}
+
 TEST_F(Bodies, MovingADynamicBodysTransformTeleportsIt) {
     Rigidbody* rb = Floating("ball", {0, 0, 0});
     rb->SetVelocity({1, 0, 0});
