@@ -459,7 +459,8 @@ struct SweepBlocker : btCollisionWorld::ConvexResultCallback {
         return other != self && other->hasContactResponse() && filter->needBroadphaseCollision(selfProxy, proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
-        if (r.m_hitNormalLocal.dot(motion) >= 0) return m_closestHitFraction;  // moving away, or along
+        // Moving away, or grazing along a surface (as a body sliding down a slope does): no clamp.
+        if (r.m_hitNormalLocal.dot(motion) >= -0.04f) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         return r.m_hitFraction;
     }
