@@ -4,6 +4,7 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
 #include <memory>
 #include <unordered_map>
@@ -42,6 +43,7 @@ struct ColliderRec {
     // Bullet side.
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::unique_ptr<btTriangleInfoMap> edgeInfo;  // smooths contacts across a mesh's inner edges
     std::vector<btScalar> meshVertices;  // scaled, x y z per vertex
     std::vector<int> meshIndices;        // wound for the scale's handedness
     std::vector<float> heights;

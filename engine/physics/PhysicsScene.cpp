@@ -24,6 +24,19 @@ const ColliderRec* ShapeOwner(const btCollisionShape* shape) {
     return static_cast<const ColliderRec*>(shape->getUserPointer());
 }
 
+// A body sliding over a mesh would bump on the edges between its triangles; Bullet's edge map bends
+// those contact normals back to the faces'.
+bool AdjustMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                       const btCollisionObjectWrapper* w1, int part1, int index1) {
+    auto smooth = [](const btCollisionObjectWrapper* w) {
+        return (w->getCollisionObject()->getCollisionFlags() & btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK) &&
+               w->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+    };
+    if (smooth(w1)) btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+    else if (smooth(w0)) btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+    return true;
+}
+
 // Colliders of compound children meet only when their layers and the ignore list allow it.
 bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
     if (s0->getUserIndex() == kQueryShapeTag || s1->getUserIndex() == kQueryShapeTag) return true;
@@ -128,6 +141,7 @@ PhysicsScene::Impl::Impl() {
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     gCompoundChildShapePairCallback = &ChildPairAllowed;
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+    gContactAddedCallback = &AdjustMeshContact;
     // Bodies at rest fall asleep after half a second, not Bullet's default two.
     gDeactivationTime = 0.5f;
     std::fill(std::begin(layerCollisionMask), std::end(layerCollisionMask), kAllLayers);
@@ -200,6 +214,7 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
     const Vector3 s{std::fabs(c.pose.scale.x), std::fabs(c.pose.scale.y), std::fabs(c.pose.scale.z)};
     c.shape.reset();
     c.meshInterface.reset();
+    c.edgeInfo.reset();
     c.offset = btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(d.center, c.pose.scale)));
     switch (d.kind) {
         case ShapeKind::Box: {
@@ -261,7 +276,10 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
                     static_cast<int>(c.meshIndices.size() / 3), c.meshIndices.data(),
                     static_cast<int>(3 * sizeof(int)), static_cast<int>(vertexCount), c.meshVertices.data(),
                     static_cast<int>(3 * sizeof(btScalar)));
-                c.shape = std::make_unique<btBvhTriangleMeshShape>(c.meshInterface.get(), true, true);
+                auto mesh = std::make_unique<btBvhTriangleMeshShape>(c.meshInterface.get(), true, true);
+                c.edgeInfo = std::make_unique<btTriangleInfoMap>();
+                btGenerateInternalEdgeInfo(mesh.get(), c.edgeInfo.get());
+                c.shape = std::move(mesh);
             }
             c.offset = btTransform::getIdentity();
             break;
@@ -281,6 +299,8 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
             Vector3 scale{g->size.x / cells * s.x, std::max(g->size.y * s.y, kMinExtent), g->size.z / cells * s.z};
             field->setLocalScaling(ToBt(scale));
             field->buildAccelerator();
+            c.edgeInfo = std::make_unique<btTriangleInfoMap>();
+            btGenerateInternalEdgeInfo(field.get(), c.edgeInfo.get());
             // Bullet centres the field on its bounds; ours starts at the min corner.
             c.offset = btTransform(btQuaternion::getIdentity(),
                                    btVector3(cells * 0.5f * scale.x, 0.5f * scale.y, cells * 0.5f * scale.z));
@@ -305,6 +325,7 @@ void PhysicsScene::Impl::AddToWorld(ColliderRec& c) {
         c.object->setFriction(kFriction);
         int flags = btCollisionObject::CF_STATIC_OBJECT;
         if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (c.edgeInfo) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         c.object->setCollisionFlags(flags);
         c.object->setWorldTransform(PoseTransform(c.pose) * c.offset);
         if (c.body != kNone) c.bodyLocal = BodyTransform(*bodies[c.body]).inverse() * c.object->getWorldTransform();

@@ -236,3 +236,38 @@ TEST_F(Bodies, MeshesWithBadIndicesAreReportedByName) {
     EXPECT_TRUE(Physics::Raycast({0.2f, 0.6f, -1}, {0, 0, 1})) << "the good triangle still collides";
     EXPECT_EQ(capture.Count("'broken'", LogLevel::Error), 1);
 }
+
+TEST_F(Bodies, SlideOverAMeshFloorWithoutHoppingAtItsInnerEdges) {
+    auto plane = NewMesh("plane");
+    FillPrimitiveMesh(*plane, PrimitiveType::Plane);  // 200 triangles
+    MeshObject("floor", plane);
+    struct Slider {
+        GameObject* object;
+        Rigidbody* body;
+        float restingY;
+    };
+    std::vector<Slider> sliders;
+    for (int kind = 0; kind < 2; ++kind) {
+        GameObject* o = Make(kind == 0 ? "box" : "capsule");
+        o->transform().SetPosition({-4.5f, kind == 0 ? 0.5f : 1.0f, 3.0f * kind - 1.5f});
+        if (kind == 0) o->AddComponent<BoxCollider>();
+        else o->AddComponent<CapsuleCollider>();
+        Rigidbody* rb = Body(o);
+        rb->SetFreezeRotation(true);
+        sliders.push_back({o, rb, 0});
+    }
+    PhysicsSteps(20);
+    for (Slider& s : sliders) s.restingY = s.object->transform().position().y;
+    for (int i = 0; i < 60; ++i) {
+        for (Slider& s : sliders) {
+            Vector3 v = s.body->velocity();
+            s.body->SetVelocity({6, v.y, v.z});
+        }
+        PhysicsSteps(1);
+        for (Slider& s : sliders) {
+            EXPECT_LT(s.object->transform().position().y - s.restingY, 0.01f) << s.object->name << " step " << i;
+            EXPECT_LT(s.body->velocity().y, 0.2f) << s.object->name << " step " << i;
+        }
+    }
+    EXPECT_GT(sliders[0].object->transform().position().x, 2.0f) << "it did slide across";
+}
