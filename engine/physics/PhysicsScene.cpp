@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "engine/core/Log.h"
 #include "engine/physics/BulletScene.h"
 
@@ -24,8 +23,8 @@ const ColliderRec* ShapeOwner(const btCollisionShape* shape) {
     return static_cast<const ColliderRec*>(shape->getUserPointer());
 }
 
-// A body sliding over a mesh would bump on the edges between its triangles; Bullet's edge map bends
-// those contact normals back to the faces'.
+// A body sliding over a mesh would bump on the edges between its triangles; Bullet's edge map turns
+// such contact normals back onto the faces.
 bool AdjustMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
                        const btCollisionObjectWrapper* w1, int part1, int index1) {
     auto smooth = [](const btCollisionObjectWrapper* w) {
