@@ -24,6 +24,9 @@ TriangleSubmeshTable::TriangleSubmeshTable(const std::vector<int>& triangles,
                                            const std::vector<std::vector<int>>& submeshes) {
     // First submesh (in order) holding each ordered triple; later holders never win.
     std::unordered_map<Triple, int, TripleHash> first;
+    std::size_t total = 0;
+    for (const auto& list : submeshes) total += list.size() / 3;
+    first.reserve(total);
     for (std::size_t s = 0; s < submeshes.size(); ++s) {
         const auto& list = submeshes[s];
         for (std::size_t k = 0; k + 2 < list.size(); k += 3) first.try_emplace({list[k], list[k + 1], list[k + 2]}, static_cast<int>(s));
