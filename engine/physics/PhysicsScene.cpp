@@ -265,7 +265,8 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
             const bool kinematic = onBody && bodies[c.body]->settings.isKinematic;
             const bool convex = d.convex || (onBody && !kinematic);
             c.followsBody = onBody && !convex;
-            if (c.meshIndices.empty() || vertexCount == 0) {
+            const bool flattened = std::min({s.x, s.y, s.z}) < 1e-6f;
+            if (c.meshIndices.empty() || vertexCount == 0 || flattened) {
                 // Nothing to collide with: a point-sized box keeps the collider valid.
                 c.shape = std::make_unique<btBoxShape>(btVector3(kMinExtent, kMinExtent, kMinExtent));
             } else if (convex) {
@@ -290,8 +291,11 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
         }
         case ShapeKind::HeightField: {
             const HeightGrid* g = d.heightField.get();
-            if (!g || g->resolution < 2 || g->heights.size() != static_cast<size_t>(g->resolution * g->resolution)) {
-                if (g) Log::Error("TerrainCollider: terrain data has no valid height grid; it collides as a point");
+            const bool flattened = !(g && g->size.x * s.x > 1e-6f && g->size.z * s.z > 1e-6f);
+            if (!g || g->resolution < 2 || g->heights.size() != static_cast<size_t>(g->resolution * g->resolution) ||
+                flattened) {
+                if (g && !flattened)
+                    Log::Error("TerrainCollider: terrain data has no valid height grid; it collides as a point");
                 c.shape = std::make_unique<btBoxShape>(btVector3(kMinExtent, kMinExtent, kMinExtent));
                 c.offset = btTransform::getIdentity();
                 break;
