@@ -23,7 +23,13 @@ const TriangleSubmeshTable& TableFor(engine::Mesh& mesh) {
     // Hits come in runs on the same mesh: remember the last entry (map nodes do not move).
     static CachedTable* last = nullptr;
     if (last && last->mesh.get() == &mesh && last->version == mesh.version()) return last->table;
-    CachedTable& entry = tables[mesh.GetInstanceID()];
+    auto found = tables.find(mesh.GetInstanceID());
+    if (found == tables.end()) {
+        // A new mesh: first let go of the tables of meshes that are gone.
+        std::erase_if(tables, [](const auto& item) { return !item.second.mesh; });
+        found = tables.emplace(mesh.GetInstanceID(), CachedTable{}).first;
+    }
+    CachedTable& entry = found->second;
     last = &entry;
     if (entry.mesh.get() != &mesh || entry.version != mesh.version()) {
         std::vector<std::vector<int>> submeshes(mesh.subMeshCount());
