@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/prefs/Prefs.h"
-#include "prefs/PrefsTestSupport.h"
+#include "data/TempDir.h"
 
 namespace {
 

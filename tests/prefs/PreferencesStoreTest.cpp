@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "engine/prefs/Prefs.h"
-#include "prefs/PrefsTestSupport.h"
+#include "data/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Helpers for the preferences tests: a temporary folder that is removed afterwards.
+// A temporary folder for tests, removed with everything in it afterwards.
 #pragma once
 
 #include <filesystem>
