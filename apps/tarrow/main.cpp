@@ -1,2 +1,28 @@
+// The Tarrow FPS executable: runs the game, or a headless session for tools, tests and CI.
 #include <cstdio>
-int main() { std::puts("tarrow"); return 0; }
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/core/Core.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Tarrow FPS - a level-based first-person shooter"};
+    bool headless = false;
+    int frames = 600;
+    float frameTime = 1.0f / 60.0f;
+    app.add_flag("--headless", headless, "run without a window or sound device, stepping frames as fast as possible");
+    app.add_option("--frames", frames, "number of frames to run (headless)")->check(CLI::NonNegativeNumber);
+    app.add_option("--frame-time", frameTime, "seconds of each frame (headless)")->check(CLI::PositiveNumber);
+    CLI11_PARSE(app, argc, argv);
+
+    if (!headless)
+        engine::Log::Warning("The windowed game arrives with the rendering module; running headless for now");
+
+    engine::World world;
+    for (int frame = 0; frame < frames && !world.quitRequested(); ++frame) world.Step(frameTime);
+    world.Quit();
+    std::printf("tarrow: ran %d frames headless in %.3f s of game time; %zu objects\n", world.time().frameCount,
+                world.time().time, world.objectCount());
+    return 0;
+}

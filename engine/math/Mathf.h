@@ -58,12 +58,14 @@ struct Mathf {
         return current + Sign(target - current) * maxDelta;
     }
 
-    // Wraps t into [0, length); negative t wraps from the top (Repeat(-1, 3) = 2).
+    // Wraps t into [0, length); negative t wraps from the top (Repeat(-1, 3) = 2). No length gives 0.
     static float Repeat(float t, float length) {
+        if (!(length > 0.0f)) return 0.0f;
         return Clamp(t - std::floor(t / length) * length, 0.0f, length);
     }
     // Bounces t between 0 and length; symmetric for negative t.
     static float PingPong(float t, float length) {
+        if (!(length > 0.0f)) return 0.0f;
         t = Repeat(t, length * 2.0f);
         return length - Abs(t - length);
     }
@@ -71,11 +73,18 @@ struct Mathf {
     // Rounds to the nearest integer, halves to the even one (0.5 → 0, 1.5 → 2, 2.5 → 2).
     // nearbyint uses the current rounding mode, which the engine never changes from to-nearest-even.
     static float Round(float f) { return std::nearbyint(f); }
-    static int RoundToInt(float f) { return static_cast<int>(std::nearbyint(f)); }
+    static int RoundToInt(float f) { return ToInt(std::nearbyint(f)); }
     static float Floor(float f) { return std::floor(f); }
     static float Ceil(float f) { return std::ceil(f); }
-    static int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
-    static int CeilToInt(float f) { return static_cast<int>(std::ceil(f)); }
+    static int FloorToInt(float f) { return ToInt(std::floor(f)); }
+    static int CeilToInt(float f) { return ToInt(std::ceil(f)); }
+    // A whole float to int, saturating beyond the int range (a plain cast would be undefined); NaN gives 0.
+    static int ToInt(float whole) {
+        if (whole != whole) return 0;
+        if (whole >= 2147483648.0f) return std::numeric_limits<int>::max();
+        if (whole < -2147483648.0f) return std::numeric_limits<int>::min();
+        return static_cast<int>(whole);
+    }
 
     // Equal within a relative tolerance of 1e-6 (or a few denormals near zero).
     static bool Approximately(float a, float b) {

@@ -127,6 +127,24 @@ Matrix4x4 Matrix4x4::inverse() const {
     return r;
 }
 
+float Matrix4x4::determinant() const {
+    const float* a = m;
+    const float s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[9] - a[8] * a[1], s2 = a[0] * a[13] - a[12] * a[1];
+    const float s3 = a[4] * a[9] - a[8] * a[5], s4 = a[4] * a[13] - a[12] * a[5], s5 = a[8] * a[13] - a[12] * a[9];
+    const float c5 = a[10] * a[15] - a[14] * a[11], c4 = a[6] * a[15] - a[14] * a[7], c3 = a[6] * a[11] - a[10] * a[7];
+    const float c2 = a[2] * a[15] - a[14] * a[3], c1 = a[2] * a[11] - a[10] * a[3], c0 = a[2] * a[7] - a[6] * a[3];
+    return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+}
+
+Quaternion Matrix4x4::rotation() const {
+    // The z and y axes fix the rotation whatever the (positive) scale of each.
+    return Quaternion::LookRotation(Vector3(GetColumn(2)), Vector3(GetColumn(1)));
+}
+
+Vector3 Matrix4x4::lossyScale() const {
+    return {Vector3(GetColumn(0)).magnitude(), Vector3(GetColumn(1)).magnitude(), Vector3(GetColumn(2)).magnitude()};
+}
+
 Matrix4x4 Matrix4x4::transpose() const {
     Matrix4x4 r;
     for (int c = 0; c < 4; ++c)

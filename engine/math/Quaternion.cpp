@@ -8,12 +8,11 @@ namespace engine {
 
 namespace {
 
-// An angle in degrees wrapped into [0, 360) (never -0 or 360 from rounding).
+// An angle from atan2, in degrees within [-180, 180], moved into [0, 360) (never -0, nor 360 from rounding).
 float Wrap360(float degrees) {
-    float r = std::fmod(degrees, 360.0f);
-    if (r < 0.0f) r += 360.0f;
-    if (r >= 360.0f) r -= 360.0f;
-    return r == 0.0f ? 0.0f : r;
+    if (degrees < 0.0f) degrees += 360.0f;
+    if (degrees >= 360.0f) degrees -= 360.0f;
+    return degrees == 0.0f ? 0.0f : degrees;
 }
 
 // The rotation whose columns are the orthonormal axes right, up and forward (Shepperd's method:
@@ -53,28 +52,33 @@ Quaternion Quaternion::Euler(float x, float y, float z) {
 }
 
 // Reads the angles back from the rotation matrix R = Ry·Rx·Rz: R12 = -sin x, R02/R22 give y, R10/R11 give z.
+// Worked in double: close to pitch ±90 the y and z terms shrink with cos x, and float rounding of the
+// matrix would turn a twentieth of a degree into noise there.
 Vector3 Quaternion::eulerAngles() const {
-    const float n = x * x + y * y + z * z + w * w;
-    if (n < 1e-20f) return Vector3::zero();
-    const float s = 2.0f / n;  // works for quaternions that are not quite unit
-    const float r00 = 1.0f - s * (y * y + z * z), r01 = s * (x * y - w * z), r02 = s * (x * z + w * y);
-    const float r10 = s * (x * y + w * z), r11 = 1.0f - s * (x * x + z * z), r12 = s * (y * z - w * x);
-    const float r22 = 1.0f - s * (x * x + y * y);
-    const float sinX = -r12;
-    const float cosX = std::sqrt(r02 * r02 + r22 * r22);
-    const float ax = std::atan2(sinX, cosX);
-    float ay, az;
-    // Below this cos x the y and z terms are mostly rounding noise; the threshold balances that noise
-    // against the error of treating the pitch as exactly ±90 (both stay near 0.02 degrees).
-    if (cosX > 3e-4f) {
+    const double qx = x, qy = y, qz = z, qw = w;
+    const double n = qx * qx + qy * qy + qz * qz + qw * qw;
+    if (n < 1e-30) return Vector3::zero();
+    const double s = 2.0 / n;  // works for quaternions that are not quite unit
+    const double r00 = 1.0 - s * (qy * qy + qz * qz), r01 = s * (qx * qy - qw * qz), r02 = s * (qx * qz + qw * qy);
+    const double r10 = s * (qx * qy + qw * qz), r11 = 1.0 - s * (qx * qx + qz * qz), r12 = s * (qy * qz - qw * qx);
+    const double r22 = 1.0 - s * (qx * qx + qy * qy);
+    const double sinX = -r12;
+    const double cosX = std::sqrt(r02 * r02 + r22 * r22);
+    const double ax = std::atan2(sinX, cosX);
+    double ay, az;
+    // Below this cos x the y and z terms are rounding noise; treating the pitch as exactly ±90 there
+    // is off by at most 1e-7 radians.
+    if (cosX > 1e-7) {
         ay = std::atan2(r02, r22);
         az = std::atan2(r10, r11);
     } else {
         // Gimbal lock: y and z turn about the same axis; put the whole turn into y.
-        ay = sinX > 0.0f ? std::atan2(r01, r00) : std::atan2(-r01, r00);
-        az = 0.0f;
+        ay = sinX > 0.0 ? std::atan2(r01, r00) : std::atan2(-r01, r00);
+        az = 0.0;
     }
-    return {Wrap360(ax * Mathf::Rad2Deg), Wrap360(ay * Mathf::Rad2Deg), Wrap360(az * Mathf::Rad2Deg)};
+    constexpr double kRad2Deg = 57.295779513082320876798;
+    return {Wrap360(static_cast<float>(ax * kRad2Deg)), Wrap360(static_cast<float>(ay * kRad2Deg)),
+            Wrap360(static_cast<float>(az * kRad2Deg))};
 }
 
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
@@ -168,10 +172,13 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
         wa = 1.0f - t;
         wb = t;
     } else {
-        const float theta = std::acos(std::min(d, 1.0f));
-        const float sinTheta = std::sin(theta);
-        wa = std::sin((1.0f - t) * theta) / sinTheta;
-        wb = std::sin(t * theta) / sinTheta;
+        // sin((1-t)θ)/sin θ expanded to cos tθ - cos θ·sin tθ/sin θ: one acos, one sincos and a sqrt.
+        const float theta = std::acos(d);
+        const float sinTheta = std::sqrt(1.0f - d * d);
+        const float sinT = std::sin(t * theta);
+        const float cosT = std::cos(t * theta);
+        wb = sinT / sinTheta;
+        wa = cosT - d * wb;
     }
     return Normalize({a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb});
 }

@@ -43,7 +43,7 @@ struct Quaternion {
         return v + t * w + Vector3::Cross(q, t);
     }
     // Same rotation when the dot product is within rounding of 1 (q and -q are equal).
-    bool operator==(Quaternion o) const { return Dot(*this, o) > 0.999999f; }
+    bool operator==(Quaternion o) const { return std::fabs(Dot(*this, o)) > 0.999999f; }
 };
 
 }  // namespace engine

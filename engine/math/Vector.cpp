@@ -40,6 +40,12 @@ Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceD
     return current + d / std::sqrt(sqr) * maxDistanceDelta;
 }
 
+Vector2 Vector2::ClampMagnitude(Vector2 v, float maxLength) {
+    const float sqr = v.sqrMagnitude();
+    if (sqr <= maxLength * maxLength) return v;
+    return v * (maxLength / std::sqrt(sqr));
+}
+
 float Vector2::Angle(Vector2 from, Vector2 to) {
     const float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
     if (denom < kAngleEpsilonSqr) return 0.0f;

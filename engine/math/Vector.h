@@ -29,6 +29,17 @@ struct Vector2 {
     static Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta);
     static float Angle(Vector2 from, Vector2 to);                 // degrees, [0, 180]
     static float SignedAngle(Vector2 from, Vector2 to);           // degrees, (-180, 180]
+    static Vector2 LerpUnclamped(Vector2 a, Vector2 b, float t) {
+        return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    }
+    static Vector2 ClampMagnitude(Vector2 v, float maxLength);
+    static Vector2 Reflect(Vector2 direction, Vector2 normal) {
+        return direction - normal * (2.0f * Dot(normal, direction));
+    }
+    static constexpr Vector2 Perpendicular(Vector2 v) { return {-v.y, v.x}; }  // a quarter turn anticlockwise
+    static constexpr Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+    static Vector2 Min(Vector2 a, Vector2 b) { return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y}; }
+    static Vector2 Max(Vector2 a, Vector2 b) { return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y}; }
 
     constexpr Vector2 operator+(Vector2 o) const { return {x + o.x, y + o.y}; }
     constexpr Vector2 operator-(Vector2 o) const { return {x - o.x, y - o.y}; }

@@ -26,13 +26,16 @@ inline ::testing::AssertionResult Near(engine::Vector3 a, engine::Vector3 b, flo
     return ::testing::AssertionFailure() << a << " differs from " << b << " by " << (a - b).magnitude();
 }
 
-// Same rotation: |dot| of the unit quaternions within tolerance of 1.
-inline ::testing::AssertionResult SameRotation(engine::Quaternion a, engine::Quaternion b, float degrees = 1e-2f) {
-    // Computed here in double rather than with Quaternion::Angle, which is under test itself.
-    const double na = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z + double(a.w) * a.w);
-    const double nb = std::sqrt(double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z + double(b.w) * b.w);
-    const double dot = (double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w) / (na * nb);
-    const double angle = 2.0 * std::acos(std::min(1.0, std::fabs(dot))) * 180.0 / 3.14159265358979;
+// Same rotation (q and -q are one), within `degrees`.
+inline ::testing::AssertionResult SameRotation(engine::Quaternion a, engine::Quaternion b, float degrees = 1e-3f) {
+    // Computed here in double rather than with Quaternion::Angle, which is under test itself: the angle
+    // of the relative rotation conj(a)·b, by atan2 so that small angles keep their precision.
+    const double ax = -a.x, ay = -a.y, az = -a.z, aw = a.w, bx = b.x, by = b.y, bz = b.z, bw = b.w;
+    const double rx = aw * bx + ax * bw + ay * bz - az * by;
+    const double ry = aw * by + ay * bw + az * bx - ax * bz;
+    const double rz = aw * bz + az * bw + ax * by - ay * bx;
+    const double rw = aw * bw - ax * bx - ay * by - az * bz;
+    const double angle = 2.0 * std::atan2(std::sqrt(rx * rx + ry * ry + rz * rz), std::fabs(rw)) * 57.29577951308232;
     if (angle <= degrees) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << a << " and " << b << " differ by " << angle << " degrees";
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "engine/math/Mathf.h"
@@ -24,6 +25,11 @@ TEST(MathfRound, HalvesGoToEven) {
     EXPECT_EQ(Mathf::FloorToInt(-0.5f), -1);
     EXPECT_EQ(Mathf::CeilToInt(-0.5f), 0);
     EXPECT_EQ(Mathf::CeilToInt(1.01f), 2);
+    // Beyond the int range the conversion saturates instead of being undefined.
+    EXPECT_EQ(Mathf::RoundToInt(1e10f), INT_MAX);
+    EXPECT_EQ(Mathf::FloorToInt(-1e10f), INT_MIN);
+    EXPECT_EQ(Mathf::RoundToInt(std::nanf("")), 0);
+    EXPECT_EQ(Mathf::RoundToInt(-2147483648.0f), INT_MIN);
 }
 
 TEST(MathfRepeat, WrapsNegativesFromTheTop) {
@@ -39,6 +45,9 @@ TEST(MathfRepeat, WrapsNegativesFromTheTop) {
         EXPECT_NEAR(Mathf::Repeat(c.t, c.length), c.repeat, 1e-5f) << c.t << " over " << c.length;
         EXPECT_NEAR(Mathf::PingPong(c.t, c.length), c.pingPong, 1e-5f) << c.t << " over " << c.length;
     }
+    // A zero length has nothing to wrap into: 0, not NaN.
+    EXPECT_EQ(Mathf::Repeat(5, 0), 0.0f);
+    EXPECT_EQ(Mathf::PingPong(5, 0), 0.0f);
 }
 
 TEST(MathfAngles, TakeTheShortWayRound) {

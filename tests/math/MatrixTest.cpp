@@ -52,6 +52,11 @@ TEST(MatrixTrs, MatchesTranslateRotateScale) {
         EXPECT_TRUE(Near(m.MultiplyPoint3x4(p), composed.MultiplyPoint3x4(p), 1e-4f));
         EXPECT_TRUE(Near(m.MultiplyVector(p), q * Vector3::Scale(c.s, p), 1e-4f));
         EXPECT_TRUE(Near(m.GetPosition(), c.t));
+        if (c.s.x > 0) {  // a mirror is not a rotation
+            EXPECT_TRUE(mathtest::SameRotation(m.rotation(), q, 1e-2f));
+            EXPECT_NEAR(m.determinant(), c.s.x * c.s.y * c.s.z, 1e-3f * std::fabs(c.s.x * c.s.y * c.s.z));
+        }
+        EXPECT_TRUE(Near(m.lossyScale(), {std::fabs(c.s.x), c.s.y, c.s.z}, 1e-4f));
     }
 }
 

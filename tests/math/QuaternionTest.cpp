@@ -76,21 +76,21 @@ TEST(QuaternionEuler, ReadsBackCanonicalAngles) {
         const Vector3 e = Quaternion::Euler(c.in).eulerAngles();
         for (int i = 0; i < 3; ++i) {
             // Compare on the circle: 359.999 and 0 are the same angle.
-            EXPECT_NEAR(engine::Mathf::DeltaAngle(e[i], c.out[i]), 0.0f, 2e-3f) << "axis " << i << " got " << e;
+            EXPECT_NEAR(engine::Mathf::DeltaAngle(e[i], c.out[i]), 0.0f, 1e-3f) << "axis " << i << " got " << e;
         }
     }
 }
 
 // At pitch ±90 yaw and roll turn about the same axis; the read-back must still be the same rotation.
 TEST(QuaternionEuler, GimbalLockReadsBackSameRotation) {
-    const Vector3 angles[] = {{90, 30, 20}, {-90, 30, 20}, {90, 0, 0}, {270, 10, -50}, {89.99f, 45, 10},
-                              {-89.995f, 100, 80}};
+    const Vector3 angles[] = {{90, 30, 20},     {-90, 30, 20},      {90, 0, 0},          {270, 10, -50},
+                              {89.99f, 45, 10}, {-89.995f, 100, 80}, {89.9999f, 200, 300}, {-89.98f, 270, 94}};
     for (Vector3 a : angles) {
         SCOPED_TRACE(::testing::Message() << "Euler" << a);
         const Quaternion q = Quaternion::Euler(a);
         const Vector3 e = q.eulerAngles();
         EXPECT_FALSE(std::isnan(e.x) || std::isnan(e.y) || std::isnan(e.z));
-        EXPECT_TRUE(SameRotation(Quaternion::Euler(e), q, 0.05f)) << "read back " << e;
+        EXPECT_TRUE(SameRotation(Quaternion::Euler(e), q, 1e-3f)) << "read back " << e;
     }
 }
 
@@ -106,7 +106,7 @@ TEST(QuaternionEuler, RoundTripsAndStaysInRange) {
             ASSERT_GE(e[k], 0.0f) << a;
             ASSERT_LT(e[k], 360.0f) << a;
         }
-        ASSERT_TRUE(SameRotation(Quaternion::Euler(e), q, 0.05f)) << a << " read back " << e;
+        ASSERT_TRUE(SameRotation(Quaternion::Euler(e), q, 1e-3f)) << a << " read back " << e;
     }
     const Vector3 tiny = Quaternion::Euler(-1e-6f, -1e-6f, -1e-6f).eulerAngles();
     for (int k = 0; k < 3; ++k) {
@@ -242,6 +242,13 @@ TEST(QuaternionAngleAxis, RoundTripsAndInverts) {
     Quaternion::identity().ToAngleAxis(degrees, axis);
     EXPECT_EQ(degrees, 0.0f);
     EXPECT_FALSE(std::isnan(axis.x));
+}
+
+TEST(QuaternionEquality, QAndMinusQAreOneRotation) {
+    const Quaternion q = Quaternion::Euler(10, 20, 30);
+    EXPECT_TRUE(q == Quaternion(-q.x, -q.y, -q.z, -q.w));
+    EXPECT_TRUE(q == Quaternion::Euler(10, 20, 30.01f));
+    EXPECT_FALSE(q == Quaternion::Euler(10, 20, 31));
 }
 
 TEST(QuaternionNormalize, DegenerateGivesIdentity) {

@@ -90,6 +90,8 @@ TEST(VectorClampMagnitude, ShortensOnlyLongVectors) {
     EXPECT_TRUE(Near(Vector3::ClampMagnitude({0, 10, 0}, 2), {0, 2, 0}));
     EXPECT_TRUE(Near(Vector3::ClampMagnitude({0, 1, 0}, 2), {0, 1, 0}));
     EXPECT_TRUE(Near(Vector3::ClampMagnitude({3, 4, 0}, 0), Vector3::zero()));
+    EXPECT_TRUE(Near(Vector3(Vector2::ClampMagnitude({3, 4}, 1)), {0.6f, 0.8f, 0}));
+    EXPECT_TRUE(Near(Vector3(Vector2::ClampMagnitude({0.3f, 0.4f}, 1)), {0.3f, 0.4f, 0}));
 }
 
 TEST(VectorSlerp, TurnsDirectionAndBlendsLength) {

@@ -1,0 +1,116 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Core.h"
+
+using namespace engine;
+
+namespace {
+class EmptySteps : public Behaviour {
+public:
+    void FixedUpdate() override {}
+    void Update() override {}
+    void LateUpdate() override {}
+};
+
+class UpdateOnly : public Behaviour {
+public:
+    void Update() override {}
+};
+
+class Looper : public Behaviour {
+public:
+    Routine Loop() {
+        for (;;) co_await NextFrame();
+    }
+};
+
+class Linked : public Behaviour {
+public:
+    float health = 100;
+    Vector3 offset{1, 2, 3};
+    std::string label = "zombie";
+    Ref<GameObject> partner;
+    std::vector<Ref<Transform>> points;
+};
+}  // namespace
+
+TARROW_REFLECT(EmptySteps, engine::Behaviour, [](auto&) {});
+TARROW_REFLECT(UpdateOnly, engine::Behaviour, [](auto&) {});
+TARROW_REFLECT(Looper, engine::Behaviour, [](auto&) {});
+TARROW_REFLECT(Linked, engine::Behaviour, [](auto& c) {
+    c.field("health", &Linked::health);
+    c.field("offset", &Linked::offset);
+    c.field("label", &Linked::label);
+    c.field("partner", &Linked::partner);
+    c.field("points", &Linked::points);
+});
+
+// One frame with a physics step: every behaviour gets FixedUpdate, Update and LateUpdate.
+static void BM_FrameStepOfEmptyBehaviours(benchmark::State& state) {
+    World world;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) world.CreateGameObject("b")->AddComponent<EmptySteps>();
+    Time::SetFixedDeltaTime(0.02f);
+    world.Step(0.02f);
+    for (auto _ : state) world.Step(0.02f);
+    state.counters["ns_per_behaviour"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_FrameStepOfEmptyBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One frame without a physics step: every behaviour gets its per-frame step only.
+static void BM_FrameStepOfUpdateOnlyBehaviours(benchmark::State& state) {
+    World world;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) world.CreateGameObject("b")->AddComponent<UpdateOnly>();
+    Time::SetFixedDeltaTime(1000.0f);
+    world.Step(0.01f);
+    for (auto _ : state) world.Step(0.01f);
+    state.counters["ns_per_behaviour"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_FrameStepOfUpdateOnlyBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+static void BM_RoutineResume(benchmark::State& state) {
+    World world;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        auto* looper = world.CreateGameObject("r")->AddComponent<Looper>();
+        looper->StartCoroutine(looper->Loop());
+    }
+    Time::SetFixedDeltaTime(1000.0f);  // routines only
+    world.Step(0.01f);
+    for (auto _ : state) world.Step(0.01f);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_RoutineResume)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A 50-object template: a root with 49 descendants in a few levels, each with a linked component.
+static void BM_InstantiateFiftyObjectTemplate(benchmark::State& state) {
+    World world;
+    GameObject* root = world.CreateGameObject("Enemy");
+    std::vector<GameObject*> objects{root};
+    for (int i = 1; i < 50; ++i) {
+        GameObject* child = world.CreateGameObject("part" + std::to_string(i));
+        child->transform().SetParent(&objects[(i - 1) / 3]->transform());
+        objects.push_back(child);
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        auto* linked = objects[i]->AddComponent<Linked>();
+        linked->partner = objects[(i + 7) % objects.size()];
+        linked->points = {&objects[(i + 3) % objects.size()]->transform(), &root->transform()};
+    }
+    root->SetActive(false);
+    for (auto _ : state) {
+        GameObject* copy = Object::Instantiate(*root, Vector3{1, 0, 0}, Quaternion::identity());
+        benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        Object::DestroyImmediate(copy);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InstantiateFiftyObjectTemplate)->Unit(benchmark::kMicrosecond);

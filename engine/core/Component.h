@@ -1,0 +1,106 @@
+// Components: what a game object carries. Behaviours are the components the world calls: their
+// lifecycle steps, routines, delayed calls and contact reports.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class World;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+public:
+    GameObject& gameObject() const { return *m_gameObject; }
+    Transform& transform() const;
+    const std::string& tag() const;
+    bool CompareTag(const std::string& tag) const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    void SendMessage(const std::string& operation) const;
+
+protected:
+    GameObject* m_gameObject = nullptr;
+
+private:
+    friend class GameObject;
+    friend class World;
+};
+
+enum class SendMessageOptions { RequireReceiver, DontRequireReceiver };
+
+class Behaviour : public Component {
+public:
+    bool enabled() const { return m_enabled; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    // Lifecycle steps the world calls. A behaviour overrides the ones it needs.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() { m_stepFlags |= kNoFixedUpdate; }
+    virtual void Update() { m_stepFlags |= kNoUpdate; }
+    virtual void LateUpdate() { m_stepFlags |= kNoLateUpdate; }
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationQuit() {}
+
+    // Contact reports, delivered after each physics step to enabled behaviours of both objects.
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnParticleCollision(GameObject&) {}
+
+    // Routines run at once up to their first wait; they end when the object is deactivated or destroyed.
+    Coroutine StartCoroutine(Routine routine);
+    Coroutine StartCoroutine(const std::string& routineName);
+    Coroutine StartCoroutine(const std::string& routineName, const Argument& argument);
+    void StopCoroutine(Coroutine coroutine);
+    void StopCoroutine(const std::string& routineName);
+    void StopAllCoroutines();
+
+    // Delayed and repeating calls of an operation by name, in game time.
+    void Invoke(const std::string& operation, float delaySeconds);
+    void InvokeRepeating(const std::string& operation, float delaySeconds, float repeatSeconds);
+    void CancelInvoke();
+    void CancelInvoke(const std::string& operation);
+    bool IsInvoking() const;
+    bool IsInvoking(const std::string& operation) const;
+
+    // Raw enabled flag as stored in files and copies; set it through SetEnabled at run time.
+    bool m_enabled = true;
+
+private:
+    friend class World;
+    friend class GameObject;
+    static constexpr unsigned kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+    unsigned m_stepFlags = 0;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_startQueued = false;
+    bool m_enabledCalled = false;   // OnEnable ran and OnDisable has not yet
+    int m_phaseSlot[3] = {-1, -1, -1};
+    int m_routineCount = 0;
+};
+
+}  // namespace engine

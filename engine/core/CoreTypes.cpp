@@ -1,0 +1,59 @@
+// The core's own reflected types, and the object operations that need the world.
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+GameObject* Object::Instantiate(const GameObject& original) {
+    return original.world().Instantiate(original, nullptr, nullptr, nullptr);
+}
+GameObject* Object::Instantiate(const GameObject& original, Transform* parent) {
+    return original.world().Instantiate(original, nullptr, nullptr, parent);
+}
+GameObject* Object::Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent) {
+    return original.world().Instantiate(original, &position, &rotation, parent);
+}
+
+void Object::Destroy(Object* object, float delaySeconds) {
+    if (object) World::Current().Destroy(object, delaySeconds);
+}
+void Object::DestroyImmediate(Object* object) {
+    if (object) World::Current().DestroyImmediate(object);
+}
+void Object::DontDestroyOnLoad(Object* object) {
+    GameObject* gameObject = dynamic_cast<GameObject*>(object);
+    if (!gameObject)
+        if (auto* component = dynamic_cast<Component*>(object)) gameObject = &component->gameObject();
+    if (!gameObject) return;
+    GameObject& root = gameObject->transform().root().gameObject();
+    if (&root != gameObject)
+        Log::Warning("DontDestroyOnLoad only works for root objects: '{}' is kept through its root '{}'", gameObject->name,
+                     root.name);
+    root.m_dontDestroyOnLoad = true;
+}
+
+}  // namespace engine
+
+TARROW_REFLECT(engine::Component, void, [](auto&) {});
+TARROW_REFLECT(engine::Behaviour, engine::Component, [](auto& c) {
+    c.field("enabled", &engine::Behaviour::m_enabled);
+    // Lifecycle steps are operations too, so messages such as "Start" reach them.
+    c.op("Awake", &engine::Behaviour::Awake);
+    c.op("Start", &engine::Behaviour::Start);
+    c.op("OnEnable", &engine::Behaviour::OnEnable);
+    c.op("OnDisable", &engine::Behaviour::OnDisable);
+});
+TARROW_REFLECT_STRUCT(engine::EventCall, [](auto& c) {
+    c.field("target", &engine::EventCall::target);
+    c.field("component", &engine::EventCall::component);
+    c.field("operation", &engine::EventCall::operation);
+    c.field("argumentKind", &engine::EventCall::argumentKind);
+    c.field("intArgument", &engine::EventCall::intArgument);
+    c.field("floatArgument", &engine::EventCall::floatArgument);
+    c.field("boolArgument", &engine::EventCall::boolArgument);
+    c.field("stringArgument", &engine::EventCall::stringArgument);
+    c.field("objectArgument", &engine::EventCall::objectArgument);
+});
+TARROW_REFLECT_STRUCT(engine::EventList, [](auto& c) { c.field("calls", &engine::EventList::calls); });

@@ -1,0 +1,57 @@
+#include "engine/core/Event.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+Argument EventCall::argument() const {
+    switch (argumentKind) {
+        case ArgumentKind::Int: return intArgument;
+        case ArgumentKind::Float: return floatArgument;
+        case ArgumentKind::Bool: return boolArgument;
+        case ArgumentKind::String: return stringArgument;
+        case ArgumentKind::Object: return objectArgument;
+        case ArgumentKind::None: break;
+    }
+    return std::monostate{};
+}
+
+void EventList::Invoke() const {
+    for (const EventCall& call : calls) {
+        GameObject* target = call.target.get();
+        if (!target) {
+            Log::Warning("Event call '{}.{}' skipped: its target object is missing", call.component, call.operation);
+            continue;
+        }
+        if (call.component.empty() || call.component == "GameObject") {
+            // The few operations of the object itself that event lists bind to.
+            if (call.operation == "SetActive") target->SetActive(call.boolArgument);
+            else Log::Warning("Event call skipped: GameObject has no operation '{}'", call.operation);
+            continue;
+        }
+        const ClassInfo* type = Registry::Find(call.component);
+        if (!type) {
+            Log::Warning("Event call skipped: unknown component type '{}'", call.component);
+            continue;
+        }
+        Component* receiver = nullptr;
+        for (const auto& component : target->components())
+            if (const ClassInfo* info = Registry::Of(*component); info && info->IsA(*type)) {
+                receiver = component.get();
+                break;
+            }
+        const OperationInfo* operation = type->FindOperation(call.operation);
+        if (!receiver || !operation) {
+            Log::Warning("Event call skipped: '{}' has no {} with operation '{}'", target->name, call.component, call.operation);
+            continue;
+        }
+        if (operation->isRoutine) {
+            if (auto* behaviour = dynamic_cast<Behaviour*>(receiver)) behaviour->StartCoroutine(call.operation, call.argument());
+        } else {
+            CallOperation(*receiver, *operation, call.argument());
+        }
+    }
+}
+
+}  // namespace engine

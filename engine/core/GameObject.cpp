@@ -1,0 +1,149 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string objectName) : m_world(&World::Current()) {
+    name = std::move(objectName);
+    auto transform = std::make_unique<Transform>();
+    transform->m_gameObject = this;
+    m_transform = transform.get();
+    m_components.push_back(std::move(transform));
+    m_world->Adopt(this);
+}
+
+GameObject::~GameObject() = default;
+
+Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
+    Component* attached = component.get();
+    attached->m_gameObject = this;
+    m_components.push_back(std::move(component));
+    if (auto* behaviour = dynamic_cast<Behaviour*>(attached); behaviour && m_activeInHierarchy)
+        m_world->Activate(*behaviour);
+    return attached;
+}
+
+void GameObject::SetTag(const std::string& tag) {
+    if (!Tags::IsDefined(tag)) {
+        Log::Error("Tag: {} is not defined.", tag);
+        return;
+    }
+    m_tag = tag;
+}
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer >= Layers::kCount) {
+        Log::Error("A game object's layer must be in [0, 31]; '{}' keeps layer {}", name, m_layer);
+        return;
+    }
+    m_layer = layer;
+}
+
+void GameObject::SetActive(bool active) {
+    if (m_activeSelf == active) return;
+    m_activeSelf = active;
+    Transform* parent = m_transform->parent();
+    UpdateActiveInHierarchy(parent ? parent->gameObject().activeInHierarchy() : true);
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+    bool active = parentActive && m_activeSelf;
+    if (active != m_activeInHierarchy && !m_destroying) {
+        m_activeInHierarchy = active;
+        // Components may be added or removed by these calls: walk by index and re-check.
+        for (std::size_t i = 0; i < m_components.size(); ++i) {
+            auto* behaviour = dynamic_cast<Behaviour*>(m_components[i].get());
+            if (!behaviour) continue;
+            if (active) {
+                m_world->Activate(*behaviour);
+            } else {
+                m_world->StopRoutines(*behaviour, nullptr);
+                m_world->Deactivate(*behaviour);
+            }
+            if (m_activeInHierarchy != active) return;  // a call changed it again
+        }
+    }
+    const auto children = m_transform->children();
+    for (Transform* child : children) child->gameObject().UpdateActiveInHierarchy(m_activeInHierarchy);
+}
+
+void GameObject::SendMessage(const std::string& operation, const Argument& argument, SendMessageOptions options) const {
+    bool received = false;
+    for (std::size_t i = 0; i < m_components.size(); ++i) {
+        auto* behaviour = dynamic_cast<Behaviour*>(m_components[i].get());
+        if (!behaviour) continue;
+        const ClassInfo* info = Registry::Of(*behaviour);
+        const OperationInfo* found = info ? info->FindOperation(operation) : nullptr;
+        if (!found) continue;
+        received = true;
+        if (found->isRoutine) {
+            Argument none = argument;
+            behaviour->StartCoroutine(found->name, none);
+        } else {
+            CallOperation(*behaviour, *found, argument);
+        }
+    }
+    if (!received && options == SendMessageOptions::RequireReceiver)
+        Log::Error("SendMessage {} has no receiver!", operation);
+}
+
+void GameObject::BroadcastMessage(const std::string& operation, const Argument& argument,
+                                  SendMessageOptions options) const {
+    SendMessage(operation, argument, SendMessageOptions::DontRequireReceiver);
+    const auto children = m_transform->children();
+    for (Transform* child : children) child->gameObject().BroadcastMessage(operation, argument, SendMessageOptions::DontRequireReceiver);
+    (void)options;
+}
+
+GameObject* GameObject::Find(const std::string& nameOrPath) { return World::Current().Find(nameOrPath); }
+GameObject* GameObject::FindWithTag(const std::string& tag) { return World::Current().FindWithTag(tag); }
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
+    return World::Current().FindGameObjectsWithTag(tag);
+}
+
+// ---- tags and layers ------------------------------------------------------------------------------------
+
+namespace {
+std::set<std::string>& TagTable() {
+    static std::set<std::string> tags{"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController"};
+    return tags;
+}
+std::array<std::string, Layers::kCount>& LayerTable() {
+    static std::array<std::string, Layers::kCount> layers = [] {
+        std::array<std::string, Layers::kCount> names;
+        names[0] = "Default";
+        names[1] = "TransparentFX";
+        names[2] = "Ignore Raycast";
+        names[4] = "Water";
+        names[5] = "UI";
+        return names;
+    }();
+    return layers;
+}
+}  // namespace
+
+void Tags::Define(const std::string& tag) {
+    if (!tag.empty()) TagTable().insert(tag);
+}
+bool Tags::IsDefined(const std::string& tag) { return TagTable().count(tag) > 0; }
+std::vector<std::string> Tags::All() { return {TagTable().begin(), TagTable().end()}; }
+
+int Layers::NameToLayer(const std::string& name) {
+    if (name.empty()) return -1;
+    const auto& layers = LayerTable();
+    for (int i = 0; i < kCount; ++i)
+        if (layers[i] == name) return i;
+    return -1;
+}
+std::string Layers::LayerToName(int layer) { return layer >= 0 && layer < kCount ? LayerTable()[layer] : std::string(); }
+void Layers::SetName(int layer, const std::string& name) {
+    if (layer >= 0 && layer < kCount) LayerTable()[layer] = name;
+}
+
+}  // namespace engine

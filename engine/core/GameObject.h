@@ -1,0 +1,177 @@
+// Scene objects: a name, tag, layer, active flag and components, one of which is always the Transform.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class World;
+
+class GameObject final : public Object {
+public:
+    // Created in the current world, active, at the top of the scene.
+    explicit GameObject(std::string objectName = "GameObject");
+    ~GameObject() override;
+
+    Transform& transform() const { return *m_transform; }
+    World& world() const { return *m_world; }
+
+    const std::string& tag() const { return m_tag; }
+    // An undefined tag is refused with an error; the tag stays as it was.
+    void SetTag(const std::string& tag);
+    bool CompareTag(const std::string& tag) const { return m_tag == tag; }
+    int layer() const { return m_layer; }
+    void SetLayer(int layer);
+    bool isStatic = false;
+
+    bool activeSelf() const { return m_activeSelf; }
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
+    void SetActive(bool active);
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        return static_cast<T*>(AttachComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    // Adds a component made elsewhere (by a factory of the registry, say); it runs Awake if the object is active.
+    Component* AttachComponent(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& component : m_components)
+            if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> found;
+        for (const auto& component : m_components)
+            if (auto* typed = dynamic_cast<T*>(component.get())) found.push_back(typed);
+        return found;
+    }
+    // Depth first, this object included. Inactive children are searched only with `includeInactive`.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !m_activeInHierarchy) return nullptr;
+        if (T* own = GetComponent<T>()) return own;
+        for (Transform* child : m_transform->children())
+            if (T* found = child->gameObject().GetComponentInChildren<T>(includeInactive)) return found;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> found;
+        CollectInChildren<T>(found, includeInactive);
+        return found;
+    }
+    // This object first, then each ancestor.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const Transform* t = m_transform; t; t = t->parent())
+            if (T* found = t->gameObject().GetComponent<T>()) return found;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+
+    // Calls the operation on every behaviour of this object that has it, enabled or not.
+    void SendMessage(const std::string& operation, const Argument& argument = {},
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
+    void SendMessage(const std::string& operation, SendMessageOptions options) const {
+        SendMessage(operation, {}, options);
+    }
+    void BroadcastMessage(const std::string& operation, const Argument& argument = {},
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
+
+    // Lookups in the current world.
+    static GameObject* Find(const std::string& nameOrPath);
+    static GameObject* FindWithTag(const std::string& tag);
+    static GameObject* FindGameObjectWithTag(const std::string& tag) { return FindWithTag(tag); }
+    static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
+
+    bool dontDestroyOnLoad() const { return m_dontDestroyOnLoad; }
+    // Set by the scene manager: which loaded scene the object belongs to.
+    int sceneHandle = 0;
+
+private:
+    friend class World;
+    friend class Object;
+    friend class Transform;
+    template <class T>
+    void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
+        if (!includeInactive && !m_activeInHierarchy) return;
+        for (const auto& component : m_components)
+            if (auto* typed = dynamic_cast<T*>(component.get())) found.push_back(typed);
+        for (Transform* child : m_transform->children()) child->gameObject().CollectInChildren<T>(found, includeInactive);
+    }
+    void UpdateActiveInHierarchy(bool parentActive);
+
+    World* m_world;
+    Transform* m_transform = nullptr;
+    std::vector<std::unique_ptr<Component>> m_components;
+    std::string m_tag = "Untagged";
+    int m_layer = 0;
+    bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
+    bool m_dontDestroyOnLoad = false;
+    bool m_destroying = false;
+    bool m_destroyQueued = false;
+    std::size_t m_worldSlot = 0;
+};
+
+inline Transform& Component::transform() const { return m_gameObject->transform(); }
+inline const std::string& Component::tag() const { return m_gameObject->tag(); }
+inline bool Component::CompareTag(const std::string& tag) const { return m_gameObject->CompareTag(tag); }
+template <class T>
+T* Component::GetComponent() const {
+    return m_gameObject->GetComponent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+    return m_gameObject->GetComponents<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return m_gameObject->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return m_gameObject->GetComponentsInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+    return m_gameObject->GetComponentInParent<T>();
+}
+inline void Component::SendMessage(const std::string& operation) const { m_gameObject->SendMessage(operation); }
+
+template <class T>
+    requires std::is_base_of_v<Component, T>
+T* Object::Instantiate(const T& original) {
+    GameObject* copy = Instantiate(original.gameObject());
+    // The copy's components stand in the same order as the original's.
+    const auto& source = original.gameObject().components();
+    for (std::size_t i = 0; i < source.size(); ++i)
+        if (source[i].get() == &original) return static_cast<T*>(copy->components()[i].get());
+    return nullptr;
+}
+
+// Tags and layer names are project-wide settings.
+namespace Tags {
+void Define(const std::string& tag);
+bool IsDefined(const std::string& tag);
+std::vector<std::string> All();
+}  // namespace Tags
+
+namespace Layers {
+constexpr int kCount = 32;
+// -1 for a name no layer has.
+int NameToLayer(const std::string& name);
+std::string LayerToName(int layer);
+void SetName(int layer, const std::string& name);
+}  // namespace Layers
+
+}  // namespace engine

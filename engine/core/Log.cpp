@@ -1,0 +1,70 @@
+#include "engine/core/Log.h"
+
+#include <mutex>
+
+#include <spdlog/sinks/base_sink.h>
+
+namespace engine {
+
+struct LogCapture::State {
+    std::mutex mutex;
+    std::vector<LogMessage> messages;
+    std::vector<spdlog::sink_ptr> previousSinks;
+    spdlog::sink_ptr sink;
+};
+
+namespace {
+class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    explicit CaptureSink(LogCapture* owner, std::vector<LogMessage>* messages) : m_messages(messages) { (void)owner; }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override {
+        LogLevel level = message.level >= spdlog::level::err ? LogLevel::Error
+                         : message.level == spdlog::level::warn ? LogLevel::Warning
+                                                               : LogLevel::Information;
+        m_messages->push_back({level, std::string(message.payload.data(), message.payload.size())});
+    }
+    void flush_() override {}
+
+private:
+    std::vector<LogMessage>* m_messages;
+};
+}  // namespace
+
+LogCapture::LogCapture(bool echo) : m_state(std::make_shared<State>()) {
+    auto logger = spdlog::default_logger();
+    m_state->previousSinks = logger->sinks();
+    m_state->sink = std::make_shared<CaptureSink>(this, &m_state->messages);
+    if (!echo) logger->sinks().clear();
+    logger->sinks().push_back(m_state->sink);
+}
+
+LogCapture::~LogCapture() { spdlog::default_logger()->sinks() = m_state->previousSinks; }
+
+const std::vector<LogMessage>& LogCapture::messages() const { return m_state->messages; }
+
+int LogCapture::Count(const std::string& fragment, LogLevel level) const {
+    int count = 0;
+    for (const auto& message : m_state->messages)
+        if (message.level == level && message.text.find(fragment) != std::string::npos) ++count;
+    return count;
+}
+
+int LogCapture::Count(const std::string& fragment) const {
+    int count = 0;
+    for (const auto& message : m_state->messages)
+        if (message.text.find(fragment) != std::string::npos) ++count;
+    return count;
+}
+
+int LogCapture::CountLevel(LogLevel level) const {
+    int count = 0;
+    for (const auto& message : m_state->messages)
+        if (message.level == level) ++count;
+    return count;
+}
+
+void LogCapture::Clear() { m_state->messages.clear(); }
+
+}  // namespace engine

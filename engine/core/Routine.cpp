@@ -1,0 +1,35 @@
+#include "engine/core/Routine.h"
+
+#include <exception>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> handle) noexcept {
+    promise_type& promise = handle.promise();
+    // A nested routine hands control back to its caller; a routine that failed ends the whole chain.
+    if (promise.parent && !(promise.state && promise.state->stopped)) {
+        if (promise.state) promise.state->leaf = promise.parent;
+        return promise.parent;
+    }
+    if (promise.state) promise.state->done = true;
+    return std::noop_coroutine();
+}
+
+void Routine::promise_type::unhandled_exception() {
+    std::string owner = state && state->owner ? state->owner->gameObject().name : std::string("?");
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        Log::Error("A routine of '{}' failed and stopped: {}", owner, error.what());
+    } catch (...) {
+        Log::Error("A routine of '{}' failed and stopped", owner);
+    }
+    if (state) state->stopped = true;
+}
+
+}  // namespace engine

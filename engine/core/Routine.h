@@ -1,0 +1,132 @@
+// Timed routines as C++20 coroutines: a routine waits game seconds, real seconds, a frame, a physics
+// step or a condition, and resumes on the main thread in the world's frame order.
+#pragma once
+
+#include <coroutine>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace engine {
+
+class Behaviour;
+
+namespace detail {
+enum class WaitKind { None, Frame, Seconds, RealtimeSeconds, FixedStep, Until, While };
+
+// One started routine as the scheduler sees it.
+struct RoutineState {
+    int id = 0;
+    Behaviour* owner = nullptr;
+    std::string name;                  // set when started by name
+    std::coroutine_handle<> root;      // owns the frames
+    std::coroutine_handle<> leaf;      // the innermost routine, the one to resume
+    WaitKind wait = WaitKind::None;
+    double resumeAt = 0.0;
+    int suspendedFrame = 0;
+    long long suspendedFixedStep = 0;
+    std::function<bool()> predicate;
+    bool done = false;
+    bool stopped = false;
+    bool running = false;
+};
+
+void SuspendFor(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, double seconds,
+                std::function<bool()> predicate);
+}  // namespace detail
+
+// The return type of a routine: `Routine Reload() { co_await WaitForSeconds(1); }`.
+// Started with Behaviour::StartCoroutine; awaited from another routine it runs nested, to its end.
+class [[nodiscard]] Routine {
+public:
+    struct promise_type {
+        detail::RoutineState* state = nullptr;
+        std::coroutine_handle<> parent;
+
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> handle) noexcept;
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle handle) : m_handle(handle) {}
+    Routine(Routine&& other) noexcept : m_handle(std::exchange(other.m_handle, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            if (m_handle) m_handle.destroy();
+            m_handle = std::exchange(other.m_handle, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (m_handle) m_handle.destroy();
+    }
+
+    bool valid() const { return static_cast<bool>(m_handle); }
+    // Hands the frames over to the scheduler.
+    Handle release() { return std::exchange(m_handle, {}); }
+
+    // Awaiting a routine runs it nested: the caller resumes when it ends.
+    bool await_ready() const noexcept { return !m_handle || m_handle.done(); }
+    std::coroutine_handle<> await_suspend(Handle caller) noexcept {
+        m_handle.promise().parent = caller;
+        m_handle.promise().state = caller.promise().state;
+        if (caller.promise().state) caller.promise().state->leaf = m_handle;
+        return m_handle;
+    }
+    void await_resume() const noexcept {}
+
+private:
+    Handle m_handle;
+};
+
+// A started routine, for StopCoroutine.
+struct Coroutine {
+    int id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+
+namespace detail {
+struct WaitAwaiter {
+    WaitKind kind;
+    double seconds = 0.0;
+    std::function<bool()> predicate;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle handle) {
+        SuspendFor(handle.promise().state, handle, kind, seconds, std::move(predicate));
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+// Resumes once this many seconds of game time have passed (never while the time scale is 0), at the
+// earliest in the next frame.
+inline detail::WaitAwaiter WaitForSeconds(float seconds) { return {detail::WaitKind::Seconds, seconds, {}}; }
+// Resumes after this many real seconds, whatever the time scale.
+inline detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
+    return {detail::WaitKind::RealtimeSeconds, seconds, {}};
+}
+// Resumes in the next frame.
+inline detail::WaitAwaiter NextFrame() { return {detail::WaitKind::Frame, 0.0, {}}; }
+// Resumes after the next physics step.
+inline detail::WaitAwaiter WaitForFixedUpdate() { return {detail::WaitKind::FixedStep, 0.0, {}}; }
+// Resumes in the first frame (from the next on) in which the condition holds / no longer holds.
+inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
+    return {detail::WaitKind::Until, 0.0, std::move(condition)};
+}
+inline detail::WaitAwaiter WaitWhile(std::function<bool()> condition) {
+    return {detail::WaitKind::While, 0.0, std::move(condition)};
+}
+
+}  // namespace engine

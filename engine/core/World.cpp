@@ -1,0 +1,677 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+constexpr int kFixedPhase = 0, kUpdatePhase = 1, kLatePhase = 2;
+
+void ReportException(const char* step, const Object& object) {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        Log::Error("{} of '{}' failed: {}", step, object.name, error.what());
+    } catch (...) {
+        Log::Error("{} of '{}' failed with an unknown exception", step, object.name);
+    }
+}
+}  // namespace
+
+World::World() : m_previous(g_current) { g_current = this; }
+
+World::~World() {
+    // Tear down as a scene unload would, so subsystems see every object leave before they go.
+    std::vector<Ref<GameObject>> roots;
+    for (GameObject* root : RootObjects()) roots.emplace_back(root);
+    for (auto& root : roots)
+        if (GameObject* object = root.get()) DestroyGameObject(*object);
+    for (GameObject* object : m_objects) delete object;
+    m_objects.clear();
+    for (auto& state : m_routines)
+        if (state->root) state->root.destroy();
+    m_routines.clear();
+    m_subsystems.clear();
+    m_assets.clear();
+    if (g_current == this) g_current = m_previous;
+}
+
+World& World::Current() {
+    if (!g_current) {
+        Log::Error("No world exists; create an engine::World before using scene objects");
+        std::abort();
+    }
+    return *g_current;
+}
+
+World* World::CurrentOrNull() { return g_current; }
+
+GameObject* World::CreateGameObject(const std::string& name) {
+    World* previous = g_current;
+    g_current = this;
+    auto* object = new GameObject(name);
+    g_current = previous;
+    return object;
+}
+
+void World::Adopt(GameObject* object) {
+    object->m_worldSlot = m_objects.size();
+    m_objects.push_back(object);
+    ++m_liveObjects;
+}
+
+// ---- frame ----------------------------------------------------------------------------------------------
+
+void World::Step(float frameSeconds) {
+    if (!(frameSeconds >= 0.0f)) frameSeconds = 0.0f;
+    // Work done before the first step belongs to frame 0; the first step is frame 1.
+    ++m_time.frameCount;
+    m_time.unscaledDeltaTime = frameSeconds;
+    m_time.unscaledTime += frameSeconds;
+    m_time.realtimeSinceStartup += frameSeconds;
+    m_time.frameDeltaTime = std::min(frameSeconds, m_time.maximumDeltaTime) * m_time.timeScale;
+    m_time.deltaTime = m_time.frameDeltaTime;
+    m_time.time += m_time.frameDeltaTime;
+
+    RunStarts();
+    RunFixedSteps();
+    for (auto& subsystem : m_subsystems) subsystem->BeginFrame();
+    RunStarts();
+    RunPhase<kUpdatePhase>();
+    RunInvocations();
+    ResumeRoutines(false);
+    for (auto& subsystem : m_subsystems) subsystem->Animate();
+    RunPhase<kLatePhase>();
+    for (auto& subsystem : m_subsystems) subsystem->Render();
+    for (auto& subsystem : m_subsystems) subsystem->EndFrame();
+    RunDestruction();
+}
+
+void World::RunFixedSteps() {
+    const double frameTime = m_time.time;
+    const float frameDelta = m_time.frameDeltaTime;
+    // A small tolerance keeps a frame of exactly one fixed step from skipping it through rounding.
+    while (m_time.fixedDeltaTime > 0.0f && m_time.fixedTime + m_time.fixedDeltaTime <= frameTime + 1e-7) {
+        m_time.fixedTime += m_time.fixedDeltaTime;
+        m_time.time = m_time.fixedTime;
+        m_time.deltaTime = m_time.fixedDeltaTime;
+        m_time.inFixedTimeStep = true;
+        RunPhase<kFixedPhase>();
+        for (auto& subsystem : m_subsystems) subsystem->FixedStep(m_time.fixedDeltaTime);
+        ++m_fixedStepCount;
+        ResumeRoutines(true);
+        m_time.inFixedTimeStep = false;
+    }
+    m_time.time = frameTime;
+    m_time.deltaTime = frameDelta;
+}
+
+void World::Quit() {
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+        GameObject* object = m_objects[i];
+        if (!object || !object->activeInHierarchy()) continue;
+        for (std::size_t c = 0; c < object->m_components.size(); ++c)
+            if (auto* behaviour = dynamic_cast<Behaviour*>(object->m_components[c].get())) {
+                try {
+                    behaviour->OnApplicationQuit();
+                } catch (...) {
+                    ReportException("OnApplicationQuit", *behaviour);
+                }
+            }
+    }
+    m_quitRequested = true;
+}
+
+// ---- lifecycle ------------------------------------------------------------------------------------------
+
+void World::Activate(Behaviour& behaviour) {
+    GameObject& object = behaviour.gameObject();
+    if (!object.activeInHierarchy()) return;
+    if (!behaviour.m_awoken) {
+        behaviour.m_awoken = true;
+        try {
+            behaviour.Awake();
+        } catch (...) {
+            ReportException("Awake", behaviour);
+        }
+        if (!object.activeInHierarchy() || object.m_destroying) return;
+    }
+    if (behaviour.m_enabled && !behaviour.m_enabledCalled) {
+        behaviour.m_enabledCalled = true;
+        try {
+            behaviour.OnEnable();
+        } catch (...) {
+            ReportException("OnEnable", behaviour);
+        }
+        if (!behaviour.m_enabledCalled) return;  // disabled itself
+        if (!behaviour.m_started) {
+            if (!behaviour.m_startQueued) {
+                behaviour.m_startQueued = true;
+                m_startQueue.push_back(&behaviour);
+            }
+        } else {
+            AddToPhases(behaviour);
+        }
+    }
+}
+
+void World::Deactivate(Behaviour& behaviour) {
+    if (!behaviour.m_enabledCalled) return;
+    behaviour.m_enabledCalled = false;
+    behaviour.m_startQueued = false;
+    RemoveFromPhases(behaviour);
+    try {
+        behaviour.OnDisable();
+    } catch (...) {
+        ReportException("OnDisable", behaviour);
+    }
+}
+
+void World::AddToPhases(Behaviour& behaviour) {
+    static constexpr unsigned flags[3] = {Behaviour::kNoFixedUpdate, Behaviour::kNoUpdate, Behaviour::kNoLateUpdate};
+    for (int phase = 0; phase < 3; ++phase) {
+        if ((behaviour.m_stepFlags & flags[phase]) || behaviour.m_phaseSlot[phase] >= 0) continue;
+        behaviour.m_phaseSlot[phase] = static_cast<int>(m_phases[phase].size());
+        m_phases[phase].push_back(&behaviour);
+    }
+}
+
+void World::RemoveFromPhases(Behaviour& behaviour) {
+    for (int phase = 0; phase < 3; ++phase) {
+        int& slot = behaviour.m_phaseSlot[phase];
+        if (slot < 0) continue;
+        m_phases[phase][slot] = nullptr;
+        slot = -1;
+        m_phaseDirty[phase] = true;
+    }
+}
+
+void World::RunStarts() {
+    // Starts may enable further behaviours; those start in the same pass, before any step. The queue being
+    // worked through is a member so that a behaviour destroyed meanwhile can clear its entry.
+    for (int pass = 0; pass < 64 && !m_startQueue.empty(); ++pass) {
+        m_starting.clear();
+        m_starting.swap(m_startQueue);
+        for (std::size_t i = 0; i < m_starting.size(); ++i) {
+            Behaviour* behaviour = m_starting[i];
+            if (!behaviour || !behaviour->m_startQueued) continue;
+            behaviour->m_startQueued = false;
+            behaviour->m_started = true;
+            try {
+                behaviour->Start();
+            } catch (...) {
+                ReportException("Start", *behaviour);
+            }
+            if (m_starting[i] && behaviour->m_enabledCalled) AddToPhases(*behaviour);
+        }
+        m_starting.clear();
+    }
+}
+
+template <int Phase>
+void World::RunPhase() {
+    static constexpr unsigned flag = Phase == kFixedPhase ? Behaviour::kNoFixedUpdate
+                                     : Phase == kUpdatePhase ? Behaviour::kNoUpdate
+                                                             : Behaviour::kNoLateUpdate;
+    auto& list = m_phases[Phase];
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* behaviour = list[i];
+        if (!behaviour) continue;
+        try {
+            if constexpr (Phase == kFixedPhase) behaviour->FixedUpdate();
+            else if constexpr (Phase == kUpdatePhase) behaviour->Update();
+            else behaviour->LateUpdate();
+        } catch (...) {
+            if (list[i] == behaviour)
+                ReportException(Phase == kFixedPhase ? "FixedUpdate" : Phase == kUpdatePhase ? "Update" : "LateUpdate",
+                                *behaviour);
+        }
+        // A behaviour without this step is dropped from the list for good.
+        if (list[i] == behaviour && (behaviour->m_stepFlags & flag)) {
+            list[i] = nullptr;
+            behaviour->m_phaseSlot[Phase] = -1;
+            m_phaseDirty[Phase] = true;
+        }
+    }
+    if (m_phaseDirty[Phase]) CompactPhase(Phase);
+}
+
+void World::CompactPhase(int phase) {
+    auto& list = m_phases[phase];
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) continue;
+        list[kept] = list[i];
+        list[kept]->m_phaseSlot[phase] = static_cast<int>(kept);
+        ++kept;
+    }
+    list.resize(kept);
+    m_phaseDirty[phase] = false;
+}
+
+// ---- invocations ----------------------------------------------------------------------------------------
+
+void World::AddInvoke(Behaviour& owner, const std::string& operation, float delay, float repeat) {
+    const ClassInfo* info = Registry::Of(owner);
+    const OperationInfo* found = info ? info->FindOperation(operation) : nullptr;
+    if (!found || found->isRoutine || found->argument != ArgumentKind::None) {
+        Log::Error("Trying to Invoke method: {}.{} couldn't be called.", info ? info->name : owner.name, operation);
+        return;
+    }
+    m_invocations.push_back({&owner, operation, m_time.time + std::max(0.0f, delay),
+                             repeat, m_time.frameCount});
+}
+
+void World::CancelInvokes(Behaviour& owner, const std::string* operation) {
+    for (auto& invocation : m_invocations)
+        if (invocation.owner == &owner && (!operation || invocation.operation == *operation)) invocation.cancelled = true;
+}
+
+bool World::IsInvoking(const Behaviour& owner, const std::string* operation) const {
+    for (const auto& invocation : m_invocations)
+        if (!invocation.cancelled && invocation.owner == &owner && (!operation || invocation.operation == *operation))
+            return true;
+    return false;
+}
+
+void World::RunInvocations() {
+    m_invoking = true;
+    const std::size_t count = m_invocations.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // Repeating calls catch up when a frame spans several periods, as a long frame would.
+        for (int catchUp = 0; catchUp < 1000; ++catchUp) {
+            Invocation& invocation = m_invocations[i];
+            if (invocation.cancelled || invocation.dueTime > m_time.time) break;
+            Behaviour* owner = invocation.owner;
+            std::string operation = invocation.operation;
+            if (invocation.repeatSeconds > 0.0)
+                invocation.dueTime += invocation.repeatSeconds;
+            else
+                invocation.cancelled = true;
+            const ClassInfo* info = Registry::Of(*owner);
+            const OperationInfo* found = info ? info->FindOperation(operation) : nullptr;
+            if (found) {
+                try {
+                    CallOperation(*owner, *found, {});
+                } catch (...) {
+                    ReportException(operation.c_str(), *owner);
+                }
+            }
+            if (m_invocations[i].cancelled) break;
+        }
+    }
+    m_invoking = false;
+    std::erase_if(m_invocations, [](const Invocation& invocation) { return invocation.cancelled; });
+}
+
+// ---- routines -------------------------------------------------------------------------------------------
+
+Coroutine World::StartRoutine(Behaviour& owner, Routine routine, const std::string& name) {
+    if (!routine.valid()) return {};
+    if (!owner.gameObject().activeInHierarchy()) {
+        Log::Error("Coroutine couldn't be started because the the game object '{}' is inactive!", owner.gameObject().name);
+        return {};
+    }
+    auto state = std::make_unique<detail::RoutineState>();
+    state->id = ++m_lastRoutineId;
+    state->owner = &owner;
+    state->name = name;
+    Routine::Handle handle = routine.release();
+    handle.promise().state = state.get();
+    state->root = handle;
+    state->leaf = handle;
+    ++owner.m_routineCount;
+    detail::RoutineState& started = *state;
+    m_routines.push_back(std::move(state));
+    Resume(started);
+    return {started.id};
+}
+
+void World::Resume(detail::RoutineState& state) {
+    state.wait = detail::WaitKind::None;
+    if (state.predicate) state.predicate = nullptr;
+    state.running = true;
+    state.leaf.resume();
+    state.running = false;
+    if (state.done || state.stopped) Finish(state);
+}
+
+void World::Finish(detail::RoutineState& state) {
+    if (!state.root) return;
+    state.done = true;
+    state.root.destroy();
+    state.root = {};
+    state.leaf = {};
+    if (state.owner) --state.owner->m_routineCount;
+    state.owner = nullptr;
+}
+
+void World::StopRoutine(Behaviour& owner, Coroutine coroutine) {
+    for (auto& state : m_routines)
+        if (state->id == coroutine.id && state->owner == &owner && state->root) {
+            state->stopped = true;
+            if (!state->running) Finish(*state);
+        }
+}
+
+void World::StopRoutines(Behaviour& owner, const std::string* name) {
+    if (owner.m_routineCount == 0) return;
+    for (auto& state : m_routines)
+        if (state->owner == &owner && state->root && (!name || state->name == *name)) {
+            state->stopped = true;
+            if (!state->running) Finish(*state);
+        }
+}
+
+std::size_t World::routineCount() const {
+    std::size_t count = 0;
+    for (const auto& state : m_routines)
+        if (state->root) ++count;
+    return count;
+}
+
+void World::ResumeRoutines(bool fixedStep) {
+    ++m_routinePassDepth;
+    const std::size_t count = m_routines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        detail::RoutineState& state = *m_routines[i];
+        if (!state.root || state.running) continue;
+        bool due = false;
+        if (fixedStep) {
+            due = state.wait == detail::WaitKind::FixedStep && state.suspendedFixedStep < m_fixedStepCount;
+        } else if (state.suspendedFrame < m_time.frameCount) {
+            switch (state.wait) {
+                case detail::WaitKind::Frame: due = true; break;
+                case detail::WaitKind::Seconds: due = m_time.time >= state.resumeAt; break;
+                case detail::WaitKind::RealtimeSeconds: due = m_time.realtimeSinceStartup >= state.resumeAt; break;
+                case detail::WaitKind::Until: due = !state.predicate || state.predicate(); break;
+                case detail::WaitKind::While: due = !state.predicate || !state.predicate(); break;
+                default: break;
+            }
+        }
+        if (due) Resume(*m_routines[i]);
+    }
+    --m_routinePassDepth;
+    if (m_routinePassDepth == 0) CompactRoutines();
+}
+
+void World::CompactRoutines() {
+    std::erase_if(m_routines, [](const auto& state) { return !state->root && !state->running; });
+}
+
+namespace detail {
+void SuspendFor(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, double seconds,
+                std::function<bool()> predicate) {
+    if (!state) {
+        Log::Error("A routine waited without being started through StartCoroutine; it will not resume");
+        return;
+    }
+    World& world = World::Current();
+    const TimeState& time = world.time();
+    state->leaf = handle;
+    state->wait = kind;
+    state->suspendedFrame = time.frameCount;
+    state->suspendedFixedStep = world.fixedStepCount();
+    if (predicate || state->predicate) state->predicate = std::move(predicate);
+    if (kind == WaitKind::Seconds) state->resumeAt = time.time + seconds;
+    if (kind == WaitKind::RealtimeSeconds) state->resumeAt = time.realtimeSinceStartup + seconds;
+}
+}  // namespace detail
+
+// ---- destruction ----------------------------------------------------------------------------------------
+
+void World::Destroy(Object* object, float delaySeconds) {
+    if (!object) return;
+    if (auto* transform = dynamic_cast<Transform*>(object)) {
+        Log::Error("Destroying the transform component of '{}' is not allowed; destroy the game object instead",
+                   transform->gameObject().name);
+        return;
+    }
+    double due = delaySeconds > 0.0f ? m_time.time + delaySeconds : -std::numeric_limits<double>::infinity();
+    if (auto* gameObject = dynamic_cast<GameObject*>(object)) {
+        if (delaySeconds <= 0.0f) {
+            if (gameObject->m_destroyQueued) return;
+            gameObject->m_destroyQueued = true;
+        }
+    }
+    m_pendingDestroy.push_back({Ref<Object>(object), due});
+}
+
+void World::RunDestruction() {
+    if (!m_pendingDestroy.empty()) {
+        std::vector<PendingDestroy> due;
+        std::vector<PendingDestroy> later;
+        for (auto& pending : m_pendingDestroy)
+            (pending.dueTime <= m_time.time ? due : later).push_back(std::move(pending));
+        m_pendingDestroy = std::move(later);
+        for (auto& pending : due)
+            if (Object* object = pending.object.get()) DestroyImmediate(object);
+    }
+    if (m_objectsDirty) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_objects.size(); ++i) {
+            if (!m_objects[i]) continue;
+            m_objects[kept] = m_objects[i];
+            m_objects[kept]->m_worldSlot = kept;
+            ++kept;
+        }
+        m_objects.resize(kept);
+        m_objectsDirty = false;
+    }
+}
+
+void World::DestroyImmediate(Object* object) {
+    if (!object) return;
+    if (auto* gameObject = dynamic_cast<GameObject*>(object)) {
+        DestroyGameObject(*gameObject);
+    } else if (auto* transform = dynamic_cast<Transform*>(object)) {
+        Log::Error("Destroying the transform component of '{}' is not allowed; destroy the game object instead",
+                   transform->gameObject().name);
+    } else if (auto* component = dynamic_cast<Component*>(object)) {
+        DestroyComponent(*component);
+    } else {
+        RemoveAsset(object);
+    }
+}
+
+void World::DestroyBehaviourState(Behaviour& behaviour) {
+    Deactivate(behaviour);
+    StopRoutines(behaviour, nullptr);
+    for (auto& state : m_routines)
+        if (state->owner == &behaviour) state->owner = nullptr;
+    CancelInvokes(behaviour, nullptr);
+    for (auto& invocation : m_invocations)
+        if (invocation.owner == &behaviour) invocation.cancelled = true;
+    for (auto& queued : m_startQueue)
+        if (queued == &behaviour) queued = nullptr;
+    for (auto& queued : m_starting)
+        if (queued == &behaviour) queued = nullptr;
+    behaviour.m_startQueued = false;
+    if (behaviour.m_awoken) {
+        try {
+            behaviour.OnDestroy();
+        } catch (...) {
+            ReportException("OnDestroy", behaviour);
+        }
+    }
+    RemoveFromPhases(behaviour);
+}
+
+void World::DestroyComponent(Component& component) {
+    GameObject& object = component.gameObject();
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) DestroyBehaviourState(*behaviour);
+    auto& components = object.m_components;
+    auto found = std::find_if(components.begin(), components.end(),
+                              [&](const auto& owned) { return owned.get() == &component; });
+    if (found != components.end()) {
+        std::unique_ptr<Component> removed = std::move(*found);
+        components.erase(found);
+    }
+}
+
+void World::DestroyGameObject(GameObject& object) {
+    if (object.m_destroying) return;
+    // Children first out of the hierarchy's calls, then the object; all leave the world together.
+    std::vector<GameObject*> subtree;
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* current = stack.back();
+        stack.pop_back();
+        if (current->m_destroying) continue;
+        current->m_destroying = true;
+        subtree.push_back(current);
+        for (Transform* child : current->transform().children()) stack.push_back(&child->gameObject());
+    }
+    for (GameObject* current : subtree) {
+        for (std::size_t c = 0; c < current->m_components.size(); ++c)
+            if (auto* behaviour = dynamic_cast<Behaviour*>(current->m_components[c].get()))
+                DestroyBehaviourState(*behaviour);
+    }
+    for (GameObject* current : subtree)
+        for (auto& subsystem : m_subsystems) subsystem->OnObjectDestroyed(*current);
+    if (Transform* parent = object.transform().parent()) {
+        auto& siblings = parent->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform()), siblings.end());
+        object.transform().m_parent = nullptr;
+    }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* current = *it;
+        if (current->m_worldSlot < m_objects.size() && m_objects[current->m_worldSlot] == current) {
+            m_objects[current->m_worldSlot] = nullptr;
+            m_objectsDirty = true;
+            --m_liveObjects;
+        }
+        current->m_transform->m_children.clear();
+        delete current;
+    }
+}
+
+void World::DestroyObjectsForSceneChange() {
+    // Held by reference: a destroyed object's handler may destroy other roots at once.
+    std::vector<Ref<GameObject>> roots;
+    for (GameObject* root : RootObjects())
+        if (!root->m_dontDestroyOnLoad) roots.emplace_back(root);
+    for (auto& root : roots)
+        if (GameObject* object = root.get()) DestroyGameObject(*object);
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (GameObject* object : m_objects)
+        if (object && !object->m_destroying && !object->transform().parent()) roots.push_back(object);
+    return roots;
+}
+
+// ---- assets and lookups ---------------------------------------------------------------------------------
+
+void World::AddAsset(std::shared_ptr<Object> asset) {
+    if (asset) m_assets.push_back(std::move(asset));
+}
+
+void World::RemoveAsset(const Object* asset) {
+    std::erase_if(m_assets, [&](const auto& owned) { return owned.get() == asset; });
+}
+
+GameObject* World::Find(const std::string& nameOrPath) const {
+    std::string first = nameOrPath;
+    std::string rest;
+    bool rooted = !nameOrPath.empty() && nameOrPath[0] == '/';
+    std::string path = rooted ? nameOrPath.substr(1) : nameOrPath;
+    std::size_t slash = path.find('/');
+    if (slash != std::string::npos) {
+        first = path.substr(0, slash);
+        rest = path.substr(slash + 1);
+    } else {
+        first = path;
+    }
+    for (GameObject* object : m_objects) {
+        if (!object || !object->activeInHierarchy() || object->name != first) continue;
+        if (rooted && object->transform().parent()) continue;
+        if (rest.empty()) return object;
+        if (Transform* found = object->transform().Find(rest))
+            if (found->gameObject().activeInHierarchy()) return &found->gameObject();
+    }
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+    for (GameObject* object : m_objects)
+        if (object && object->activeInHierarchy() && object->CompareTag(tag)) return object;
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> found;
+    for (GameObject* object : m_objects)
+        if (object && object->activeInHierarchy() && object->CompareTag(tag)) found.push_back(object);
+    return found;
+}
+
+// ---- copies ---------------------------------------------------------------------------------------------
+
+namespace {
+struct CopyPlan {
+    ReferenceMap map;
+    std::vector<std::pair<const Component*, Component*>> components;
+};
+
+GameObject* CopyTree(World& world, const GameObject& source, Transform* parentCopy, CopyPlan& plan, bool isRoot) {
+    GameObject* copy = world.CreateGameObject(isRoot ? source.name + "(Clone)" : source.name);
+    if (isRoot) copy->SetActive(false);  // no calls until the whole tree and its fields are in place
+    copy->SetTag(source.tag());
+    copy->SetLayer(source.layer());
+    copy->isStatic = source.isStatic;
+    if (!isRoot) copy->SetActive(source.activeSelf());
+    Transform& from = source.transform();
+    Transform& to = copy->transform();
+    if (parentCopy) to.SetParent(parentCopy, false);
+    to.SetLocalPosition(from.localPosition());
+    to.SetLocalRotation(from.localRotation());
+    to.SetLocalScale(from.localScale());
+    plan.map[&source] = copy;
+    plan.map[&from] = &to;
+    for (const auto& component : source.components()) {
+        if (component.get() == &from) continue;
+        const ClassInfo* info = Registry::Of(*component);
+        if (!info || !info->create) {
+            Log::Error("Instantiate: the component type of '{}' ({}) is not registered; the copy goes without it",
+                       source.name, typeid(*component).name());
+            continue;
+        }
+        std::unique_ptr<Object> made = info->create();
+        auto* madeComponent = dynamic_cast<Component*>(made.get());
+        if (!madeComponent) continue;
+        made.release();
+        Component* attached = copy->AttachComponent(std::unique_ptr<Component>(madeComponent));
+        plan.map[component.get()] = attached;
+        plan.components.emplace_back(component.get(), attached);
+    }
+    for (Transform* child : from.children()) CopyTree(world, child->gameObject(), &to, plan, false);
+    return copy;
+}
+}  // namespace
+
+GameObject* World::Instantiate(const GameObject& original, const Vector3* position, const Quaternion* rotation,
+                               Transform* parent) {
+    CopyPlan plan;
+    GameObject* copy = CopyTree(*this, original, nullptr, plan, true);
+    for (auto& [source, target] : plan.components) {
+        const ClassInfo& info = *Registry::Of(*source);
+        CopyFields(info, static_cast<Object*>(target), static_cast<const Object*>(source));
+    }
+    for (auto& [source, target] : plan.components) RemapFields(*Registry::Of(*source), static_cast<Object*>(target), plan.map);
+    Transform& transform = copy->transform();
+    if (parent) transform.SetParent(parent, false);
+    if (position) transform.SetPosition(*position);
+    if (rotation) transform.SetRotation(*rotation);
+    copy->SetActive(original.activeSelf());
+    return copy;
+}
+
+}  // namespace engine

@@ -1,0 +1,183 @@
+// The world owns every scene object and asset, the time, the routines and the delayed calls, and runs
+// frames in one fixed order (docs/engine-core.md). Engine modules plug in as subsystems.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+// An engine module's hooks into the frame. Subsystems run in the order they were first requested.
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual void FixedStep(float /*fixedDeltaTime*/) {}  // after every FixedUpdate of the physics step
+    virtual void BeginFrame() {}                         // input
+    virtual void Animate() {}                            // after routines, before LateUpdate
+    virtual void Render() {}                             // after LateUpdate
+    virtual void EndFrame() {}                           // after rendering, before destruction
+    virtual void OnObjectDestroyed(GameObject& /*object*/) {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world in use: the most recently constructed one that still lives.
+    static World& Current();
+    static World* CurrentOrNull();
+
+    // Runs one frame of `frameSeconds` real time.
+    void Step(float frameSeconds);
+    void Quit();  // OnApplicationQuit to every behaviour of active objects
+    bool quitRequested() const { return m_quitRequested; }
+    void RequestQuit() { m_quitRequested = true; }
+
+    TimeState& time() { return m_time; }
+    const TimeState& time() const { return m_time; }
+
+    template <class T>
+    T& GetSubsystem() {
+        auto found = m_subsystemIndex.find(typeid(T));
+        if (found != m_subsystemIndex.end()) return static_cast<T&>(*m_subsystems[found->second]);
+        m_subsystems.push_back(std::make_unique<T>());
+        m_subsystemIndex[typeid(T)] = m_subsystems.size() - 1;
+        return static_cast<T&>(*m_subsystems.back());
+    }
+    template <class T>
+    T* FindSubsystem() const {
+        auto found = m_subsystemIndex.find(typeid(T));
+        return found == m_subsystemIndex.end() ? nullptr : static_cast<T*>(m_subsystems[found->second].get());
+    }
+
+    GameObject* CreateGameObject(const std::string& name = "GameObject");
+
+    // Lookups. "Active" means active in the hierarchy.
+    GameObject* Find(const std::string& nameOrPath) const;
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    template <class T>
+    T* FindObjectOfType() const {
+        for (GameObject* object : m_objects)
+            if (object && object->activeInHierarchy())
+                if (T* found = object->GetComponent<T>()) return found;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> found;
+        for (GameObject* object : m_objects)
+            if (object && (includeInactive || object->activeInHierarchy()))
+                for (T* component : object->GetComponents<T>()) found.push_back(component);
+        return found;
+    }
+    // Every object of the type: components of active and inactive objects, and assets.
+    template <class T>
+    std::vector<T*> FindObjectsOfTypeAll() const {
+        std::vector<T*> found = FindObjectsOfType<T>(true);
+        for (const auto& asset : m_assets)
+            if (T* typed = dynamic_cast<T*>(asset.get())) found.push_back(typed);
+        return found;
+    }
+    std::vector<GameObject*> RootObjects() const;
+    std::size_t objectCount() const { return m_liveObjects; }
+
+    // Assets (named data records, meshes, clips) live as long as the world keeps them.
+    void AddAsset(std::shared_ptr<Object> asset);
+    void RemoveAsset(const Object* asset);
+    const std::vector<std::shared_ptr<Object>>& assets() const { return m_assets; }
+
+    GameObject* Instantiate(const GameObject& original, const Vector3* position, const Quaternion* rotation,
+                            Transform* parent);
+    void Destroy(Object* object, float delaySeconds);
+    void DestroyImmediate(Object* object);
+    // Destroys every root object not marked to survive scene loads, and what lies under it.
+    void DestroyObjectsForSceneChange();
+
+    // Called by behaviours; see Behaviour.
+    Coroutine StartRoutine(Behaviour& owner, Routine routine, const std::string& name);
+    void StopRoutine(Behaviour& owner, Coroutine coroutine);
+    void StopRoutines(Behaviour& owner, const std::string* name);
+    void AddInvoke(Behaviour& owner, const std::string& operation, float delay, float repeat);
+    void CancelInvokes(Behaviour& owner, const std::string* operation);
+    bool IsInvoking(const Behaviour& owner, const std::string* operation) const;
+    std::size_t routineCount() const;
+    long long fixedStepCount() const { return m_fixedStepCount; }
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Object;
+    friend struct RoutineAccess;
+
+    struct Invocation {
+        Behaviour* owner;
+        std::string operation;
+        double dueTime;
+        double repeatSeconds;  // < 0: once
+        int addedFrame;
+        bool cancelled = false;
+    };
+    struct PendingDestroy {
+        Ref<Object> object;
+        double dueTime;
+    };
+
+    void Adopt(GameObject* object);
+    void Activate(Behaviour& behaviour);
+    void Deactivate(Behaviour& behaviour);
+    void AddToPhases(Behaviour& behaviour);
+    void RemoveFromPhases(Behaviour& behaviour);
+    void RunStarts();
+    template <int Phase>
+    void RunPhase();
+    void CompactPhase(int phase);
+    void RunFixedSteps();
+    void RunInvocations();
+    void ResumeRoutines(bool fixedStep);
+    void Resume(detail::RoutineState& state);
+    void Finish(detail::RoutineState& state);
+    void CompactRoutines();
+    void RunDestruction();
+    void DestroyBehaviourState(Behaviour& behaviour);
+    void DestroyGameObject(GameObject& object);
+    void DestroyComponent(Component& component);
+
+    TimeState m_time;
+    World* m_previous = nullptr;
+    bool m_quitRequested = false;
+
+    std::vector<GameObject*> m_objects;  // owned; null slots are compacted at the end of the frame
+    std::size_t m_liveObjects = 0;
+    bool m_objectsDirty = false;
+    std::vector<std::shared_ptr<Object>> m_assets;
+
+    std::vector<Behaviour*> m_phases[3];
+    bool m_phaseDirty[3] = {false, false, false};
+    std::vector<Behaviour*> m_startQueue;
+    std::vector<Behaviour*> m_starting;
+
+    std::vector<std::unique_ptr<detail::RoutineState>> m_routines;
+    int m_lastRoutineId = 0;
+    long long m_fixedStepCount = 0;
+    int m_routinePassDepth = 0;
+
+    std::vector<Invocation> m_invocations;
+    bool m_invoking = false;
+    std::vector<PendingDestroy> m_pendingDestroy;
+
+    std::vector<std::unique_ptr<Subsystem>> m_subsystems;
+    std::unordered_map<std::type_index, std::size_t> m_subsystemIndex;
+};
+
+}  // namespace engine

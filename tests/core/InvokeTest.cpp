@@ -1,0 +1,125 @@
+#include "engine/core/Core.h"
+#include "support/WorldFixture.h"
+
+using namespace engine;
+
+namespace {
+class Caller : public Behaviour {
+public:
+    int ticks = 0;
+    std::vector<float> times;
+    void Tick() {
+        ++ticks;
+        times.push_back(Time::time());
+    }
+    void CancelSelf() { CancelInvoke("CancelSelf"); ++ticks; }
+    void Hit(int amount) { ticks += amount; }
+    void Scale(float factor) { times.push_back(factor); }
+};
+}  // namespace
+
+TARROW_REFLECT(Caller, engine::Behaviour, [](auto& c) {
+    c.op("Tick", &Caller::Tick);
+    c.op("CancelSelf", &Caller::CancelSelf);
+    c.op("Hit", &Caller::Hit);
+    c.op("Scale", &Caller::Scale);
+});
+
+class Invocations : public testing_support::WorldTest {
+protected:
+    Caller* caller = nullptr;
+    void SetUp() override { caller = Make("c")->AddComponent<Caller>(); }
+};
+
+TEST_F(Invocations, DelayedCallRunsOnceAfterItsDelay) {
+    caller->Invoke("Tick", 0.25f);
+    EXPECT_TRUE(caller->IsInvoking("Tick"));
+    Frames(2, 0.1f);
+    EXPECT_EQ(caller->ticks, 0);
+    Frames(1, 0.1f);
+    EXPECT_EQ(caller->ticks, 1);
+    EXPECT_FALSE(caller->IsInvoking("Tick"));
+    Frames(10, 0.1f);
+    EXPECT_EQ(caller->ticks, 1);
+}
+
+TEST_F(Invocations, RepeatingCallKeepsItsPeriodUnderAnyFrameRate) {
+    caller->InvokeRepeating("Tick", 0.0f, 0.03f);
+    Frames(10, 0.1f);  // 1 s of frames, each spanning more than two periods
+    EXPECT_EQ(caller->ticks, 34);  // at 0, 0.03, ..., 0.99
+    caller->CancelInvoke("Tick");
+    Frames(3, 0.1f);
+    EXPECT_EQ(caller->ticks, 34);
+}
+
+TEST_F(Invocations, RepeatingCallsFollowScaledTime) {
+    Time::SetTimeScale(0.0f);
+    caller->InvokeRepeating("Tick", 0.1f, 0.1f);
+    Frames(10, 0.1f);
+    EXPECT_EQ(caller->ticks, 0);
+    Time::SetTimeScale(0.5f);
+    Frames(11, 0.1f);  // 0.55 s of game time
+    EXPECT_EQ(caller->ticks, 5);
+}
+
+TEST_F(Invocations, CallsGoOnWhileDisabledOrInactiveAndStopWithTheComponent) {
+    caller->InvokeRepeating("Tick", 0.05f, 0.1f);
+    caller->SetEnabled(false);
+    Frames(2, 0.1f);
+    caller->gameObject().SetActive(false);
+    Frames(2, 0.1f);
+    EXPECT_EQ(caller->ticks, 4);
+    Object::DestroyImmediate(caller);
+    Frames(2, 0.1f);  // must not call a destroyed component
+}
+
+TEST_F(Invocations, ACallMayCancelItselfAndUnknownNamesAreLogged) {
+    caller->InvokeRepeating("CancelSelf", 0.0f, 0.1f);
+    Frames(5, 0.1f);
+    EXPECT_EQ(caller->ticks, 1);
+    LogCapture log;
+    caller->Invoke("Missing", 0.0f);
+    EXPECT_EQ(log.Count("Trying to Invoke method: Caller.Missing couldn't be called.", LogLevel::Error), 1);
+    EXPECT_FALSE(caller->IsInvoking());
+}
+
+TEST_F(Invocations, MessagesReachEveryBehaviourThatHasTheOperation) {
+    auto* second = caller->gameObject().AddComponent<Caller>();
+    second->SetEnabled(false);  // disabled behaviours receive messages too
+    caller->gameObject().SendMessage("Hit", 3);
+    EXPECT_EQ(caller->ticks, 3);
+    EXPECT_EQ(second->ticks, 3);
+    caller->gameObject().SendMessage("Scale", 2);  // an int where a float is wanted
+    EXPECT_EQ(caller->times, std::vector<float>{2.0f});
+
+    LogCapture log;
+    caller->gameObject().SendMessage("Nobody", SendMessageOptions::DontRequireReceiver);
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+    caller->gameObject().SendMessage("Nobody");
+    EXPECT_EQ(log.Count("SendMessage Nobody has no receiver!", LogLevel::Error), 1);
+}
+
+TEST_F(Invocations, EventListCallsInOrderAndSkipsBrokenEntries) {
+    auto* target = Make("target");
+    auto* receiver = target->AddComponent<Caller>();
+    EventList list;
+    EventCall hit;
+    hit.target = target;
+    hit.component = "Caller";
+    hit.operation = "Hit";
+    hit.argumentKind = ArgumentKind::Int;
+    hit.intArgument = 5;
+    EventCall missing = hit;
+    missing.operation = "Nope";
+    EventCall hide;
+    hide.target = target;
+    hide.operation = "SetActive";
+    hide.argumentKind = ArgumentKind::Bool;
+    hide.boolArgument = false;
+    list.calls = {hit, missing, hit, hide};
+    LogCapture log;
+    list.Invoke();
+    EXPECT_EQ(receiver->ticks, 10);
+    EXPECT_FALSE(target->activeSelf());
+    EXPECT_EQ(log.Count("Nope", LogLevel::Warning), 1);
+}
