@@ -1,0 +1,347 @@
+// Scene and template entries → objects, components and field values (docs/file-formats.md).
+#include "engine/data/TreeBuilder.h"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+const char* const kObjectKeys[] = {"id", "name", "tag", "layer", "active", "static",
+                                   "transform", "components", "children", "template"};
+const char* const kComponentKeys[] = {"type", "id", "fields"};
+const char* const kTransformKeys[] = {"position", "rotation", "scale"};
+
+template <std::size_t N>
+bool IsOneOf(const std::string& key, const char* const (&keys)[N]) {
+    for (const char* k : keys)
+        if (key == k) return true;
+    return false;
+}
+
+std::string Describe(const Json& value) {
+    std::string text = value.type_name();
+    if (value.is_primitive()) {
+        std::string dumped = value.dump();
+        if (dumped.size() > 40) dumped = dumped.substr(0, 37) + "...";
+        text += " " + dumped;
+    }
+    return text;
+}
+
+std::string PointerToken(const std::string& key) {
+    std::string out;
+    for (char c : key) out += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+    return out;
+}
+
+bool ReadFloats(const Json& value, float* out, std::size_t count) {
+    if (!value.is_array() || value.size() != count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!value[i].is_number()) return false;
+        double d = value[i].get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > 3.0e38) return false;
+        out[i] = static_cast<float>(d);
+    }
+    return true;
+}
+
+bool IsComponentClass(const ClassInfo& info) {
+    static const ClassInfo* component = Registry::Get<Component>();
+    return component && info.IsA(*component);
+}
+
+} // namespace
+
+std::string NormalizeAssetPath(std::string_view path) {
+    std::string normal = std::filesystem::path(path).lexically_normal().generic_string();
+    while (normal.rfind("./", 0) == 0) normal.erase(0, 2);
+    return normal;
+}
+
+TreeBuilder::TreeBuilder(AssetStore& store, const DataFile& file, const ScenePackage* package, DataErrors& errors,
+                         int depth)
+    : m_Store(store), m_File(file), m_Package(package), m_Errors(errors), m_Depth(depth) {}
+
+void TreeBuilder::Error(const std::string& pointer, const std::string& objectPath, std::string message) {
+    if (++m_ErrorCount > kMaxErrorsPerFile) return;
+    DataError error;
+    error.file = m_File.path;
+    error.where = objectPath.empty() ? pointer : objectPath + " (" + pointer + ")";
+    error.line = LineOfPointer(m_File.text, pointer);
+    error.message = std::move(message);
+    m_Errors.push_back(std::move(error));
+}
+
+void TreeBuilder::Finish() {
+    if (m_ErrorCount > kMaxErrorsPerFile)
+        m_Errors.push_back({m_File.path, {}, 0,
+                            "and " + std::to_string(m_ErrorCount - kMaxErrorsPerFile) + " more errors"});
+}
+
+void TreeBuilder::RegisterId(const Json& id, Object& object, const std::string& pointer,
+                             const std::string& objectPath) {
+    if (!id.is_number_integer()) {
+        Error(pointer + "/id", objectPath, "an id is an integer, found " + Describe(id));
+        return;
+    }
+    if (!m_Ids.emplace(id.get<long long>(), &object).second)
+        Error(pointer + "/id", objectPath, "id " + id.dump() + " is used twice in this file");
+}
+
+GameObject* TreeBuilder::BuildObject(const Json& entry, const std::string& pointer, Transform& parent,
+                                     const std::string& parentPath) {
+    if (!entry.is_object()) {
+        Error(pointer, parentPath, "an object entry is a JSON object, found " + Describe(entry));
+        return nullptr;
+    }
+    std::string name = "GameObject";
+    if (auto it = entry.find("name"); it != entry.end()) {
+        if (it->is_string()) name = it->get<std::string>();
+        else Error(pointer + "/name", parentPath, "a name is a text, found " + Describe(*it));
+    }
+    const std::string objectPath = parentPath.empty() ? name : parentPath + "/" + name;
+    for (const auto& item : entry.items())
+        if (!IsOneOf(item.key(), kObjectKeys))
+            Error(pointer + "/" + PointerToken(item.key()), objectPath, "unknown key \"" + item.key() + "\" of an object");
+
+    GameObject* object = nullptr;
+    if (auto it = entry.find("template"); it != entry.end()) {
+        for (const char* own : {"components", "children"})
+            if (entry.contains(own))
+                Error(pointer + "/" + own, objectPath, std::string("a copy of a template has no ") + own + " of its own");
+        if (!it->is_string()) {
+            Error(pointer + "/template", objectPath, "a template is a path text, found " + Describe(*it));
+            return nullptr;
+        }
+        std::size_t before = m_Errors.size();
+        GameObject* original = m_Store.LoadTemplateAt(it->get<std::string>(), m_Errors, m_Package, m_Depth + 1);
+        if (!original) {
+            std::string why = m_Errors.size() > before ? m_Errors[before].message : "it could not be loaded";
+            Error(pointer + "/template", objectPath, "template \"" + it->get<std::string>() + "\": " + why);
+            return nullptr;
+        }
+        object = Object::Instantiate(*original, &parent);
+        object->name = entry.contains("name") ? name : original->name;
+    } else {
+        object = parent.gameObject().world().CreateGameObject(name);
+        object->transform().SetParent(&parent, false);
+    }
+
+    if (auto it = entry.find("id"); it != entry.end()) RegisterId(*it, *object, pointer, objectPath);
+    if (auto it = entry.find("tag"); it != entry.end()) {
+        if (!it->is_string()) Error(pointer + "/tag", objectPath, "a tag is a text, found " + Describe(*it));
+        else if (!Tags::IsDefined(it->get<std::string>()))
+            Error(pointer + "/tag", objectPath, "unknown tag \"" + it->get<std::string>() + "\"");
+        else object->SetTag(it->get<std::string>());
+    }
+    if (auto it = entry.find("layer"); it != entry.end()) {
+        int layer = -1;
+        if (it->is_string()) {
+            layer = Layers::NameToLayer(it->get<std::string>());
+            if (layer < 0) Error(pointer + "/layer", objectPath, "unknown layer \"" + it->get<std::string>() + "\"");
+        } else if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() < Layers::kCount) {
+            layer = it->get<int>();
+        } else {
+            Error(pointer + "/layer", objectPath, "a layer is a layer name or a number 0-31, found " + Describe(*it));
+        }
+        if (layer >= 0) object->SetLayer(layer);
+    }
+    if (auto it = entry.find("active"); it != entry.end()) {
+        if (it->is_boolean()) object->SetActive(it->get<bool>());
+        else Error(pointer + "/active", objectPath, "active is true or false, found " + Describe(*it));
+    }
+    if (auto it = entry.find("static"); it != entry.end()) {
+        if (it->is_boolean()) object->isStatic = it->get<bool>();
+        else Error(pointer + "/static", objectPath, "static is true or false, found " + Describe(*it));
+    }
+    if (auto it = entry.find("transform"); it != entry.end()) ReadTransform(*object, *it, pointer + "/transform", objectPath);
+
+    if (auto it = entry.find("components"); it != entry.end()) {
+        if (!it->is_array()) {
+            Error(pointer + "/components", objectPath, "components are a list, found " + Describe(*it));
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i)
+                ReadComponent(*object, (*it)[i], pointer + "/components/" + std::to_string(i), objectPath);
+        }
+    }
+    if (auto it = entry.find("children"); it != entry.end()) {
+        if (!it->is_array()) {
+            Error(pointer + "/children", objectPath, "children are a list, found " + Describe(*it));
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i)
+                BuildObject((*it)[i], pointer + "/children/" + std::to_string(i), object->transform(), objectPath);
+        }
+    }
+    return object;
+}
+
+void TreeBuilder::ReadTransform(GameObject& object, const Json& transform, const std::string& pointer,
+                                const std::string& objectPath) {
+    if (!transform.is_object()) {
+        Error(pointer, objectPath, "a transform is an object with position, rotation and scale, found " +
+                                       Describe(transform));
+        return;
+    }
+    Transform& t = object.transform();
+    for (const auto& item : transform.items()) {
+        const std::string at = pointer + "/" + PointerToken(item.key());
+        if (!IsOneOf(item.key(), kTransformKeys)) {
+            Error(at, objectPath, "unknown key \"" + item.key() + "\" of a transform");
+            continue;
+        }
+        float v[4];
+        if (item.key() == "rotation") {
+            if (ReadFloats(item.value(), v, 3)) {
+                t.SetLocalRotation(Quaternion::Euler(v[0], v[1], v[2]));
+            } else if (ReadFloats(item.value(), v, 4) && (v[0] != 0 || v[1] != 0 || v[2] != 0 || v[3] != 0)) {
+                t.SetLocalRotation(Quaternion(v[0], v[1], v[2], v[3]).normalized());
+            } else {
+                Error(at, objectPath, "a rotation is Euler angles [x, y, z] or a non-zero quaternion [x, y, z, w], found " +
+                                          Describe(item.value()));
+            }
+        } else if (!ReadFloats(item.value(), v, 3)) {
+            Error(at, objectPath, "a " + item.key() + " is [x, y, z] of finite numbers, found " + Describe(item.value()));
+        } else if (item.key() == "position") {
+            t.SetLocalPosition({v[0], v[1], v[2]});
+        } else {
+            t.SetLocalScale({v[0], v[1], v[2]});
+        }
+    }
+}
+
+void TreeBuilder::ReadComponent(GameObject& object, const Json& entry, const std::string& pointer,
+                                const std::string& objectPath) {
+    if (!entry.is_object()) {
+        Error(pointer, objectPath, "a component entry is a JSON object, found " + Describe(entry));
+        return;
+    }
+    for (const auto& item : entry.items())
+        if (!IsOneOf(item.key(), kComponentKeys))
+            Error(pointer + "/" + PointerToken(item.key()), objectPath, "unknown key \"" + item.key() + "\" of a component");
+    auto type = entry.find("type");
+    if (type == entry.end() || !type->is_string()) {
+        Error(pointer, objectPath, "a component needs a \"type\" text");
+        return;
+    }
+    const std::string typeName = type->get<std::string>();
+    if (typeName == "Transform") {
+        Error(pointer + "/type", objectPath, "the transform is given by the object's \"transform\", not as a component");
+        return;
+    }
+    const ClassInfo* info = Registry::Find(typeName);
+    if (!info) {
+        Error(pointer + "/type", objectPath, "unknown component type \"" + typeName + "\"");
+        return;
+    }
+    if (!IsComponentClass(*info) || !info->create) {
+        Error(pointer + "/type", objectPath,
+              "\"" + typeName + "\" is not a component that can be added" + (info->create ? "" : " (abstract)"));
+        return;
+    }
+    std::unique_ptr<Object> made = info->create();
+    auto* component = dynamic_cast<Component*>(made.get());
+    if (!component) {
+        Error(pointer + "/type", objectPath, "\"" + typeName + "\" did not make a component");
+        return;
+    }
+    made.release();
+    object.AttachComponent(std::unique_ptr<Component>(component));
+    if (auto it = entry.find("id"); it != entry.end()) RegisterId(*it, *component, pointer, objectPath);
+    if (auto it = entry.find("fields"); it != entry.end()) {
+        if (!it->is_object()) Error(pointer + "/fields", objectPath, "fields are a JSON object, found " + Describe(*it));
+        else m_Pending.push_back({component, info, &*it, pointer + "/fields", objectPath});
+    }
+}
+
+void TreeBuilder::LoadFields(void* instance, const ClassInfo& info, const Json& fields, const std::string& pointer,
+                             const std::string& objectPath) {
+    for (const auto& item : fields.items()) {
+        const std::string at = pointer + "/" + PointerToken(item.key());
+        const FieldInfo* field = info.FindField(item.key());
+        if (!field) {
+            Error(at, objectPath, "unknown field \"" + item.key() + "\" of " + info.name);
+            continue;
+        }
+        try {
+            field->type->load(field->address(instance), item.value(), *this);
+        } catch (const std::exception& error) {
+            Error(at, objectPath, info.name + "." + item.key() + ": " + error.what());
+        }
+    }
+}
+
+void TreeBuilder::LoadPendingFields() {
+    for (const PendingFields& pending : m_Pending)
+        LoadFields(static_cast<Object*>(pending.component), *pending.info, *pending.fields, pending.pointer,
+                   pending.objectPath);
+    m_Pending.clear();
+}
+
+void TreeBuilder::LoadAssetFields(Object& asset, const ClassInfo& info, const Json& fields, const std::string& pointer) {
+    LoadFields(&asset, info, fields, pointer, {});
+}
+
+Object* TreeBuilder::ResolveReference(const Json& reference, const std::type_info& target) {
+    if (!reference.is_object() || reference.size() != 1)
+        throw FieldError("a reference is {\"ref\": id}, {\"template\": path}, {\"asset\": path} or null; found " +
+                         Describe(reference));
+    const std::string& key = reference.begin().key();
+    const Json& value = reference.begin().value();
+    Object* found = nullptr;
+    if (key == "ref") {
+        if (!value.is_number_integer()) throw FieldError("a ref is an integer id, found " + Describe(value));
+        auto it = m_Ids.find(value.get<long long>());
+        if (it == m_Ids.end())
+            throw FieldError("dangling reference: nothing in this file has id " + value.dump());
+        found = it->second;
+    } else if (key == "template" || key == "asset") {
+        if (!value.is_string()) throw FieldError("a " + key + " is a path text, found " + Describe(value));
+        std::size_t before = m_Errors.size();
+        found = key == "template"
+                    ? static_cast<Object*>(m_Store.LoadTemplateAt(value.get<std::string>(), m_Errors, m_Package, m_Depth + 1))
+                    : m_Store.LoadAsset(value.get<std::string>(), m_Errors, m_Package);
+        if (!found) {
+            std::string why = m_Errors.size() > before ? m_Errors[before].message : "it could not be loaded";
+            throw FieldError(key + " \"" + value.get<std::string>() + "\": " + why);
+        }
+    } else {
+        throw FieldError("a reference is {\"ref\": id}, {\"template\": path}, {\"asset\": path} or null; found key \"" +
+                         key + "\"");
+    }
+
+    // An object stands for its transform, or for its first component of the wanted class.
+    auto* gameObject = dynamic_cast<GameObject*>(found);
+    if (target == typeid(GameObject) || target == typeid(Object)) {
+        if (!gameObject && target == typeid(GameObject)) {
+            const ClassInfo* info = Registry::Of(*found);
+            throw FieldError("the reference names " + (info ? "a " + info->name : std::string("something")) +
+                             " where an object is wanted");
+        }
+        return found;
+    }
+    if (target == typeid(Transform)) {
+        if (gameObject) return &gameObject->transform();
+        if (dynamic_cast<Transform*>(found)) return found;
+        throw FieldError("the reference names something other than an object where a transform is wanted");
+    }
+    const ClassInfo* wanted = Registry::Find(target);
+    if (gameObject) {
+        if (!wanted)
+            throw FieldError("a reference to a contract names the component itself, not the object \"" +
+                             gameObject->name + "\"");
+        for (const auto& component : gameObject->components())
+            if (const ClassInfo* info = Registry::Of(*component); info && info->IsA(*wanted)) return component.get();
+        throw FieldError("\"" + gameObject->name + "\" has no " + wanted->name + " component");
+    }
+    // A registered class is checked here; a contract is checked by the field itself (dynamic_cast).
+    if (wanted) {
+        const ClassInfo* info = Registry::Of(*found);
+        if (!info || !info->IsA(*wanted))
+            throw FieldError("the referenced " + (info ? info->name : std::string("object")) + " is not a " + wanted->name);
+    }
+    return found;
+}
+
+Json TreeBuilder::WriteReference(const Object*) { return nullptr; }
+
+} // namespace engine

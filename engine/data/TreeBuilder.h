@@ -1,0 +1,60 @@
+// Builds object trees from scene and template entries, in two passes: objects and components first
+// (so references may point forward), then field values. Internal to the data module.
+#pragma once
+
+#include "engine/data/Data.h"
+
+namespace engine {
+
+class TreeBuilder final : public SerializationContext {
+public:
+    TreeBuilder(AssetStore& store, const DataFile& file, const ScenePackage* package, DataErrors& errors, int depth);
+
+    // Builds an object entry and everything under it as a child of `parent`. Null when the entry is
+    // unusable; other errors are recorded and building goes on so that one run reports them all.
+    GameObject* BuildObject(const Json& entry, const std::string& pointer, Transform& parent,
+                            const std::string& parentPath);
+    // Loads the fields of an asset (no local ids in asset files).
+    void LoadAssetFields(Object& asset, const ClassInfo& info, const Json& fields, const std::string& pointer);
+    // Second pass: every component's fields.
+    void LoadPendingFields();
+    bool failed() const { return m_ErrorCount > 0; }
+    // Adds an error of this file at `pointer`.
+    void Error(const std::string& pointer, const std::string& objectPath, std::string message);
+    // Adds the summary line when errors were cut off.
+    void Finish();
+
+    Object* ResolveReference(const Json& reference, const std::type_info& target) override;
+    Json WriteReference(const Object* object) override;
+
+private:
+    struct PendingFields {
+        Component* component;
+        const ClassInfo* info;
+        const Json* fields;
+        std::string pointer;
+        std::string objectPath;
+    };
+
+    void LoadFields(void* instance, const ClassInfo& info, const Json& fields, const std::string& pointer,
+                    const std::string& objectPath);
+    void ReadTransform(GameObject& object, const Json& transform, const std::string& pointer,
+                       const std::string& objectPath);
+    void ReadComponent(GameObject& object, const Json& entry, const std::string& pointer,
+                       const std::string& objectPath);
+    void RegisterId(const Json& id, Object& object, const std::string& pointer, const std::string& objectPath);
+
+    AssetStore& m_Store;
+    const DataFile& m_File;
+    const ScenePackage* m_Package;
+    DataErrors& m_Errors;
+    int m_Depth;
+    int m_ErrorCount = 0;
+    std::unordered_map<long long, Object*> m_Ids;
+    std::vector<PendingFields> m_Pending;
+};
+
+// "templates/./Zombie.json" → "templates/Zombie.json": the key assets are cached under.
+std::string NormalizeAssetPath(std::string_view path);
+
+} // namespace engine
