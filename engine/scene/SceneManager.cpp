@@ -169,8 +169,8 @@ bool SceneManager::Load(std::string_view sceneName) {
     SceneBuild build;
     if (package) build = World::Current().GetSubsystem<AssetStore>().BuildScene(*package, errors);
     if (!build) {
-        Log::Error("Scene \"{}\" was not loaded; the current scene goes on", sceneName);
         LogErrors(errors);
+        Log::Error("Scene \"{}\" was not loaded; the current scene goes on", sceneName);
         return false;
     }
     CancelBackgroundLoads();
@@ -249,8 +249,8 @@ void SceneManager::Poll(AsyncOperation& operation) {
         operation.m_Worker.reset();
         if (package) operation.m_Build = World::Current().GetSubsystem<AssetStore>().BuildScene(*package, operation.m_Errors);
         if (!operation.m_Build) {
-            Log::Error("Scene \"{}\" was not loaded; the current scene goes on", operation.m_Scene.name);
             LogErrors(operation.m_Errors);
+            Log::Error("Scene \"{}\" was not loaded; the current scene goes on", operation.m_Scene.name);
             operation.m_Done = operation.m_Failed = true;
             return;
         }

@@ -230,3 +230,17 @@ TEST(SceneValidation, ReportsEveryErrorOfTheBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// The data the game ships must load: every scene of the build list and every file of assets/.
+TEST(SceneValidation, ShippedAssetsLoad) {
+    engine::AssetStore::SetFolder(TARROW_ASSET_DIR);
+    engine::DataErrors errors = engine::SceneManager::ValidateBuild();
+    engine::AssetStore::SetFolder({});
+    std::string all;
+    for (const auto& e : errors) all += e.ToString() + "\n";
+    EXPECT_TRUE(errors.empty()) << all;
+}
+
+}  // namespace
