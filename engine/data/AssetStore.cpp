@@ -125,16 +125,16 @@ Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const S
     TreeBuilder builder(*this, *file, package, errors, 0);
     const Json& root = file->root;
     if (!root.is_object() || !root.contains("type")) {
-        builder.Error("", {}, "a named asset is {\"type\": ..., \"fields\": {...}}");
+        builder.Error("", nullptr, "a named asset is {\"type\": ..., \"fields\": {...}}");
         return nullptr;
     }
     for (const auto& item : root.items())
         if (item.key() != "type" && item.key() != "fields")
-            builder.Error("/" + item.key(), {}, "unknown key \"" + item.key() + "\" of a named asset");
+            builder.Error("/" + item.key(), nullptr, "unknown key \"" + item.key() + "\" of a named asset");
     std::string why;
     const ClassInfo* info = root["type"].is_string() ? AssetClass(root["type"].get<std::string>(), why) : nullptr;
     if (!info) {
-        builder.Error("/type", {}, why.empty() ? "a type is a text" : why);
+        builder.Error("/type", nullptr, why.empty() ? "a type is a text" : why);
         return nullptr;
     }
     std::shared_ptr<Object> asset(info->create().release());
@@ -144,7 +144,7 @@ Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const S
     m_PathOf[asset.get()] = key;
     if (auto fields = root.find("fields"); fields != root.end()) {
         if (fields->is_object()) builder.LoadAssetFields(*asset, *info, *fields, "/fields");
-        else builder.Error("/fields", {}, "fields are a JSON object");
+        else builder.Error("/fields", nullptr, "fields are a JSON object");
     }
     builder.Finish();
     if (builder.failed()) {
@@ -187,7 +187,7 @@ GameObject* AssetStore::LoadTemplateAt(std::string_view path, DataErrors& errors
     }
     m_Loading.push_back(key);
     TreeBuilder builder(*this, *file, package, errors, depth);
-    GameObject* root = builder.BuildObject(file->root, "", TemplateHolder()->transform(), {});
+    GameObject* root = builder.BuildObject(file->root, "", TemplateHolder()->transform());
     builder.LoadPendingFields();
     builder.Finish();
     m_Loading.pop_back();
@@ -213,13 +213,13 @@ SceneBuild AssetStore::BuildScene(const ScenePackage& package, DataErrors& error
     TreeBuilder builder(*this, file, &package, errors, 0);
     const Json& root = file.root;
     if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array()) {
-        builder.Error("", {}, "a scene is {\"objects\": [...]}");
+        builder.Error("", nullptr, "a scene is {\"objects\": [...]}");
     } else {
         for (const auto& item : root.items())
-            if (item.key() != "objects") builder.Error("/" + item.key(), {}, "unknown key \"" + item.key() + "\" of a scene");
+            if (item.key() != "objects") builder.Error("/" + item.key(), nullptr, "unknown key \"" + item.key() + "\" of a scene");
         const Json& objects = root["objects"];
         for (std::size_t i = 0; i < objects.size(); ++i)
-            builder.BuildObject(objects[i], "/objects/" + std::to_string(i), holder->transform(), {});
+            builder.BuildObject(objects[i], "/objects/" + std::to_string(i), holder->transform());
         builder.LoadPendingFields();
     }
     builder.Finish();

@@ -1,8 +1,9 @@
-// Reading JSON data files: a SAX builder that refuses duplicate keys and deep nesting, line
-// numbers for parse errors, and a small scanner that finds the line of a JSON pointer.
+// Around the JSON parser: a small scanner that finds the line of a JSON pointer, asset paths and
+// file reading.
 #include "engine/data/Data.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -29,110 +30,6 @@ LineColumn LocateOffset(std::string_view text, std::size_t offset) {
     return at;
 }
 
-std::string EscapePointerToken(const std::string& token) {
-    std::string out;
-    for (char c : token) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
-// Builds the document while checking what nlohmann's own parser lets through.
-class Builder final : public nlohmann::json_sax<Json> {
-public:
-    Json root;
-    std::string failure;          // a semantic refusal (duplicate key, depth)
-    std::string failurePointer;   // where it happened
-    bool duplicate = false;       // failurePointer names the key's first occurrence
-    std::size_t parseErrorAt = 0; // byte offset of a syntax error
-    std::string parseErrorText;
-
-    bool null() override { return Put(nullptr); }
-    bool boolean(bool v) override { return Put(v); }
-    bool number_integer(number_integer_t v) override { return Put(v); }
-    bool number_unsigned(number_unsigned_t v) override { return Put(v); }
-    bool number_float(number_float_t v, const string_t&) override { return Put(v); }
-    bool string(string_t& v) override { return Put(std::move(v)); }
-    bool binary(binary_t&) override { return Refuse("binary values are not JSON"); }
-
-    bool start_object(std::size_t) override { return Open(Json::object()); }
-    bool start_array(std::size_t) override { return Open(Json::array()); }
-    bool end_object() override { return Close(); }
-    bool end_array() override { return Close(); }
-
-    bool key(string_t& k) override {
-        Json& object = *m_Stack.back();
-        if (object.contains(k)) {
-            failure = "duplicate key \"" + k + "\"";
-            failurePointer = Pointer() + "/" + EscapePointerToken(k);
-            duplicate = true;
-            return false;
-        }
-        m_Key = std::move(k);
-        return true;
-    }
-
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
-        parseErrorAt = position;
-        parseErrorText = ex.what();
-        return false;
-    }
-
-private:
-    std::vector<Json*> m_Stack;
-    std::vector<std::string> m_Path; // pointer tokens of the open containers
-    std::string m_Key;
-
-    std::string Pointer() const {
-        std::string p;
-        for (auto& token : m_Path) p += "/" + EscapePointerToken(token);
-        return p;
-    }
-
-    bool Refuse(std::string why) {
-        failure = std::move(why);
-        failurePointer = Pointer();
-        return false;
-    }
-
-    // Places a value in the open container and returns it.
-    Json* Place(Json value) {
-        if (m_Stack.empty()) {
-            root = std::move(value);
-            return &root;
-        }
-        Json& parent = *m_Stack.back();
-        if (parent.is_array()) {
-            parent.push_back(std::move(value));
-            return &parent.back();
-        }
-        return &(parent[m_Key] = std::move(value));
-    }
-
-    bool Put(Json value) {
-        Place(std::move(value));
-        return true;
-    }
-
-    bool Open(Json container) {
-        if (static_cast<int>(m_Stack.size()) >= kMaxJsonDepth)
-            return Refuse("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        if (!m_Stack.empty()) {
-            Json& parent = *m_Stack.back();
-            m_Path.push_back(parent.is_array() ? std::to_string(parent.size()) : m_Key);
-        }
-        m_Stack.push_back(Place(std::move(container)));
-        return true;
-    }
-
-    bool Close() {
-        if (m_Stack.size() > 1) m_Path.pop_back();
-        m_Stack.pop_back();
-        return true;
-    }
-};
 
 // Walks JSON text (already known to parse) to the offset of the value a pointer names.
 class PointerScanner {
@@ -196,34 +93,47 @@ private:
         while (m_Pos < m_Text.size() && m_Text[m_Pos] != '"') m_Pos += m_Text[m_Pos] == '\\' ? 2 : 1;
         ++m_Pos;
         std::string_view literal = m_Text.substr(begin, std::min(m_Pos, m_Text.size()) - begin);
-        Json decoded = Json::parse(literal, nullptr, false);
-        return decoded.is_string() ? decoded.get<std::string>() : std::string();
+        DataError ignored;
+        std::optional<Json> decoded = ParseJson(literal, {}, ignored);
+        return decoded && decoded->is_string() ? decoded->get<std::string>() : std::string();
     }
 
-    void SkipValue() {
+    // Steps over one value. False when the text cannot be followed: this runs on any text and
+    // must end, so every step either advances or gives up.
+    bool SkipValue(int depth = 0) {
         SkipSpace();
+        if (m_Pos >= m_Text.size() || depth > kMaxJsonDepth) return false;
         char c = Peek();
         if (c == '"') {
             ReadString();
-        } else if (c == '{' || c == '[') {
-            char close = c == '{' ? '}' : ']';
+            return true;
+        }
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
             ++m_Pos;
-            SkipSpace();
-            while (m_Pos < m_Text.size() && Peek() != close) {
+            for (;;) {
+                SkipSpace();
+                if (m_Pos >= m_Text.size()) return false;
+                if (Peek() == close) {
+                    ++m_Pos;
+                    return true;
+                }
                 if (c == '{') {
+                    if (Peek() != '"') return false;
                     ReadString();
                     SkipSpace();
-                    ++m_Pos; // ':'
+                    if (Peek() != ':') return false;
+                    ++m_Pos;
                 }
-                SkipValue();
+                if (!SkipValue(depth + 1)) return false;
                 SkipSpace();
                 if (Peek() == ',') ++m_Pos;
-                SkipSpace();
+                else if (Peek() != close) return false;
             }
-            ++m_Pos;
-        } else {
-            while (m_Pos < m_Text.size() && !std::strchr(",}] \t\r\n/", m_Text[m_Pos])) ++m_Pos;
         }
+        std::size_t start = m_Pos;
+        while (m_Pos < m_Text.size() && m_Text[m_Pos] != '\0' && !std::strchr(",}] \t\r\n/", m_Text[m_Pos])) ++m_Pos;
+        return m_Pos > start;
     }
 
     bool Descend(const std::string& token, int laterMatches) {
@@ -236,24 +146,26 @@ private:
                 if (Peek() != '"') return false;
                 std::string key = ReadString();
                 SkipSpace();
-                ++m_Pos; // ':'
+                if (Peek() != ':') return false;
+                ++m_Pos;
                 SkipSpace();
                 if (key == token && laterMatches-- == 0) return true;
-                SkipValue();
+                if (!SkipValue()) return false;
                 SkipSpace();
                 if (Peek() != ',') return false;
                 ++m_Pos;
             }
         }
         if (c == '[') {
-            if (token.empty() || !std::all_of(token.begin(), token.end(), ::isdigit)) return false;
-            std::size_t index = std::stoul(token);
+            std::size_t index = 0;
+            auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), index);
+            if (token.empty() || ec != std::errc() || end != token.data() + token.size()) return false;
             ++m_Pos;
             for (std::size_t i = 0;; ++i) {
                 SkipSpace();
                 if (Peek() == ']') return false;
                 if (i == index) return true;
-                SkipValue();
+                if (!SkipValue()) return false;
                 SkipSpace();
                 if (Peek() != ',') return false;
                 ++m_Pos;
@@ -271,34 +183,6 @@ std::string DataError::ToString() const {
     text += ": ";
     if (!where.empty()) text += where + ": ";
     return text + message;
-}
-
-std::optional<Json> ParseJson(std::string_view text, std::string_view fileName, DataError& error) {
-    Builder builder;
-    bool ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
-                              /*strict=*/true, /*ignore_comments=*/true);
-    if (ok) return std::move(builder.root);
-
-    error = DataError{std::string(fileName), {}, 0, {}};
-    if (!builder.failure.empty()) {
-        error.where = builder.failurePointer;
-        PointerScanner scanner(text);
-        if (auto offset = scanner.Find(error.where, builder.duplicate ? 1 : 0))
-            error.line = LocateOffset(text, *offset).line;
-        error.message = builder.failure;
-    } else {
-        // nlohmann's message already says "syntax error while parsing ...": keep its tail only.
-        std::string message = builder.parseErrorText;
-        if (auto at = message.find("parse error at line"); at != std::string::npos) {
-            if (auto colon = message.find(": ", at); colon != std::string::npos) message = message.substr(colon + 2);
-        } else if (auto bracket = message.find("] "); bracket != std::string::npos) {
-            message = message.substr(bracket + 2);
-        }
-        LineColumn at = LocateOffset(text, builder.parseErrorAt > 0 ? builder.parseErrorAt - 1 : 0);
-        error.line = at.line;
-        error.message = "column " + std::to_string(at.column) + ": " + message;
-    }
-    return std::nullopt;
 }
 
 int LineOfPointer(std::string_view text, std::string_view pointer) {

@@ -6,8 +6,6 @@
 namespace engine {
 namespace {
 
-const char* const kObjectKeys[] = {"id", "name", "tag", "layer", "active", "static",
-                                   "transform", "components", "children", "template"};
 const char* const kComponentKeys[] = {"type", "id", "fields"};
 const char* const kTransformKeys[] = {"position", "rotation", "scale"};
 
@@ -62,14 +60,33 @@ TreeBuilder::TreeBuilder(AssetStore& store, const DataFile& file, const ScenePac
                          int depth)
     : m_Store(store), m_File(file), m_Package(package), m_Errors(errors), m_Depth(depth) {}
 
-void TreeBuilder::Error(const std::string& pointer, const std::string& objectPath, std::string message) {
+namespace {
+// "Player/Gun": the names from the top of the tree being built (its holder left out) to `object`.
+std::string PathOf(const GameObject* object) {
+    std::vector<const std::string*> names;
+    for (const Transform* t = object ? &object->transform() : nullptr; t && t->parent(); t = t->parent())
+        names.push_back(&t->gameObject().name);
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) path += (path.empty() ? "" : "/") + **it;
+    return path;
+}
+} // namespace
+
+void TreeBuilder::Error(const std::string& pointer, const GameObject* object, std::string message) {
     if (++m_ErrorCount > kMaxErrorsPerFile) return;
     DataError error;
     error.file = m_File.path;
+    std::string objectPath = PathOf(object);
     error.where = objectPath.empty() ? pointer : objectPath + " (" + pointer + ")";
     error.line = LineOfPointer(m_File.text, pointer);
     error.message = std::move(message);
     m_Errors.push_back(std::move(error));
+}
+
+const ClassInfo* TreeBuilder::FindClass(const std::string& name) {
+    auto it = m_Classes.find(name);
+    if (it == m_Classes.end()) it = m_Classes.emplace(name, Registry::Find(name)).first;
+    return it->second;
 }
 
 void TreeBuilder::Finish() {
@@ -78,115 +95,113 @@ void TreeBuilder::Finish() {
                             "and " + std::to_string(m_ErrorCount - kMaxErrorsPerFile) + " more errors"});
 }
 
-void TreeBuilder::RegisterId(const Json& id, Object& object, const std::string& pointer,
-                             const std::string& objectPath) {
+void TreeBuilder::RegisterId(const Json& id, Object& object, const std::string& pointer, const GameObject* owner) {
     if (!id.is_number_integer()) {
-        Error(pointer + "/id", objectPath, "an id is an integer, found " + Describe(id));
+        Error(pointer + "/id", owner, "an id is an integer, found " + Describe(id));
         return;
     }
     if (!m_Ids.emplace(id.get<long long>(), &object).second)
-        Error(pointer + "/id", objectPath, "id " + id.dump() + " is used twice in this file");
+        Error(pointer + "/id", owner, "id " + id.dump() + " is used twice in this file");
 }
 
-GameObject* TreeBuilder::BuildObject(const Json& entry, const std::string& pointer, Transform& parent,
-                                     const std::string& parentPath) {
+GameObject* TreeBuilder::BuildObject(const Json& entry, const std::string& pointer, Transform& parent) {
+    const GameObject* parentObject = &parent.gameObject();
     if (!entry.is_object()) {
-        Error(pointer, parentPath, "an object entry is a JSON object, found " + Describe(entry));
+        Error(pointer, parentObject, "an object entry is a JSON object, found " + Describe(entry));
         return nullptr;
     }
     std::string name = "GameObject";
-    if (auto it = entry.find("name"); it != entry.end()) {
-        if (it->is_string()) name = it->get<std::string>();
-        else Error(pointer + "/name", parentPath, "a name is a text, found " + Describe(*it));
+    auto nameIt = entry.find("name");
+    if (nameIt != entry.end()) {
+        if (nameIt->is_string()) name = nameIt->get<std::string>();
+        else Error(pointer + "/name", parentObject, "a name is a text, found " + Describe(*nameIt));
     }
-    const std::string objectPath = parentPath.empty() ? name : parentPath + "/" + name;
-    for (const auto& item : entry.items())
-        if (!IsOneOf(item.key(), kObjectKeys))
-            Error(pointer + "/" + PointerToken(item.key()), objectPath, "unknown key \"" + item.key() + "\" of an object");
 
     GameObject* object = nullptr;
     if (auto it = entry.find("template"); it != entry.end()) {
-        for (const char* own : {"components", "children"})
-            if (entry.contains(own))
-                Error(pointer + "/" + own, objectPath, std::string("a copy of a template has no ") + own + " of its own");
         if (!it->is_string()) {
-            Error(pointer + "/template", objectPath, "a template is a path text, found " + Describe(*it));
+            Error(pointer + "/template", parentObject, "a template is a path text, found " + Describe(*it));
             return nullptr;
         }
         std::size_t before = m_Errors.size();
         GameObject* original = m_Store.LoadTemplateAt(it->get<std::string>(), m_Errors, m_Package, m_Depth + 1);
         if (!original) {
             std::string why = m_Errors.size() > before ? m_Errors[before].message : "it could not be loaded";
-            Error(pointer + "/template", objectPath, "template \"" + it->get<std::string>() + "\": " + why);
+            Error(pointer + "/template", parentObject, "template \"" + it->get<std::string>() + "\": " + why);
             return nullptr;
         }
         object = Object::Instantiate(*original, &parent);
-        object->name = entry.contains("name") ? name : original->name;
+        object->name = nameIt != entry.end() ? name : original->name;
     } else {
         object = parent.gameObject().world().CreateGameObject(name);
         object->transform().SetParent(&parent, false);
     }
 
-    if (auto it = entry.find("id"); it != entry.end()) RegisterId(*it, *object, pointer, objectPath);
-    if (auto it = entry.find("tag"); it != entry.end()) {
-        if (!it->is_string()) Error(pointer + "/tag", objectPath, "a tag is a text, found " + Describe(*it));
-        else if (!Tags::IsDefined(it->get<std::string>()))
-            Error(pointer + "/tag", objectPath, "unknown tag \"" + it->get<std::string>() + "\"");
-        else object->SetTag(it->get<std::string>());
-    }
-    if (auto it = entry.find("layer"); it != entry.end()) {
-        int layer = -1;
-        if (it->is_string()) {
-            layer = Layers::NameToLayer(it->get<std::string>());
-            if (layer < 0) Error(pointer + "/layer", objectPath, "unknown layer \"" + it->get<std::string>() + "\"");
-        } else if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() < Layers::kCount) {
-            layer = it->get<int>();
+    // One pass over the keys; children come last so that they see their parent complete.
+    const Json* children = nullptr;
+    const bool isCopy = entry.contains("template");
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        const std::string& key = it.key();
+        const Json& value = it.value();
+        if (key == "name" || key == "template") continue;
+        if (key == "transform") {
+            ReadTransform(*object, value, pointer + "/transform");
+        } else if (key == "components" || key == "children") {
+            if (isCopy) {
+                Error(pointer + "/" + key, object, "a copy of a template has no " + key + " of its own");
+            } else if (!value.is_array()) {
+                Error(pointer + "/" + key, object, key + " are a list, found " + Describe(value));
+            } else if (key == "children") {
+                children = &value;
+            } else {
+                for (std::size_t i = 0; i < value.size(); ++i)
+                    ReadComponent(*object, value[i], pointer + "/components/" + std::to_string(i));
+            }
+        } else if (key == "id") {
+            RegisterId(value, *object, pointer, object);
+        } else if (key == "tag") {
+            if (!value.is_string()) Error(pointer + "/tag", object, "a tag is a text, found " + Describe(value));
+            else if (!Tags::IsDefined(value.get_ref<const std::string&>()))
+                Error(pointer + "/tag", object, "unknown tag \"" + value.get<std::string>() + "\"");
+            else object->SetTag(value.get_ref<const std::string&>());
+        } else if (key == "layer") {
+            int layer = -1;
+            if (value.is_string()) {
+                layer = Layers::NameToLayer(value.get<std::string>());
+                if (layer < 0) Error(pointer + "/layer", object, "unknown layer \"" + value.get<std::string>() + "\"");
+            } else if (value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() < Layers::kCount) {
+                layer = value.get<int>();
+            } else {
+                Error(pointer + "/layer", object, "a layer is a layer name or a number 0-31, found " + Describe(value));
+            }
+            if (layer >= 0) object->SetLayer(layer);
+        } else if (key == "active") {
+            if (value.is_boolean()) object->SetActive(value.get<bool>());
+            else Error(pointer + "/active", object, "active is true or false, found " + Describe(value));
+        } else if (key == "static") {
+            if (value.is_boolean()) object->isStatic = value.get<bool>();
+            else Error(pointer + "/static", object, "static is true or false, found " + Describe(value));
         } else {
-            Error(pointer + "/layer", objectPath, "a layer is a layer name or a number 0-31, found " + Describe(*it));
-        }
-        if (layer >= 0) object->SetLayer(layer);
-    }
-    if (auto it = entry.find("active"); it != entry.end()) {
-        if (it->is_boolean()) object->SetActive(it->get<bool>());
-        else Error(pointer + "/active", objectPath, "active is true or false, found " + Describe(*it));
-    }
-    if (auto it = entry.find("static"); it != entry.end()) {
-        if (it->is_boolean()) object->isStatic = it->get<bool>();
-        else Error(pointer + "/static", objectPath, "static is true or false, found " + Describe(*it));
-    }
-    if (auto it = entry.find("transform"); it != entry.end()) ReadTransform(*object, *it, pointer + "/transform", objectPath);
-
-    if (auto it = entry.find("components"); it != entry.end()) {
-        if (!it->is_array()) {
-            Error(pointer + "/components", objectPath, "components are a list, found " + Describe(*it));
-        } else {
-            for (std::size_t i = 0; i < it->size(); ++i)
-                ReadComponent(*object, (*it)[i], pointer + "/components/" + std::to_string(i), objectPath);
+            Error(pointer + "/" + PointerToken(key), object, "unknown key \"" + key + "\" of an object");
         }
     }
-    if (auto it = entry.find("children"); it != entry.end()) {
-        if (!it->is_array()) {
-            Error(pointer + "/children", objectPath, "children are a list, found " + Describe(*it));
-        } else {
-            for (std::size_t i = 0; i < it->size(); ++i)
-                BuildObject((*it)[i], pointer + "/children/" + std::to_string(i), object->transform(), objectPath);
-        }
-    }
+    if (children)
+        for (std::size_t i = 0; i < children->size(); ++i)
+            BuildObject((*children)[i], pointer + "/children/" + std::to_string(i), object->transform());
     return object;
 }
 
-void TreeBuilder::ReadTransform(GameObject& object, const Json& transform, const std::string& pointer,
-                                const std::string& objectPath) {
+void TreeBuilder::ReadTransform(GameObject& object, const Json& transform, const std::string& pointer) {
     if (!transform.is_object()) {
-        Error(pointer, objectPath, "a transform is an object with position, rotation and scale, found " +
+        Error(pointer, &object, "a transform is an object with position, rotation and scale, found " +
                                        Describe(transform));
         return;
     }
     Transform& t = object.transform();
     for (const auto& item : transform.items()) {
-        const std::string at = pointer + "/" + PointerToken(item.key());
+        auto at = [&] { return pointer + "/" + PointerToken(item.key()); };
         if (!IsOneOf(item.key(), kTransformKeys)) {
-            Error(at, objectPath, "unknown key \"" + item.key() + "\" of a transform");
+            Error(at(), &object, "unknown key \"" + item.key() + "\" of a transform");
             continue;
         }
         float v[4];
@@ -196,11 +211,11 @@ void TreeBuilder::ReadTransform(GameObject& object, const Json& transform, const
             } else if (ReadFloats(item.value(), v, 4) && (v[0] != 0 || v[1] != 0 || v[2] != 0 || v[3] != 0)) {
                 t.SetLocalRotation(Quaternion(v[0], v[1], v[2], v[3]).normalized());
             } else {
-                Error(at, objectPath, "a rotation is Euler angles [x, y, z] or a non-zero quaternion [x, y, z, w], found " +
+                Error(at(), &object, "a rotation is Euler angles [x, y, z] or a non-zero quaternion [x, y, z, w], found " +
                                           Describe(item.value()));
             }
         } else if (!ReadFloats(item.value(), v, 3)) {
-            Error(at, objectPath, "a " + item.key() + " is [x, y, z] of finite numbers, found " + Describe(item.value()));
+            Error(at(), &object, "a " + item.key() + " is [x, y, z] of finite numbers, found " + Describe(item.value()));
         } else if (item.key() == "position") {
             t.SetLocalPosition({v[0], v[1], v[2]});
         } else {
@@ -209,63 +224,62 @@ void TreeBuilder::ReadTransform(GameObject& object, const Json& transform, const
     }
 }
 
-void TreeBuilder::ReadComponent(GameObject& object, const Json& entry, const std::string& pointer,
-                                const std::string& objectPath) {
+void TreeBuilder::ReadComponent(GameObject& object, const Json& entry, const std::string& pointer) {
     if (!entry.is_object()) {
-        Error(pointer, objectPath, "a component entry is a JSON object, found " + Describe(entry));
+        Error(pointer, &object, "a component entry is a JSON object, found " + Describe(entry));
         return;
     }
     for (const auto& item : entry.items())
         if (!IsOneOf(item.key(), kComponentKeys))
-            Error(pointer + "/" + PointerToken(item.key()), objectPath, "unknown key \"" + item.key() + "\" of a component");
+            Error(pointer + "/" + PointerToken(item.key()), &object, "unknown key \"" + item.key() + "\" of a component");
     auto type = entry.find("type");
     if (type == entry.end() || !type->is_string()) {
-        Error(pointer, objectPath, "a component needs a \"type\" text");
+        Error(pointer, &object, "a component needs a \"type\" text");
         return;
     }
     const std::string typeName = type->get<std::string>();
     if (typeName == "Transform") {
-        Error(pointer + "/type", objectPath, "the transform is given by the object's \"transform\", not as a component");
+        Error(pointer + "/type", &object, "the transform is given by the object's \"transform\", not as a component");
         return;
     }
-    const ClassInfo* info = Registry::Find(typeName);
+    const ClassInfo* info = FindClass(typeName);
     if (!info) {
-        Error(pointer + "/type", objectPath, "unknown component type \"" + typeName + "\"");
+        Error(pointer + "/type", &object, "unknown component type \"" + typeName + "\"");
         return;
     }
     if (!IsComponentClass(*info) || !info->create) {
-        Error(pointer + "/type", objectPath,
+        Error(pointer + "/type", &object,
               "\"" + typeName + "\" is not a component that can be added" + (info->create ? "" : " (abstract)"));
         return;
     }
     std::unique_ptr<Object> made = info->create();
     auto* component = dynamic_cast<Component*>(made.get());
     if (!component) {
-        Error(pointer + "/type", objectPath, "\"" + typeName + "\" did not make a component");
+        Error(pointer + "/type", &object, "\"" + typeName + "\" did not make a component");
         return;
     }
     made.release();
     object.AttachComponent(std::unique_ptr<Component>(component));
-    if (auto it = entry.find("id"); it != entry.end()) RegisterId(*it, *component, pointer, objectPath);
+    if (auto it = entry.find("id"); it != entry.end()) RegisterId(*it, *component, pointer, &object);
     if (auto it = entry.find("fields"); it != entry.end()) {
-        if (!it->is_object()) Error(pointer + "/fields", objectPath, "fields are a JSON object, found " + Describe(*it));
-        else m_Pending.push_back({component, info, &*it, pointer + "/fields", objectPath});
+        if (!it->is_object()) Error(pointer + "/fields", &object, "fields are a JSON object, found " + Describe(*it));
+        else m_Pending.push_back({component, info, &*it, pointer + "/fields"});
     }
 }
 
 void TreeBuilder::LoadFields(void* instance, const ClassInfo& info, const Json& fields, const std::string& pointer,
-                             const std::string& objectPath) {
-    for (const auto& item : fields.items()) {
-        const std::string at = pointer + "/" + PointerToken(item.key());
+                             const GameObject* object) {
+    for (auto item = fields.begin(); item != fields.end(); ++item) {
+        auto at = [&] { return pointer + "/" + PointerToken(item.key()); };
         const FieldInfo* field = info.FindField(item.key());
         if (!field) {
-            Error(at, objectPath, "unknown field \"" + item.key() + "\" of " + info.name);
+            Error(at(), object, "unknown field \"" + item.key() + "\" of " + info.name);
             continue;
         }
         try {
             field->type->load(field->address(instance), item.value(), *this);
         } catch (const std::exception& error) {
-            Error(at, objectPath, info.name + "." + item.key() + ": " + error.what());
+            Error(at(), object, info.name + "." + item.key() + ": " + error.what());
         }
     }
 }
@@ -273,12 +287,12 @@ void TreeBuilder::LoadFields(void* instance, const ClassInfo& info, const Json& 
 void TreeBuilder::LoadPendingFields() {
     for (const PendingFields& pending : m_Pending)
         LoadFields(static_cast<Object*>(pending.component), *pending.info, *pending.fields, pending.pointer,
-                   pending.objectPath);
+                   &pending.component->gameObject());
     m_Pending.clear();
 }
 
 void TreeBuilder::LoadAssetFields(Object& asset, const ClassInfo& info, const Json& fields, const std::string& pointer) {
-    LoadFields(&asset, info, fields, pointer, {});
+    LoadFields(&asset, info, fields, pointer, nullptr);
 }
 
 Object* TreeBuilder::ResolveReference(const Json& reference, const std::type_info& target) {

@@ -12,15 +12,14 @@ public:
 
     // Builds an object entry and everything under it as a child of `parent`. Null when the entry is
     // unusable; other errors are recorded and building goes on so that one run reports them all.
-    GameObject* BuildObject(const Json& entry, const std::string& pointer, Transform& parent,
-                            const std::string& parentPath);
+    GameObject* BuildObject(const Json& entry, const std::string& pointer, Transform& parent);
     // Loads the fields of an asset (no local ids in asset files).
     void LoadAssetFields(Object& asset, const ClassInfo& info, const Json& fields, const std::string& pointer);
     // Second pass: every component's fields.
     void LoadPendingFields();
     bool failed() const { return m_ErrorCount > 0; }
-    // Adds an error of this file at `pointer`.
-    void Error(const std::string& pointer, const std::string& objectPath, std::string message);
+    // Adds an error of this file at `pointer`, in `object` (its path of names is part of the place).
+    void Error(const std::string& pointer, const GameObject* object, std::string message);
     // Adds the summary line when errors were cut off.
     void Finish();
 
@@ -33,16 +32,14 @@ private:
         const ClassInfo* info;
         const Json* fields;
         std::string pointer;
-        std::string objectPath;
     };
 
     void LoadFields(void* instance, const ClassInfo& info, const Json& fields, const std::string& pointer,
-                    const std::string& objectPath);
-    void ReadTransform(GameObject& object, const Json& transform, const std::string& pointer,
-                       const std::string& objectPath);
-    void ReadComponent(GameObject& object, const Json& entry, const std::string& pointer,
-                       const std::string& objectPath);
-    void RegisterId(const Json& id, Object& object, const std::string& pointer, const std::string& objectPath);
+                    const GameObject* object);
+    void ReadTransform(GameObject& object, const Json& transform, const std::string& pointer);
+    void ReadComponent(GameObject& object, const Json& entry, const std::string& pointer);
+    void RegisterId(const Json& id, Object& object, const std::string& pointer, const GameObject* owner);
+    const ClassInfo* FindClass(const std::string& name);
 
     AssetStore& m_Store;
     const DataFile& m_File;
@@ -51,6 +48,7 @@ private:
     int m_Depth;
     int m_ErrorCount = 0;
     std::unordered_map<long long, Object*> m_Ids;
+    std::unordered_map<std::string, const ClassInfo*> m_Classes;  // lookups by name, cached
     std::vector<PendingFields> m_Pending;
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "engine/data/Data.h"
 #include "data/TempDir.h"
@@ -8,6 +10,7 @@
 namespace {
 
 using engine::DataError;
+using engine::Json;
 using engine::ParseJson;
 
 TEST(ParseJson, AllowsCommentsAndKeepsValues) {
@@ -39,7 +42,7 @@ struct BadText {
 
 const BadText kBadTexts[] = {
     {"empty", "", 1, "", "unexpected end of input"},
-    {"missing comma", "{\n  \"a\": 1\n  \"b\": 2\n}", 3, "", "expected '}'"},
+    {"missing comma", "{\n  \"a\": 1\n  \"b\": 2\n}", 3, "", "expected ',' or '}'"},
     {"trailing comma", "{\"a\": [1, 2,]}", 1, "", "unexpected ']'"},
     {"unterminated comment", "{\"a\": 1}\n/* never closed", 2, "", "comment"},
     {"bad literal on line 4", "{\n\"a\": 1,\n\"b\": 2,\n\"c\": tru\n}", 4, "", "invalid literal"},
@@ -48,6 +51,19 @@ const BadText kBadTexts[] = {
      "/objects/0/name", "duplicate key \"name\""},
     {"duplicate key with slash", "{\"a/b\": 1,\n\"a/b\": 2}", 2, "/a~1b", "duplicate key"},
     {"too deep", Nested(engine::kMaxJsonDepth + 1), 1, nullptr, "nesting deeper than 128"},
+    {"unterminated text", "{\"a\": \"never closed}", 1, "", "never closed"},
+    {"raw newline in a text", "{\"a\": \"two\nlines\"}", 1, "", "control character"},
+    {"NUL byte", std::string("{\"a\": 1}\0", 9), 1, "", "byte 0x00"},
+    {"ill-formed UTF-8", "{\"a\": \"\xC3\x28\"}", 1, "", "ill-formed UTF-8"},
+    {"overlong UTF-8", "{\"a\": \"\xC0\xAF\"}", 1, "", "ill-formed UTF-8"},
+    {"encoded surrogate", "{\"a\": \"\xED\xA0\x80\"}", 1, "", "ill-formed UTF-8"},
+    {"lone low surrogate", R"({"a": "\udc00"})", 1, "", "lone low surrogate"},
+    {"unpaired high surrogate", R"({"a": "\ud800x"})", 1, "", "followed by a low one"},
+    {"unknown escape", R"({"a": "\q"})", 1, "", "unknown escape"},
+    {"leading zero", "[01]", 1, "", "does not start with 0"},
+    {"bare minus", "[-]", 1, "", "expected a digit"},
+    {"huge number", "[1e999]", 1, "", "number out of range"},
+    {"key without quotes", "{a: 1}", 1, "", "expected a key in quotes"},
 };
 
 class BadJsonTest : public ::testing::TestWithParam<BadText> {};
@@ -72,6 +88,25 @@ INSTANTIATE_TEST_SUITE_P(Table, BadJsonTest, ::testing::ValuesIn(kBadTexts), [](
         if (std::isalnum(static_cast<unsigned char>(c))) name += c;
     return name;
 });
+
+TEST(ParseJson, DecodesEscapesAndKeepsNumbersExact) {
+    DataError error;
+    auto doc = ParseJson(R"({"e": "caf\u00e9 \ud83d\ude00 \"q\" \\ \/ \t", "raw": "ünï ✓",
+        "big": 18446744073709551615, "low": -9223372036854775808, "beyond": 18446744073709551616,
+        "f": 0.1, "tiny": 5e-324, "neg": -0.0, "exp": 1E+2})",
+                         "x.json", error);
+    ASSERT_TRUE(doc) << error.ToString();
+    EXPECT_EQ((*doc)["e"], "café 😀 \"q\" \\ / \t");
+    EXPECT_EQ((*doc)["raw"], "ünï ✓");
+    EXPECT_EQ((*doc)["big"].get<std::uint64_t>(), 18446744073709551615ull);
+    EXPECT_EQ((*doc)["low"].get<std::int64_t>(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_TRUE((*doc)["beyond"].is_number_float());
+    EXPECT_EQ((*doc)["f"].get<double>(), 0.1);
+    EXPECT_GT((*doc)["tiny"].get<double>(), 0.0);
+    EXPECT_TRUE(std::signbit((*doc)["neg"].get<double>()));
+    EXPECT_EQ((*doc)["exp"].get<double>(), 100.0);
+    EXPECT_EQ(*doc, Json::parse(doc->dump())) << "whatever is read can be written and read back";
+}
 
 TEST(ParseJson, AcceptsNestingUpToTheLimit) {
     DataError error;
@@ -108,6 +143,16 @@ TEST(LineOfPointer, FindsValuesPastCommentsAndStrings) {
         {"/objects/name", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(engine::LineOfPointer(text, c.pointer), c.line) << c.pointer;
+}
+
+// The line finder runs on whatever text an error is about; it must end, whatever it finds.
+TEST(LineOfPointer, EndsOnAnyText) {
+    const std::string texts[] = {"", "[", "{", "[/x]", "{\"a\" 1}", "[1 2]", std::string("[1,\0]", 6), "{\"a\":",
+                                 "[\"never closed", "/* open", "[[[[[[[[[[", std::string(100000, '['), "{\"a\":[1,}"};
+    for (const std::string& text : texts)
+        for (const char* pointer : {"/0", "/a/0", "/0/0/0/0", "/99999999999999999999999", "/a/b"})
+            EXPECT_LE(engine::LineOfPointer(text, pointer), 1) << text.substr(0, 20) << " " << pointer;
+    EXPECT_EQ(engine::LineOfPointer("[1,\n/x\n]", "/1"), 2) << "points at the start of whatever is there";
 }
 
 class AssetPathTest : public ::testing::Test {
