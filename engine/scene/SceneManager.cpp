@@ -221,6 +221,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadAsync(std::string_view sceneNa
 
 void SceneManager::CancelBackgroundLoads() {
     for (auto& operation : m_Background) {
+        if (operation->m_Done) continue;
         operation->m_Worker.reset();
         operation->m_Build.Discard();
         operation->m_Done = operation->m_Failed = true;
@@ -267,9 +268,10 @@ void SceneManager::Poll(AsyncOperation& operation) {
         operation.m_Progress = 0.9f;
     }
     if (!operation.allowSceneActivation) return;
-    Activate(operation.m_Build, operation.m_Scene);
+    // Done before the scene's own code runs, which may already ask for the next load.
     operation.m_Progress = 1.0f;
     operation.m_Done = true;
+    Activate(operation.m_Build, operation.m_Scene);
 }
 
 void SceneManager::EndFrame() {

@@ -244,3 +244,22 @@ TEST(SceneValidation, ShippedAssetsLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loading screen's way: as soon as one scene is in, the next is asked for from its loaded event.
+TEST_F(SceneManagerTest, ALoadMayBeAskedForWhileAnotherFinishes) {
+    std::shared_ptr<engine::AsyncOperation> next;
+    SceneManager::Instance().sceneLoaded.Subscribe([&](const engine::Scene& scene) {
+        if (scene.name == "Menu" && !next) next = SceneManager::LoadSceneAsync("Level");
+    });
+    auto first = SceneManager::LoadSceneAsync("Menu");
+    ASSERT_TRUE(StepUntil(world, [&] { return next && next->isDone(); }));
+    EXPECT_TRUE(first->isDone());
+    EXPECT_FALSE(first->failed()) << "the first load did replace the scene";
+    EXPECT_FALSE(next->failed());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Level");
+    EXPECT_EQ(loaded, (std::vector<std::string>{"Menu#0", "Level#1"}));
+}
+
+}  // namespace
