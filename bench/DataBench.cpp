@@ -111,16 +111,35 @@ struct BigSceneFolder {
     }
 };
 
-void BM_ReadAndParseScene5000(benchmark::State& state) {
+// The JSON text alone, into a document (freeing the document is left out of the time).
+void BM_ParseScene5000(benchmark::State& state) {
+    BigSceneFolder folder;
+    std::string why;
+    std::string text = *ReadTextFile(folder.root / "scenes" / "Big.json", why);
+    for (auto _ : state) {
+        DataError error;
+        std::optional<Json> document = ParseJson(text, "scenes/Big.json", error);
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) * 1e-6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseScene5000)->Unit(benchmark::kMillisecond);
+
+// Reading the file, parsing it and finding the templates and assets it uses.
+void BM_ReadScenePackage5000(benchmark::State& state) {
     BigSceneFolder folder;
     for (auto _ : state) {
         DataErrors errors;
         auto package = ReadScenePackage(folder.root, "scenes/Big.json", errors);
-        benchmark::DoNotOptimize(package);
+        state.PauseTiming();
+        package.reset();
+        state.ResumeTiming();
     }
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(folder.root / "scenes" / "Big.json"));
 }
-BENCHMARK(BM_ReadAndParseScene5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScenePackage5000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildScene5000(benchmark::State& state) {
     BigSceneFolder folder;

@@ -35,15 +35,21 @@ std::optional<DataFile> ReadDataFile(const std::filesystem::path& assetFolder, s
 namespace {
 
 // Every {"template": path} and {"asset": path} in a document (object entries and reference values alike).
+// One pass over each object's members: this walks every value of a big scene.
 void CollectFileReferences(const Json& value, std::vector<std::string>& found) {
     if (value.is_object()) {
-        for (const char* key : {"template", "asset"}) {
-            auto it = value.find(key);
-            if (it != value.end() && it->is_string()) found.push_back(it->get<std::string>());
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const Json& member = it.value();
+            if (member.is_string()) {
+                const std::string& key = it.key();
+                if (key == "template" || key == "asset") found.push_back(member.get<std::string>());
+            } else if (member.is_structured()) {
+                CollectFileReferences(member, found);
+            }
         }
-        for (const auto& item : value.items()) CollectFileReferences(item.value(), found);
     } else if (value.is_array()) {
-        for (const Json& item : value) CollectFileReferences(item, found);
+        for (const Json& item : value)
+            if (item.is_structured()) CollectFileReferences(item, found);
     }
 }
 

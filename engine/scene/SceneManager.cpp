@@ -172,8 +172,10 @@ bool SceneManager::Load(int buildIndex) {
 bool SceneManager::Load(std::string_view sceneName) {
     DataErrors errors;
     auto scene = Describe(sceneName, -1, errors);
+    // Read here, templates and assets are read when the build meets them: no need to look ahead.
     std::optional<ScenePackage> package;
-    if (scene) package = ReadScenePackage(AssetStore::Folder(), scene->path, errors);
+    if (scene)
+        if (auto file = ReadDataFile(AssetStore::Folder(), scene->path, errors)) package = ScenePackage{std::move(*file), {}};
     SceneBuild build;
     if (package) build = World::Current().GetSubsystem<AssetStore>().BuildScene(*package, errors);
     FreeInBackground(package);
