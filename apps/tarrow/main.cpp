@@ -7,6 +7,7 @@
 #include "engine/core/Core.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
+#include "game/core/player/CameraControllerReplay.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Tarrow FPS - a level-based first-person shooter"};
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     app.add_flag("--validate", validate, "load every scene and data file of the build, report every error, exit 1 on any");
     app.add_option("--assets", assetFolder, "asset folder (default: the source tree's assets/, or $TARROW_ASSETS)");
     app.add_option("--prefs", prefsPath, "preferences store (default: $XDG_DATA_HOME/tarrow/preferences.sqlite3)");
+    std::string replay;
+    app.add_option("--replay", replay, "drive the first-person look from an input script (docs/input.md), headless")
+        ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
     if (!assetFolder.empty()) engine::AssetStore::SetFolder(assetFolder);
     if (!prefsPath.empty()) engine::Prefs::SetPath(prefsPath);
@@ -30,6 +34,14 @@ int main(int argc, char** argv) {
         for (const engine::DataError& error : errors) std::fprintf(stderr, "%s\n", error.ToString().c_str());
         std::printf("tarrow --validate: %zu errors in %s\n", errors.size(), engine::AssetStore::Folder().c_str());
         return errors.empty() ? 0 : 1;
+    }
+
+    if (!replay.empty()) {
+        Tarrow::Core::Player::LookReplayOptions options;
+        options.scriptPath = replay;
+        if (app.count("--frames")) options.frames = frames;
+        if (app.count("--frame-time")) options.frameSeconds = frameTime;
+        return Tarrow::Core::Player::RunLookReplay(options).ok ? 0 : 1;
     }
 
     if (!headless)
