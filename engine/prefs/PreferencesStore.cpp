@@ -3,7 +3,6 @@
 #include "engine/prefs/Prefs.h"
 
 #include <sqlite3.h>
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <cmath>
@@ -13,6 +12,8 @@
 #include <system_error>
 #include <variant>
 #include <vector>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -56,7 +57,7 @@ fs::path MoveAside(const fs::path& file) {
         if (!fs::exists(fs::symlink_status(from, ec))) continue;
         fs::rename(from, aside.string() + suffix, ec);
         if (ec) {
-            spdlog::error("Preferences: could not move {} aside: {}", from.string(), ec.message());
+            Log::Error("Preferences: could not move {} aside: {}", from.string(), ec.message());
             return {};
         }
         moved = true;
@@ -143,7 +144,7 @@ struct PreferencesStore::Impl {
                 break;
             }
             default:
-                spdlog::warn("Preferences: key '{}' has an unknown type and is ignored", key);
+                Log::Warning("Preferences: key '{}' has an unknown type and is ignored", key);
             }
         }
         bool complete = rc == SQLITE_DONE;
@@ -244,7 +245,7 @@ struct PreferencesStore::Impl {
         if (rc == SQLITE_DONE) return;
         std::string error = LastError();
         if (rc != SQLITE_CORRUPT && rc != SQLITE_NOTADB) {
-            spdlog::error("Preferences: could not {} in {}: {}; the value is kept for this run only", what,
+            Log::Error("Preferences: could not {} in {}: {}; the value is kept for this run only", what,
                           file.string(), error);
             return;
         }
@@ -254,12 +255,12 @@ struct PreferencesStore::Impl {
         std::map<std::string, Value, std::less<>> ignored;
         std::string freshError;
         if (aside.empty() || !Open(file, ignored, freshError)) {
-            spdlog::error("Preferences: the store {} became unreadable ({}); values are kept for this run only",
+            Log::Error("Preferences: the store {} became unreadable ({}); values are kept for this run only",
                           file.string(), error);
             values = std::move(kept);
             return;
         }
-        spdlog::warn("Preferences: the store {} became unreadable ({}); moved it to {} and rewrote {} values",
+        Log::Warning("Preferences: the store {} became unreadable ({}); moved it to {} and rewrote {} values",
                      file.string(), error, aside.string(), kept.size());
         for (auto& [key, value] : kept) WriteRow(key, value);
         values = std::move(kept);
@@ -280,7 +281,7 @@ PreferencesStore::PreferencesStore(std::filesystem::path file) : m_File(std::mov
     // A store locked by another running game is not corrupt: leave it alone.
     bool locked = m_Impl->failCode == SQLITE_BUSY || m_Impl->failCode == SQLITE_LOCKED;
     if (locked || !fs::exists(fs::symlink_status(m_File, ec))) {
-        spdlog::error("Preferences: cannot use the store {} ({}); values are kept for this run only",
+        Log::Error("Preferences: cannot use the store {} ({}); values are kept for this run only",
                       m_File.string(), error);
         return;
     }
@@ -288,13 +289,13 @@ PreferencesStore::PreferencesStore(std::filesystem::path file) : m_File(std::mov
     std::map<std::string, Value, std::less<>> ignored;
     std::string freshError;
     if (aside.empty() || !m_Impl->Open(m_File, ignored, freshError)) {
-        spdlog::error("Preferences: the store {} is unreadable ({}) and no fresh one could be made; "
+        Log::Error("Preferences: the store {} is unreadable ({}) and no fresh one could be made; "
                       "values are kept for this run only",
                       m_File.string(), error);
         m_Impl->values = std::move(salvaged);
         return;
     }
-    spdlog::warn("Preferences: the store {} was unreadable ({}); moved it to {} and started a fresh one "
+    Log::Warning("Preferences: the store {} was unreadable ({}); moved it to {} and started a fresh one "
                  "({} values carried over)",
                  m_File.string(), error, aside.string(), salvaged.size());
     for (auto& [key, value] : salvaged) {
@@ -351,7 +352,7 @@ void PreferencesStore::DeleteAll() {
 void PreferencesStore::Save() {
     std::string error;
     if (m_Impl->db && !m_Impl->Exec("PRAGMA wal_checkpoint(TRUNCATE)", error))
-        spdlog::warn("Preferences: could not fold the log into {}: {}", m_File.string(), error);
+        Log::Warning("Preferences: could not fold the log into {}: {}", m_File.string(), error);
 }
 
 } // namespace engine

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "data/TempDir.h"
 
@@ -23,25 +22,18 @@ namespace fs = std::filesystem;
 using engine::PreferencesStore;
 using tarrow_test::TempDir;
 
-// Records warnings and errors sent to the default logger while alive.
+// Warnings and errors logged while alive, as one text.
 class LoggedWarnings {
 public:
-    LoggedWarnings() : m_Sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
-        m_Sink->set_level(spdlog::level::warn);
-        spdlog::default_logger()->sinks().push_back(m_Sink);
-    }
-    ~LoggedWarnings() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        std::erase(sinks, m_Sink);
-    }
     std::string all() const {
         std::string text;
-        for (auto& line : m_Sink->last_formatted()) text += line;
+        for (const auto& message : m_Capture.messages())
+            if (message.level != engine::LogLevel::Information) text += message.text + "\n";
         return text;
     }
 
 private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_Sink;
+    engine::LogCapture m_Capture;
 };
 
 std::vector<fs::path> AsideFiles(const fs::path& dir) {
