@@ -109,7 +109,13 @@ const DataFile* PreRead(const ScenePackage* package, const std::string& key) {
 } // namespace
 
 Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const ScenePackage* package) {
-    const std::string key = NormalizeAssetPath(path);
+    std::string why;
+    std::optional<std::string> normal = NormalizeAssetPath(path, why);
+    if (!normal) {
+        errors.push_back({std::string(path), {}, 0, why});
+        return nullptr;
+    }
+    const std::string& key = *normal;
     if (auto it = m_ByPath.find(key); it != m_ByPath.end() && it->second.object) {
         if (!it->second.isTemplate) return it->second.object.get();
         errors.push_back({key, {}, 0, "is a template, not a named asset"});
@@ -131,7 +137,7 @@ Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const S
     for (const auto& item : root.items())
         if (item.key() != "type" && item.key() != "fields")
             builder.Error("/" + item.key(), nullptr, "unknown key \"" + item.key() + "\" of a named asset");
-    std::string why;
+    why.clear();
     const ClassInfo* info = root["type"].is_string() ? AssetClass(root["type"].get<std::string>(), why) : nullptr;
     if (!info) {
         builder.Error("/type", nullptr, why.empty() ? "a type is a text" : why);
@@ -162,7 +168,13 @@ GameObject* AssetStore::LoadTemplate(std::string_view path, DataErrors& errors, 
 
 GameObject* AssetStore::LoadTemplateAt(std::string_view path, DataErrors& errors, const ScenePackage* package,
                                        int depth) {
-    const std::string key = NormalizeAssetPath(path);
+    std::string why;
+    std::optional<std::string> normal = NormalizeAssetPath(path, why);
+    if (!normal) {
+        errors.push_back({std::string(path), {}, 0, why});
+        return nullptr;
+    }
+    const std::string& key = *normal;
     if (auto it = m_ByPath.find(key); it != m_ByPath.end() && it->second.object) {
         if (it->second.isTemplate) return static_cast<GameObject*>(it->second.object.get());
         errors.push_back({key, {}, 0, "is a named asset, not a template"});

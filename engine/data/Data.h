@@ -46,9 +46,13 @@ std::optional<Json> ParseJson(std::string_view text, std::string_view fileName, 
 // the text has no such value. Used to give semantic errors a line after parsing.
 int LineOfPointer(std::string_view text, std::string_view pointer);
 
+// The form a path written in a data file is known by ("./templates//Zombie.json" → "templates/Zombie.json").
+// Refused, with the reason in `why`: empty, absolute, backslashes, any ".." part, a folder.
+std::optional<std::string> NormalizeAssetPath(std::string_view relative, std::string& why);
+
 // Resolves a path written in a data file ("templates/Zombie.json") against the asset folder.
-// Refused: empty, absolute, backslashes, any ".." part, and anything (symbolic links included)
-// that ends up outside the folder. On refusal returns nothing and says why in `why`.
+// Refused: what NormalizeAssetPath refuses, and anything (symbolic links included) that ends up
+// outside the folder. On refusal returns nothing and says why in `why`.
 std::optional<std::filesystem::path> ResolveAssetPath(const std::filesystem::path& assetFolder,
                                                       std::string_view relative, std::string& why);
 

@@ -191,8 +191,7 @@ int LineOfPointer(std::string_view text, std::string_view pointer) {
     return offset ? LocateOffset(text, *offset).line : 0;
 }
 
-std::optional<std::filesystem::path> ResolveAssetPath(const std::filesystem::path& assetFolder,
-                                                      std::string_view relative, std::string& why) {
+std::optional<std::string> NormalizeAssetPath(std::string_view relative, std::string& why) {
     namespace fs = std::filesystem;
     if (relative.empty()) {
         why = "empty path";
@@ -213,6 +212,21 @@ std::optional<std::filesystem::path> ResolveAssetPath(const std::filesystem::pat
             return std::nullopt;
         }
     }
+    std::string normal = rel.lexically_normal().generic_string();
+    while (normal.rfind("./", 0) == 0) normal.erase(0, 2);
+    if (normal.empty() || normal == "." || normal.back() == '/') {
+        why = "path \"" + std::string(relative) + "\" names a folder, not a file";
+        return std::nullopt;
+    }
+    return normal;
+}
+
+std::optional<std::filesystem::path> ResolveAssetPath(const std::filesystem::path& assetFolder,
+                                                      std::string_view relative, std::string& why) {
+    namespace fs = std::filesystem;
+    std::optional<std::string> normal = NormalizeAssetPath(relative, why);
+    if (!normal) return std::nullopt;
+    fs::path rel(*normal);
     std::error_code ec;
     fs::path root = fs::weakly_canonical(assetFolder, ec);
     fs::path full = fs::weakly_canonical(assetFolder / rel, ec);

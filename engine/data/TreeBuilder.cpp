@@ -20,7 +20,11 @@ std::string Describe(const Json& value) {
     std::string text = value.type_name();
     if (value.is_primitive()) {
         std::string dumped = value.dump();
-        if (dumped.size() > 40) dumped = dumped.substr(0, 37) + "...";
+        if (dumped.size() > 40) {
+            std::size_t cut = 37;
+            while (cut > 0 && (static_cast<unsigned char>(dumped[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+            dumped = dumped.substr(0, cut) + "...";
+        }
         text += " " + dumped;
     }
     return text;
@@ -50,11 +54,6 @@ bool IsComponentClass(const ClassInfo& info) {
 
 } // namespace
 
-std::string NormalizeAssetPath(std::string_view path) {
-    std::string normal = std::filesystem::path(path).lexically_normal().generic_string();
-    while (normal.rfind("./", 0) == 0) normal.erase(0, 2);
-    return normal;
-}
 
 TreeBuilder::TreeBuilder(AssetStore& store, const DataFile& file, const ScenePackage* package, DataErrors& errors,
                          int depth)

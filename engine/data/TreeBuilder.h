@@ -52,7 +52,4 @@ private:
     std::vector<PendingFields> m_Pending;
 };
 
-// "templates/./Zombie.json" → "templates/Zombie.json": the key assets are cached under.
-std::string NormalizeAssetPath(std::string_view path);
-
 } // namespace engine

@@ -321,6 +321,8 @@ const BrokenScene kBrokenScenes[] = {
      "settings/Missing.json", 0, "missing file"},
     {"path leaving the asset folder", {{"scenes/Broken.json", Probe(R"({"m_Settings": {"asset": "../secret.json"}})")}},
      "../secret.json", 0, "leaves the asset folder"},
+    {"dot-dot inside the folder", {{"scenes/Broken.json", R"({"objects": [{"template": "templates/../scenes/Broken.json"}]})"}},
+     "templates/../scenes/Broken.json", 0, "leaves the asset folder (..)"},
     {"absolute path", {{"scenes/Broken.json", R"({"objects": [{"template": "/etc/passwd"}]})"}}, "/etc/passwd", 0,
      "absolute path"},
     {"broken template",
