@@ -264,7 +264,7 @@ const BrokenStore kBrokenStores[] = {
      [](const fs::path& f) {
          {
              PreferencesStore store(f);
-             for (int i = 0; i < 2000; ++i) store.SetString("key" + std::to_string(i), std::string(40, 'v'));
+             for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(i), std::string(200, 'v'));
              store.Save();
          }
          std::string bytes = ReadBytes(f);
