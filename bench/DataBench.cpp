@@ -1,7 +1,9 @@
 // Loading a 5,000-object scene: reading and parsing, building the objects, and the whole scene change.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
@@ -173,6 +175,9 @@ void BM_LoadScene5000(benchmark::State& state) {
         scenes.Load("Empty");
         scenes.FinishPendingLoad();
         world.Step(0.016f);
+        // The previous document is freed off the main thread; let that finish as it would between two
+        // scene changes of a game, so that it does not compete with the next load here.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         state.ResumeTiming();
     }
 }
