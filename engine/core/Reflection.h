@@ -300,7 +300,8 @@ TypeDescriptor MakeDescriptor() {
                 return;
             }
             Object* object = context.ResolveReference(j, typeid(Target));
-            Target* target = object ? CastFromObject<Target>(object) : nullptr;
+            // Checked even for classes: a file may name an object of any type.
+            Target* target = object ? dynamic_cast<Target*>(object) : nullptr;
             if (object && !target) throw FieldError("the referenced object is not a " + ShortTypeName(typeid(Target).name()));
             ref = target;
         };

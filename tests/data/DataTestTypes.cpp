@@ -53,4 +53,7 @@ TARROW_REFLECT(TestProbe, engine::Behaviour, [](auto& c) {
     c.field("m_Spawn", &TestProbe::m_Spawn);
     c.field("m_Record", &TestProbe::m_Record);
 });
-TARROW_REFLECT(TestMarker, engine::Behaviour, [](auto& c) { c.field("m_Value", &TestMarker::m_Value); });
+TARROW_REFLECT(TestMarker, engine::Behaviour, [](auto& c) {
+    c.field("m_Value", &TestMarker::m_Value);
+    c.field("m_Loose", &TestMarker::m_Loose);
+});

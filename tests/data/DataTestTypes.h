@@ -58,10 +58,14 @@ public:
     void OnDestroy() override { LifecycleLog().push_back("OnDestroy " + gameObject().name); }
 };
 
+// Never registered: references to it are checked by the field itself.
+class TestUnregistered : public engine::Behaviour {};
+
 // A second component, to check references by object resolve to the right one.
 class TestMarker : public engine::Behaviour {
 public:
     int m_Value = 0;
+    engine::Ref<TestUnregistered> m_Loose;
 };
 
 // Writes files into an asset folder and points the asset store at it for the test's lifetime.
