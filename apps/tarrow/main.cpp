@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
 
     if (!headless)
         engine::Log::Warning("The windowed game arrives with the rendering module; running headless for now");
+    // Headless runs are silent and deterministic whatever sound card the machine has.
+    engine::AudioDevice::Open(engine::AudioOutput::Loopback);
 
     engine::World world;
     auto& scenes = world.GetSubsystem<engine::SceneManager>();
