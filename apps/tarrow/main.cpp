@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/core/Core.h"
+#include "game/core/player/CameraControllerReplay.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Tarrow FPS - a level-based first-person shooter"};
@@ -14,7 +15,18 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "run without a window or sound device, stepping frames as fast as possible");
     app.add_option("--frames", frames, "number of frames to run (headless)")->check(CLI::NonNegativeNumber);
     app.add_option("--frame-time", frameTime, "seconds of each frame (headless)")->check(CLI::PositiveNumber);
+    std::string replay;
+    app.add_option("--replay", replay, "drive the first-person look from an input script (docs/input.md), headless")
+        ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
+
+    if (!replay.empty()) {
+        Tarrow::Core::Player::LookReplayOptions options;
+        options.scriptPath = replay;
+        if (app.count("--frames")) options.frames = frames;
+        if (app.count("--frame-time")) options.frameSeconds = frameTime;
+        return Tarrow::Core::Player::RunLookReplay(options).ok ? 0 : 1;
+    }
 
     if (!headless)
         engine::Log::Warning("The windowed game arrives with the rendering module; running headless for now");

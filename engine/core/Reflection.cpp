@@ -23,7 +23,12 @@ RegistryTables& Tables() {
 ClassInfo& Registry::Add(std::unique_ptr<ClassInfo> info) {
     auto& tables = Tables();
     ClassInfo& added = *info;
-    tables.byName[added.name] = &added;
+    // Files name classes by their short name, so two classes may not share one: the first keeps it.
+    if (auto existing = tables.byName.find(added.name); existing != tables.byName.end())
+        Log::Error("Two reflected classes are both named '{}' ({} and {}); files can reach only the first", added.name,
+                   existing->second->qualifiedName, added.qualifiedName);
+    else
+        tables.byName[added.name] = &added;
     tables.byType[added.type] = &added;
     tables.classes.push_back(std::move(info));
     return added;

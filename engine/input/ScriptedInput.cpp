@@ -1,0 +1,222 @@
+// The scripted input source: a timeline of key, axis, pointer and gyroscope states read from JSON.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+#include "engine/core/Log.h"
+
+#include "engine/input/Input.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+// Time entries count at this rate when the timeline's length is given in frames.
+constexpr float kNominalFrameSeconds = 1.0f / 60.0f;
+// Accumulated frame times drift by rounding; an entry this close to its time is due.
+constexpr double kTimeTolerance = 1e-4;
+
+struct ParseError {
+    std::string what;
+};
+
+std::vector<KeyCode> ParseKeys(const json& list, const char* field) {
+    if (!list.is_array()) throw ParseError{std::string("\"") + field + "\" must be a list of key names"};
+    std::vector<KeyCode> keys;
+    for (const json& item : list) {
+        if (!item.is_string()) throw ParseError{std::string("\"") + field + "\" holds a value that is not a key name"};
+        auto code = KeyCodeFromName(item.get<std::string>());
+        if (!code) throw ParseError{"unknown key name '" + item.get<std::string>() + "'"};
+        keys.push_back(*code);
+    }
+    return keys;
+}
+
+template <int N>
+std::array<float, N> ParseNumbers(const json& value, const char* field) {
+    if (!value.is_array() || value.size() != N)
+        throw ParseError{std::string("\"") + field + "\" must be a list of " + std::to_string(N) + " numbers"};
+    std::array<float, N> numbers{};
+    for (int i = 0; i < N; ++i) {
+        if (!value[i].is_number() || !std::isfinite(value[i].get<double>()))
+            throw ParseError{std::string("\"") + field + "\" must be a list of " + std::to_string(N) + " numbers"};
+        numbers[i] = value[i].get<float>();
+    }
+    return numbers;
+}
+
+ScriptedInput::Event ParseEvent(const json& entry) {
+    if (!entry.is_object()) throw ParseError{"is not an object"};
+    ScriptedInput::Event event;
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        const std::string& key = it.key();
+        const json& value = it.value();
+        if (key == "frame") {
+            if (!value.is_number_integer() || value.get<std::int64_t>() < 0)
+                throw ParseError{"\"frame\" must be a whole number from 0"};
+            event.frame = value.get<std::int64_t>();
+        } else if (key == "time") {
+            if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+                throw ParseError{"\"time\" must be a number of seconds from 0"};
+            event.time = value.get<float>();
+        } else if (key == "hold") {
+            event.hold = ParseKeys(value, "hold");
+        } else if (key == "release") {
+            event.release = ParseKeys(value, "release");
+        } else if (key == "tap") {
+            event.tap = ParseKeys(value, "tap");
+        } else if (key == "axes") {
+            if (!value.is_object()) throw ParseError{"\"axes\" must map axis names to numbers"};
+            for (auto axis = value.begin(); axis != value.end(); ++axis) {
+                auto which = VirtualAxisFromName(axis.key());
+                if (!which) throw ParseError{"unknown axis name '" + axis.key() + "'"};
+                if (!axis.value().is_number() || !std::isfinite(axis.value().get<double>()))
+                    throw ParseError{"axis '" + axis.key() + "' must be a number"};
+                event.axes.emplace_back(*which, axis.value().get<float>());
+            }
+        } else if (key == "gyro" || key == "gyroUnbiased") {
+            auto n = ParseNumbers<3>(value, key.c_str());
+            (key == "gyro" ? event.gyro : event.gyroUnbiased) = Vector3(n[0], n[1], n[2]);
+        } else if (key == "pointer") {
+            auto n = ParseNumbers<2>(value, "pointer");
+            event.pointer = Vector2(n[0], n[1]);
+        } else if (key == "touch") {
+            if (!value.is_array()) throw ParseError{"\"touch\" must be a list of {\"id\", \"position\"}"};
+            for (const json& finger : value) {
+                if (!finger.is_object() || !finger.contains("id") || !finger["id"].is_number_integer() ||
+                    !finger.contains("position") || finger.size() != 2)
+                    throw ParseError{"each \"touch\" entry needs a whole-number \"id\" and a \"position\""};
+                auto n = ParseNumbers<2>(finger["position"], "position");
+                event.touches.emplace_back(finger["id"].get<int>(), Vector2(n[0], n[1]));
+            }
+        } else if (key == "lift") {
+            if (!value.is_array()) throw ParseError{"\"lift\" must be a list of finger ids"};
+            for (const json& id : value) {
+                if (!id.is_number_integer()) throw ParseError{"\"lift\" must be a list of finger ids"};
+                event.lift.push_back(id.get<int>());
+            }
+        } else {
+            throw ParseError{"unknown field \"" + key + "\""};
+        }
+    }
+    if (event.frame.has_value() == event.time.has_value())
+        throw ParseError{"needs exactly one of \"frame\" and \"time\""};
+    return event;
+}
+
+bool Fail(const std::string& message, std::string* error) {
+    Log::Error("{}", message);
+    if (error) *error = message;
+    return false;
+}
+
+}  // namespace
+
+bool ScriptedInput::LoadFile(const std::string& path, std::string* error) {
+    std::ifstream file(path);
+    if (!file) return Fail(path + ": cannot open the input script", error);
+    std::stringstream text;
+    text << file.rdbuf();
+    return LoadJson(text.str(), path, error);
+}
+
+bool ScriptedInput::LoadJson(std::string_view text, const std::string& sourceName, std::string* error) {
+    json document = json::parse(text, nullptr, false);
+    if (document.is_discarded()) return Fail(sourceName + ": the input script is not valid JSON", error);
+    if (!document.is_object() || !document.contains("events") || !document["events"].is_array())
+        return Fail(sourceName + ": the input script needs an \"events\" list", error);
+    std::optional<float> frameSeconds;
+    if (document.contains("frameSeconds")) {
+        const json& value = document["frameSeconds"];
+        if (!value.is_number() || !(value.get<double>() > 0) || !std::isfinite(value.get<double>()))
+            return Fail(sourceName + ": \"frameSeconds\" must be a positive number", error);
+        frameSeconds = value.get<float>();
+    }
+    std::vector<Event> events;
+    const json& list = document["events"];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        try {
+            events.push_back(ParseEvent(list[i]));
+        } catch (const ParseError& e) {
+            return Fail(sourceName + ": event " + std::to_string(i) + " " + e.what, error);
+        }
+    }
+    SetTimeline(std::move(events));
+    m_FrameSeconds = frameSeconds;
+    return true;
+}
+
+void ScriptedInput::SetTimeline(std::vector<Event> events) {
+    m_Timeline = std::move(events);
+    m_Applied.assign(m_Timeline.size(), false);
+    m_Remaining = m_Timeline.size();
+    m_FrameSeconds.reset();
+}
+
+std::int64_t ScriptedInput::lastFrame(float frameSeconds) const {
+    if (!(frameSeconds > 0)) frameSeconds = kNominalFrameSeconds;
+    std::int64_t last = -1;
+    for (const Event& event : m_Timeline) {
+        std::int64_t frame = event.frame ? *event.frame
+                                         : static_cast<std::int64_t>(std::ceil(*event.time / frameSeconds - 1e-3));
+        last = std::max(last, frame);
+    }
+    return last;
+}
+
+void ScriptedInput::Hold(KeyCode key) { m_Pending.emplace_back().hold = {key}; }
+void ScriptedInput::Release(KeyCode key) { m_Pending.emplace_back().release = {key}; }
+void ScriptedInput::Tap(KeyCode key) { m_Pending.emplace_back().tap = {key}; }
+void ScriptedInput::SetAxis(VirtualAxis axis, float value) { m_Pending.emplace_back().axes = {{axis, value}}; }
+void ScriptedInput::SetGyro(Vector3 rate) { m_Pending.emplace_back().gyro = rate; }
+void ScriptedInput::SetPointer(Vector2 pixels) { m_Pending.emplace_back().pointer = pixels; }
+void ScriptedInput::Touch(int finger, Vector2 pixels) { m_Pending.emplace_back().touches = {{finger, pixels}}; }
+void ScriptedInput::Lift(int finger) { m_Pending.emplace_back().lift = {finger}; }
+
+void ScriptedInput::Apply(const Event& event, InputFrame& frame) {
+    for (KeyCode key : event.hold) frame.Press(key);
+    for (KeyCode key : event.release) frame.Release(key);
+    for (KeyCode key : event.tap) frame.Tap(key);
+    for (auto [axis, value] : event.axes) m_Axes[static_cast<int>(axis)] = value;
+    if (event.gyro) m_Gyro = event.gyro;
+    if (event.gyroUnbiased) m_GyroUnbiased = event.gyroUnbiased;
+    if (event.pointer) m_Pointer = event.pointer;
+    for (auto [finger, position] : event.touches) {
+        if (std::find(m_Fingers.begin(), m_Fingers.end(), finger) == m_Fingers.end()) {
+            m_Fingers.push_back(finger);
+            frame.TouchDown(finger, position);
+        } else {
+            frame.TouchMove(finger, position);
+        }
+    }
+    for (int finger : event.lift) {
+        frame.TouchUp(finger);
+        std::erase(m_Fingers, finger);
+    }
+}
+
+void ScriptedInput::Poll(InputFrame& frame, const InputFrameInfo& info) {
+    for (const Event& event : m_Pending) Apply(event, frame);
+    m_Pending.clear();
+    // Entries need not be in order; each is applied once, in file order among those due.
+    for (std::size_t i = 0; i < m_Timeline.size() && m_Remaining > 0; ++i) {
+        if (m_Applied[i]) continue;
+        const Event& event = m_Timeline[i];
+        bool due = event.frame ? *event.frame <= info.frame
+                               : static_cast<double>(*event.time) <= info.time + kTimeTolerance;
+        if (!due) continue;
+        Apply(event, frame);
+        m_Applied[i] = true;
+        --m_Remaining;
+    }
+    for (int a = 0; a < kVirtualAxisCount; ++a)
+        if (m_Axes[a] != 0) frame.AddAxis(static_cast<VirtualAxis>(a), m_Axes[a]);
+    if (m_Gyro) frame.SetGyroRate(*m_Gyro);
+    if (m_GyroUnbiased) frame.SetGyroRateUnbiased(*m_GyroUnbiased);
+    if (m_Pointer) frame.SetPointerPosition(*m_Pointer);
+}
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+// Particle emission, ageing and liveness; the particle world that steps the systems.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Core.h"
+#include "engine/particles/Particles.h"
+
+namespace engine {
+namespace {
+constexpr float kGravity = 9.81f;
+}
+
+TARROW_REFLECT(ParticleSystem, Behaviour, [](auto& c) {
+    c.field("duration", &ParticleSystem::duration);
+    c.field("loop", &ParticleSystem::loop);
+    c.field("playOnAwake", &ParticleSystem::playOnAwake);
+    c.field("startDelay", &ParticleSystem::startDelay);
+    c.field("startLifetime", &ParticleSystem::startLifetime);
+    c.field("startSpeed", &ParticleSystem::startSpeed);
+    c.field("rateOverTime", &ParticleSystem::rateOverTime);
+    c.field("maxParticles", &ParticleSystem::maxParticles);
+    c.field("coneAngle", &ParticleSystem::coneAngle);
+    c.field("gravityModifier", &ParticleSystem::gravityModifier);
+    c.op("Play", &ParticleSystem::Play);
+    c.op("Emit", &ParticleSystem::Emit);
+});
+
+std::vector<ParticleSystem*> ParticleSystem::ChildSystems() const {
+    std::vector<ParticleSystem*> systems = GetComponentsInChildren<ParticleSystem>();
+    std::erase(systems, this);
+    return systems;
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    if (!m_playing) {
+        m_elapsed = 0;
+        m_emitCarry = 0;
+    }
+    m_playing = true;
+    if (withChildren)
+        for (ParticleSystem* child : ChildSystems()) child->Play(false);
+}
+
+void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
+    m_playing = false;
+    if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) m_particles.clear();
+    if (withChildren)
+        for (ParticleSystem* child : ChildSystems()) child->Stop(false, behavior);
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    m_particles.clear();
+    if (withChildren)
+        for (ParticleSystem* child : ChildSystems()) child->Clear(false);
+}
+
+void ParticleSystem::Emit(int count) { Spawn(count); }
+
+bool ParticleSystem::isEmitting() const {
+    return m_playing && m_elapsed >= startDelay && (loop || m_elapsed < startDelay + duration);
+}
+
+bool ParticleSystem::IsAlive(bool withChildren) const {
+    if (m_playing || !m_particles.empty()) return true;
+    if (withChildren)
+        for (ParticleSystem* child : ChildSystems())
+            if (child->IsAlive(false)) return true;
+    return false;
+}
+
+void ParticleSystem::Spawn(int count) {
+    count = std::min(count, std::max(0, maxParticles) - particleCount());
+    if (count <= 0) return;
+    const Transform& t = transform();
+    const Vector3 origin = t.position();
+    const Vector3 forward = t.forward(), right = t.right(), up = t.up();
+    const float spread = std::tan(std::clamp(coneAngle, 0.0f, 89.0f) * Mathf::Deg2Rad);
+    for (int i = 0; i < count; ++i) {
+        Vector2 offset = Random::insideUnitCircle() * spread;
+        Vector3 direction = (forward + right * offset.x + up * offset.y).normalized();
+        const float lifetime = std::max(0.0f, startLifetime);
+        m_particles.push_back({origin, direction * startSpeed, lifetime, lifetime});
+    }
+}
+
+void ParticleSystem::Simulate(float deltaTime) {
+    if (!(deltaTime > 0)) return;
+    // Age and move what exists, then emit for this step.
+    const Vector3 fall = Vector3::down() * (kGravity * gravityModifier * deltaTime);
+    for (Particle& particle : m_particles) {
+        particle.remainingLifetime -= deltaTime;
+        particle.velocity += fall;
+        particle.position += particle.velocity * deltaTime;
+    }
+    std::erase_if(m_particles, [](const Particle& p) { return p.remainingLifetime <= 0; });
+    if (!m_playing) return;
+
+    const float before = m_elapsed;
+    m_elapsed += deltaTime;
+    const float windowStart = std::max(0.0f, startDelay);
+    const float windowEnd = loop ? INFINITY : windowStart + std::max(0.0f, duration);
+    const float emitting = std::max(0.0f, std::min(m_elapsed, windowEnd) - std::max(before, windowStart));
+    m_emitCarry += emitting * std::max(0.0f, rateOverTime);
+    const int whole = static_cast<int>(m_emitCarry);
+    m_emitCarry -= static_cast<float>(whole);
+    Spawn(whole);
+    // A finished cycle stops emitting; its particles live out their lifetimes.
+    if (!loop && m_elapsed >= windowEnd) m_playing = false;
+}
+
+void ParticleSystem::OnEnable() {
+    gameObject().world().GetSubsystem<ParticleWorld>().Add(*this);
+    if (playOnAwake) Play(false);
+}
+
+void ParticleSystem::OnDisable() {
+    if (ParticleWorld* particles = gameObject().world().FindSubsystem<ParticleWorld>()) particles->Remove(*this);
+    // An inactive system shows nothing and is not alive.
+    m_playing = false;
+    m_particles.clear();
+}
+
+void ParticleWorld::Add(ParticleSystem& system) {
+    for (const auto& existing : m_systems)
+        if (existing.get() == &system) return;
+    m_systems.emplace_back(&system);
+}
+
+void ParticleWorld::Remove(ParticleSystem& system) {
+    std::erase_if(m_systems, [&](const Ref<ParticleSystem>& s) { return !s || s.get() == &system; });
+}
+
+void ParticleWorld::Animate() {
+    const float deltaTime = Time::deltaTime();
+    std::erase_if(m_systems, [](const Ref<ParticleSystem>& s) { return !s; });
+    for (std::size_t i = 0; i < m_systems.size(); ++i)
+        if (ParticleSystem* system = m_systems[i].get()) system->Simulate(deltaTime);
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+// Particles: particle systems that play, stop and emit particles which move, age and die, stepped every frame in
+// game time. A system is alive while it is due to emit or still has particles, its child systems counted if asked.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
+
+struct Particle {
+    Vector3 position;      // world space
+    Vector3 velocity;      // units per second
+    float startLifetime = 0;
+    float remainingLifetime = 0;
+};
+
+class ParticleSystem : public Behaviour {
+public:
+    // Configuration, as stored per instance.
+    float duration = 5.0f;         // seconds of one emission cycle
+    bool loop = true;              // cycles repeat until stopped
+    bool playOnAwake = true;       // plays whenever the component is enabled
+    float startDelay = 0.0f;       // seconds between Play and the first emission
+    float startLifetime = 5.0f;    // seconds each particle lives
+    float startSpeed = 5.0f;       // units per second along the emission direction
+    float rateOverTime = 10.0f;    // particles per second while emitting
+    int maxParticles = 1000;
+    float coneAngle = 25.0f;       // emission spread around the object's forward, in degrees
+    float gravityModifier = 0.0f;  // multiples of 9.81 units per second² downward
+
+    // Starts (or restarts, if stopped) the cycle, with its delay; with `withChildren` every child system too.
+    void Play(bool withChildren = true);
+    void Stop(bool withChildren = true,
+              ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Clear(bool withChildren = true);
+    // Adds `count` particles at once, playing or not (never beyond maxParticles).
+    void Emit(int count);
+    // Due to emit (its delay counts) or has particles; with `withChildren`, or any active child system is.
+    bool IsAlive(bool withChildren = true) const;
+
+    bool isPlaying() const { return m_playing; }
+    bool isEmitting() const;
+    bool isStopped() const { return !m_playing && m_particles.empty(); }
+    int particleCount() const { return static_cast<int>(m_particles.size()); }
+    // Seconds since Play, the delay included.
+    float time() const { return m_elapsed; }
+    const std::vector<Particle>& particles() const { return m_particles; }
+
+    // Advances by `deltaTime` seconds; the particle world calls it every frame with the game's frame time.
+    void Simulate(float deltaTime);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    std::vector<ParticleSystem*> ChildSystems() const;
+    void Spawn(int count);
+
+    std::vector<Particle> m_particles;
+    bool m_playing = false;
+    float m_elapsed = 0;
+    float m_emitCarry = 0;  // fractions of a particle owed by the emission rate
+};
+
+// Steps every enabled particle system of its world once a frame, after the routines.
+class ParticleWorld : public Subsystem {
+public:
+    void Animate() override;
+    void Add(ParticleSystem& system);
+    void Remove(ParticleSystem& system);
+
+private:
+    std::vector<Ref<ParticleSystem>> m_systems;
+};
+
+}  // namespace engine

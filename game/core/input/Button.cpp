@@ -1,0 +1,17 @@
+#include "game/core/input/Button.h"
+
+#include "game/core/input/SharedRecordType.h"
+
+using Tarrow::Core::Input::Button;
+
+static const bool registered = Tarrow::Core::Input::detail::RegisterRecord<Button>(
+    "InputButton", "Tarrow::Core::Input::Button", [](auto& c) {
+    c.field("m_Name", &Button::m_Name);
+    c.field("m_Key", &Button::m_Key);
+});
+
+template <>
+const engine::TypeDescriptor& engine::DescribeType<std::shared_ptr<Button>>() {
+    static const TypeDescriptor descriptor = Tarrow::Core::Input::detail::SharedRecordDescriptor<Button>();
+    return descriptor;
+}

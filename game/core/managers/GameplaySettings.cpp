@@ -1,0 +1,41 @@
+#include "game/core/managers/GameplaySettings.h"
+
+#include <cmath>
+
+#include "engine/math/Mathf.h"
+
+namespace Tarrow::Core::Managers {
+
+TARROW_REFLECT(Tarrow::Core::Managers::GameplaySettings, void, [](auto& c) {
+    c.field("m_AimStyle", &GameplaySettings::m_AimStyle);
+    c.field("m_CrouchStyle", &GameplaySettings::m_CrouchStyle);
+    c.field("m_SprintStyle", &GameplaySettings::m_SprintStyle);
+    c.field("m_LeanStyle", &GameplaySettings::m_LeanStyle);
+    c.field("m_OverallMouseSensitivity", &GameplaySettings::m_OverallMouseSensitivity);
+    c.field("m_InvertHorizontalAxis", &GameplaySettings::m_InvertHorizontalAxis);
+    c.field("m_InvertVerticalAxis", &GameplaySettings::m_InvertVerticalAxis);
+    c.field("m_FieldOfView", &GameplaySettings::m_FieldOfView);
+});
+
+namespace {
+// A value that is not a number at all falls back to the default rather than poisoning the look.
+float ClampOr(float value, float min, float max, float fallback) {
+    return std::isnan(value) ? fallback : engine::Mathf::Clamp(value, min, max);
+}
+}  // namespace
+
+float GameplaySettings::OverallMouseSensitivity() const {
+    return ClampOr(m_OverallMouseSensitivity, kMinMouseSensitivity, kMaxMouseSensitivity, 1.0f);
+}
+
+void GameplaySettings::SetOverallMouseSensitivity(float value) {
+    m_OverallMouseSensitivity = ClampOr(value, kMinMouseSensitivity, kMaxMouseSensitivity, 1.0f);
+}
+
+float GameplaySettings::FieldOfView() const { return ClampOr(m_FieldOfView, kMinFieldOfView, kMaxFieldOfView, 75.0f); }
+
+void GameplaySettings::SetFieldOfView(float value) {
+    m_FieldOfView = ClampOr(value, kMinFieldOfView, kMaxFieldOfView, 75.0f);
+}
+
+}  // namespace Tarrow::Core::Managers

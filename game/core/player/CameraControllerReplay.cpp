@@ -1,0 +1,91 @@
+#include "game/core/player/CameraControllerReplay.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/input/Input.h"
+#include "game/core/input/InputManager.h"
+#include "game/core/managers/GameplayManager.h"
+#include "game/core/managers/GameplayManagerAssets.h"
+#include "game/core/player/CameraController.h"
+
+namespace Tarrow::Core::Player {
+namespace {
+
+using engine::Vector3;
+
+float Signed(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
+
+// Stands in for the character controller's part: initialises the look before the first frame and turns it first
+// thing every frame, aiming while "Aim" is held.
+class ReplayLook : public engine::Behaviour {
+public:
+    CameraController look;
+    engine::Transform* camera = nullptr;
+    std::shared_ptr<Input::Button> aim;
+
+    void Start() override {
+        aim = Input::InputManager::FindButton("Aim");
+        look.Init(transform(), *camera);
+        look.SetControllable(true);
+    }
+    void Update() override { look.UpdateRotation(Input::InputManager::GetButton(aim)); }
+    float yaw() const { return Signed(transform().localEulerAngles().y); }
+    float pitch() const { return Signed(camera->localEulerAngles().x); }
+};
+
+std::string AssetFolder() {
+    const char* overridden = std::getenv("TARROW_ASSETS");
+    return overridden && *overridden ? overridden : TARROW_ASSET_DIR;
+}
+
+}  // namespace
+
+LookReplayResult RunLookReplay(const LookReplayOptions& options) {
+    LookReplayResult result;
+    engine::World world;
+    Input::InputManager::m_InputBindings = nullptr;
+
+    auto script = std::make_shared<engine::ScriptedInput>();
+    if (!script->LoadFile(options.scriptPath)) return result;
+    world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
+
+    const std::string data = AssetFolder() + "/data/";
+    auto* settings = Managers::LoadGameplayAsset<Managers::GameplaySettings>(data + "GameplaySettings.json",
+                                                                             "GameplaySettings");
+    auto* bindings = Managers::LoadGameplayAsset<Input::InputBindings>(data + "InputBindings.json", "InputBindings");
+    if (!settings || !bindings) return result;
+    auto* manager = world.CreateGameObject("GameplayManager")->AddComponent<Managers::GameplayManager>();
+    manager->m_GameplaySettings = settings;
+    manager->m_InputBindings = bindings;
+
+    engine::GameObject* player = world.CreateGameObject("Player");
+    engine::GameObject* head = world.CreateGameObject("Camera");
+    head->transform().SetParent(&player->transform());
+    head->transform().SetLocalPosition(Vector3(0, 1.6f, 0));
+    player->SetActive(false);
+    auto* replay = player->AddComponent<ReplayLook>();
+    replay->camera = &head->transform();
+    player->SetActive(true);
+
+    const float frameSeconds = options.frameSeconds > 0 ? options.frameSeconds
+                                                        : script->frameSeconds().value_or(1.0f / 60.0f);
+    const int frames = options.frames >= 0 ? options.frames
+                                           : static_cast<int>(script->lastFrame(frameSeconds)) + 2;
+    for (int frame = 1; frame <= frames && !world.quitRequested(); ++frame) {
+        world.Step(frameSeconds);
+        const bool report = frame == frames || (options.reportEvery > 0 && frame % options.reportEvery == 0);
+        if (report && options.out)
+            std::fprintf(options.out, "frame %d: yaw %.2f pitch %.2f%s\n", frame, replay->yaw(), replay->pitch(),
+                         Input::InputManager::GetButton(replay->aim) ? " aiming" : "");
+    }
+    result.ok = true;
+    result.frames = frames;
+    result.yaw = replay->yaw();
+    result.pitch = replay->pitch();
+    world.Quit();
+    Input::InputManager::m_InputBindings = nullptr;
+    return result;
+}
+
+}  // namespace Tarrow::Core::Player
