@@ -9,6 +9,7 @@ namespace engine {
 
 void Transform::MarkChanged() {
     ++m_changeVersion;
+    ++s_anyChangeVersion;
     m_worldDirty = true;
     for (Transform* child : m_children) child->MarkChanged();
 }

@@ -68,6 +68,8 @@ public:
 
     // Increases whenever this transform's world pose may have changed (its own or an ancestor's).
     unsigned long long changeVersion() const { return m_changeVersion; }
+    // Increases whenever any transform's world pose may have changed; lets a module skip a scan.
+    static unsigned long long anyChangeVersion() { return s_anyChangeVersion; }
 
 private:
     void MarkChanged();
@@ -79,6 +81,7 @@ private:
     Quaternion m_localRotation;
     Vector3 m_localScale{1, 1, 1};
     unsigned long long m_changeVersion = 1;
+    static inline unsigned long long s_anyChangeVersion = 1;
 
     mutable bool m_worldDirty = true;
     mutable Vector3 m_position;

@@ -1,0 +1,161 @@
+// Private to engine/physics: the Bullet objects behind PhysicsScene and the bookkeeping that maps
+// them back to collider and body ids. Only the module's .cpp files include this.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/physics/PhysicsScene.h"
+
+namespace engine::physics {
+
+constexpr uint32_t kNone = UINT32_MAX;
+// User index of shapes that belong to a query, not to a collider.
+constexpr int kQueryShapeTag = -2;
+// User index of the stand-in shape of a body without solid colliders.
+constexpr int kPlaceholderShapeTag = -3;
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q).normalized(), ToBt(p)); }
+
+struct ColliderRec {
+    PhysicsScene::Impl* scene = nullptr;
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    bool alive = false;
+    ShapeDesc desc;
+    Pose pose;
+    int layer = 0;
+    bool trigger = false;
+    bool enabled = true;
+    void* user = nullptr;
+    uint32_t body = kNone;
+
+    // Bullet side.
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::unique_ptr<btTriangleInfoMap> edgeInfo;  // smooths contacts across a mesh's inner edges
+    std::vector<btScalar> meshVertices;  // scaled, x y z per vertex
+    std::vector<int> meshIndices;        // wound for the scale's handedness
+    std::vector<float> heights;
+    btTransform offset = btTransform::getIdentity();  // shape placement in the object's frame
+    // Own collision object: a static collider, or any trigger (a body's triggers follow the body).
+    std::unique_ptr<btCollisionObject> object;
+    int childIndex = -1;  // in the body's compound, for a solid collider of a body
+    btTransform bodyLocal = btTransform::getIdentity();  // a body's trigger: its place on the body
+    bool inWorld = false;
+
+    bool standalone() const { return body == kNone || trigger; }
+    bool concave() const { return shape && shape->isConcave(); }
+    ColliderId id() const { return {index, generation}; }
+};
+
+struct BodyRec {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    bool alive = false;
+    BodySettings settings;
+    void* user = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    // Stands in for the shape of a body without solid colliders; it never touches anything.
+    std::unique_ptr<btSphereShape> placeholder;
+    std::unique_ptr<btRigidBody> rigidBody;
+    std::vector<uint32_t> children;  // solid colliders in compound order
+    std::vector<uint32_t> attached;  // every attached collider, triggers too
+    uint32_t layerBits = 0;          // layers of the solid children
+    uint32_t layerMask = 0;          // layers those children collide with
+    bool hasMove = false;
+    btTransform moveTarget;
+    btVector3 velocityBefore{0, 0, 0};
+    btScalar sweepRadius = 0;  // half the body's thinnest extent; 0 without solid colliders
+    btVector3 sweepCentre{0, 0, 0};  // middle of its shape, in the body's frame
+};
+
+struct PairKey {
+    uint32_t a, b;  // collider indices, a < b
+    bool operator==(const PairKey&) const = default;
+};
+struct PairKeyHash {
+    size_t operator()(const PairKey& k) const { return (static_cast<size_t>(k.a) << 32) ^ k.b; }
+};
+
+struct TouchingPair {
+    ColliderId a, b;
+    bool trigger = false;
+};
+
+struct PhysicsScene::Impl {
+    Impl();
+    ~Impl();
+
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<uint32_t> freeColliders;
+    std::vector<std::unique_ptr<BodyRec>> bodies;
+    std::vector<uint32_t> freeBodies;
+
+    uint32_t layerCollisionMask[kLayerCount];
+    std::unordered_set<PairKey, PairKeyHash> ignoredPairs;
+    bool filtersDirty = false;
+
+    std::vector<TouchingPair> touching;  // last step's pairs, in report order
+    std::unordered_map<PairKey, size_t, PairKeyHash> touchingIndex;
+    struct FastBody {
+        uint32_t body;
+        btTransform before;
+    };
+    std::vector<FastBody> fastBodies;  // awake dynamic bodies and their pose before the step
+    std::vector<ContactEvent> events;
+    std::vector<ContactPointData> eventPoints;
+    // Scratch of GatherContacts, kept for its capacity.
+    struct RawPoint {
+        uint32_t pair;
+        ContactPointData data;
+    };
+    std::vector<RawPoint> rawPoints;
+    std::vector<TouchingPair> nowPairs;
+    std::unordered_map<PairKey, size_t, PairKeyHash> nowIndex;
+    std::vector<ContactEvent> pendingExits;  // pairs broken between steps
+
+    ColliderRec* Collider(ColliderId id) const;
+    BodyRec* Body(BodyId id) const;
+    // The collider a Bullet object (and, for a body's compound, a child index) stands for.
+    ColliderRec* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    BodyRec* BodyOf(const btCollisionObject* object) const;
+    bool Collides(const ColliderRec& a, const ColliderRec& b) const;
+    bool QueryAccepts(const ColliderRec& c, const QueryFilter& filter) const {
+        return c.alive && c.enabled && c.inWorld && (filter.layerMask & (1u << c.layer)) &&
+               (filter.hitTriggers || !c.trigger);
+    }
+    btTransform ColliderWorldTransform(const ColliderRec& c) const;
+    btTransform BodyTransform(const BodyRec& b) const { return b.rigidBody->getWorldTransform(); }
+
+    void BuildShape(ColliderRec& c);
+    void AddToWorld(ColliderRec& c);
+    void RemoveFromWorld(ColliderRec& c);
+    void RebuildBody(BodyRec& b);  // mass, inertia, filters after the children changed
+    void ApplySettings(BodyRec& b);
+    void PlaceTriggers(BodyRec& b);
+    void BreakPairsOf(uint32_t colliderIndex);
+    void Refilter(btCollisionObject* object);
+    void GatherContacts();
+    // Pulls a body that crossed something within one step back to where it met it.
+    void ClampFastMotion();
+};
+
+}  // namespace engine::physics

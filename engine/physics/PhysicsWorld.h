@@ -1,0 +1,73 @@
+// The physics subsystem of a World: owns the physics scene, keeps it in step with the colliders and
+// bodies of the world's objects, runs it each fixed step and delivers contact reports.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsScene.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld : public Subsystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    // The physics of the current world.
+    static PhysicsWorld& Current();
+
+    physics::PhysicsScene& scene() { return m_Scene; }
+    const physics::PhysicsScene& scene() const { return m_Scene; }
+
+    // Queries hit triggers unless told otherwise.
+    bool queriesHitTriggers = true;
+
+    // Simulation, then contact and trigger reports to the enabled behaviours of both objects.
+    void FixedStep(float fixedDeltaTime) override;
+    // Brings moved transforms and changed collider and body fields into the physics scene.
+    void SyncTransforms();
+    // What queries do first so they see objects where they are now: moved transforms, and everything about
+    // colliders enabled since the last step. Nothing when no transform moved since the last sync. Other field
+    // changes (shapes, trigger flags, layers) are taken at each fixed step and by SyncTransforms.
+    void SyncForQuery();
+
+    // For the particle module: a particle of `particleSystem` struck `other`. Both sides hear of it
+    // (OnParticleCollision) at once.
+    void ReportParticleCollision(GameObject& particleSystem, GameObject& other);
+
+    // The collider component behind a scene collider, or null once it is gone.
+    Collider* ColliderOf(physics::ColliderId id) const;
+    Rigidbody* BodyOf(physics::BodyId id) const;
+
+    // Called by the components.
+    void Enable(Collider& collider);
+    void Disable(Collider& collider);
+    void Remove(Collider& collider);
+    void Enable(Rigidbody& body);
+    void Remove(Rigidbody& body);
+
+private:
+    void SyncCollider(Collider& collider);
+    void SyncPose(Collider& collider);
+    void Sync(bool full);
+    void SyncBody(Rigidbody& body);
+    Rigidbody* FindBody(const Collider& collider) const;
+    void Reattach(Collider& collider);
+    void WriteBack();
+    void Deliver();
+    void CollectReceivers(GameObject& object, const Component* skipA, const Component* skipB);
+
+    physics::PhysicsScene m_Scene;
+    std::vector<Collider*> m_Colliders;
+    std::vector<Collider*> m_Fresh;  // enabled since the last full sync: their fields may still change
+    unsigned long long m_SyncedChange = 0;  // Transform::anyChangeVersion() at the last sync
+    std::vector<Ref<Behaviour>> m_Receivers;  // scratch of Deliver, kept for its capacity
+    std::vector<std::pair<int, Rigidbody*>> m_WriteOrder;  // scratch of WriteBack: (depth, body)
+    std::vector<Rigidbody*> m_Bodies;
+};
+
+}  // namespace engine

@@ -1,0 +1,273 @@
+// Rigid bodies: gravity, force modes, explosion falloff, sleeping, kinematic following, drag, constraints.
+#include <cmath>
+
+#include "physics/PhysicsFixture.h"
+
+using namespace engine;
+using physics_test::PhysicsTest;
+
+class Bodies : public PhysicsTest {
+protected:
+    Rigidbody* Floating(const std::string& name, Vector3 position, float mass = 1.0f) {
+        Rigidbody* rb = Body(Sphere(name, position), mass);
+        rb->useGravity = false;
+        return rb;
+    }
+};
+
+TEST_F(Bodies, NestedBodiesEachKeepTheirOwnMotion) {
+    // The child registers first, so a naive write-back would move it with its parent afterwards.
+    GameObject* child = Box("child", {0, 10, 0});
+    Rigidbody* childBody = Body(child);
+    GameObject* parent = Box("parent", {5, 10, 0});
+    Body(parent)->useGravity = false;
+    child->transform().SetParent(&parent->transform());
+    parent->GetComponent<Rigidbody>()->SetVelocity({0, 0, 2});
+    PhysicsSteps(50);
+    EXPECT_NEAR(parent->transform().position().z, 2.0f, 1e-3f);
+    EXPECT_NEAR(child->transform().position().z, 0.0f, 1e-3f) << "the parent's motion is not the child's";
+    EXPECT_NEAR(child->transform().position().y, childBody->position().y, 1e-4f);
+    EXPECT_LT(child->transform().position().y, 6.0f);
+}
+
+TEST_F(Bodies, FallUnderGravityAndWriteTheirPoseBack) {
+    Rigidbody* rb = Body(Box("crate", {0, 10, 0}));
+    Rigidbody* floating = Floating("balloon", {5, 10, 0});
+    EXPECT_EQ(Physics::gravity(), Vector3(0, -9.81f, 0));
+    const int steps = 50;
+    PhysicsSteps(steps);
+    // Velocity first, then position, each step: y0 − g·dt²·n(n + 1)/2.
+    const float expected = 10.0f - 9.81f * 0.02f * 0.02f * steps * (steps + 1) / 2.0f;
+    EXPECT_NEAR(rb->transform().position().y, expected, 0.01f);
+    EXPECT_NEAR(rb->velocity().y, -9.81f, 0.01f);
+    EXPECT_EQ(floating->transform().position(), Vector3(5, 10, 0));
+    Physics::SetGravity({0, 0, 0});
+    const float y = rb->position().y;
+    PhysicsSteps(10);
+    EXPECT_NEAR(rb->position().y, y - 10 * 0.02f * 9.81f, 0.01f) << "no gravity: the speed stays";
+}
+
+struct ForceCase {
+    ForceMode mode;
+    float velocityAtOnce;      // after AddForce, before the step
+    float velocityAfterStep;
+};
+class ForceModes : public Bodies, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(ForceModes, ChangeVelocityByMassAndTime) {
+    Rigidbody* rb = Floating("ball", {0, 0, 0}, 2.0f);
+    rb->AddForce({10, 0, 0}, GetParam().mode);
+    EXPECT_NEAR(rb->velocity().x, GetParam().velocityAtOnce, 1e-4f);
+    PhysicsSteps(1);
+    EXPECT_NEAR(rb->velocity().x, GetParam().velocityAfterStep, 1e-4f);
+    PhysicsSteps(1);
+    EXPECT_NEAR(rb->velocity().x, GetParam().velocityAfterStep, 1e-4f) << "forces last one step";
+}
+
+// Mass 2, step 0.02 s, a vector of 10.
+INSTANTIATE_TEST_SUITE_P(Modes, ForceModes,
+                         ::testing::Values(ForceCase{ForceMode::Force, 0, 0.1f},
+                                           ForceCase{ForceMode::Acceleration, 0, 0.2f},
+                                           ForceCase{ForceMode::Impulse, 5, 5},
+                                           ForceCase{ForceMode::VelocityChange, 10, 10}));
+
+struct ExplosionCase {
+    Vector3 position;
+    float upwards;
+    Vector3 velocity;  // after an explosion of 10 at the origin, radius 10, as a velocity change
+};
+class ExplosionFalloff : public Bodies, public ::testing::WithParamInterface<ExplosionCase> {};
+
+TEST_P(ExplosionFalloff, FallsLinearlyToNothingAtTheRadius) {
+    Rigidbody* rb = Floating("crate", GetParam().position);
+    rb->AddExplosionForce(10, {0, 0, 0}, 10, GetParam().upwards, ForceMode::VelocityChange);
+    EXPECT_LT((rb->velocity() - GetParam().velocity).magnitude(), 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Distances, ExplosionFalloff,
+    ::testing::Values(ExplosionCase{{2.5f, 0, 0}, 0, {7.5f, 0, 0}}, ExplosionCase{{0, 0, -5}, 0, {0, 0, -5}},
+                      ExplosionCase{{9, 0, 0}, 0, {1, 0, 0}}, ExplosionCase{{11, 0, 0}, 0, {0, 0, 0}},
+                      // Lowering the centre by 5 tilts the push 45° upward.
+                      ExplosionCase{{5, 0, 0}, 5, Vector3(5, 5, 0).normalized() * 5.0f}));
+
+TEST_F(Bodies, ExplosionForceSkipsKinematicBodies) {
+    Rigidbody* rb = Floating("crate", {1, 0, 0});
+    rb->isKinematic = true;
+    rb->AddExplosionForce(10, {0, 0, 0}, 10, 0, ForceMode::VelocityChange);
+    EXPECT_EQ(rb->velocity(), Vector3(0, 0, 0));
+}
+
+TEST_F(Bodies, SleepUntilWokenAndFallAsleepAtRest) {
+    Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+    Rigidbody* resting = Body(Box("resting", {0, 0.5f, 0}));
+    Rigidbody* held = Body(Box("held", {5, 5, 0}));
+    held->Sleep();
+    EXPECT_TRUE(held->IsSleeping());
+    PhysicsSteps(10);
+    EXPECT_EQ(held->transform().position(), Vector3(5, 5, 0)) << "a sleeping body does not fall";
+    held->AddForce({0, 1, 0}, ForceMode::Impulse);
+    EXPECT_FALSE(held->IsSleeping()) << "a force wakes it";
+    held->Sleep();
+    held->WakeUp();
+    EXPECT_FALSE(held->IsSleeping());
+    PhysicsSteps(150);
+    EXPECT_TRUE(resting->IsSleeping()) << "a body at rest falls asleep on its own";
+    EXPECT_NEAR(resting->position().y, 0.5f, 0.02f);
+}
+
+TEST_F(Bodies, KinematicBodiesFollowTheirTransformAndPushOthers) {
+    Rigidbody* wall = Body(Box("wall", {-2, 0, 0}, {1, 3, 3}));
+    wall->isKinematic = true;
+    Rigidbody* ball = Floating("ball", {0, 0, 0});
+    wall->AddForce({100, 0, 0}, ForceMode::Impulse);
+    for (int i = 1; i <= 50; ++i) {
+        wall->transform().SetPosition({-2.0f + 0.05f * i, 0, 0});
+        PhysicsSteps(1);
+    }
+    EXPECT_NEAR(wall->position().x, 0.5f, 1e-4f) << "it goes where its transform goes, not where forces push";
+    EXPECT_GT(ball->transform().position().x, 0.9f) << "the ball was pushed ahead of the wall";
+    wall->MovePosition({3, 0, 0});
+    PhysicsSteps(1);
+    EXPECT_NEAR(wall->transform().position().x, 3.0f, 1e-4f) << "a moved body writes its pose back";
+}
+
+TEST_F(Bodies, FastSmallBodiesDoNotPassThroughThinWalls) {
+    Box("wall", {0, 0, 5}, {4, 4, 0.1f});
+    Rigidbody* pellet = Floating("pellet", {0, 0, 0});
+    pellet->GetComponent<SphereCollider>()->radius = 0.05f;
+    pellet->SetVelocity({0, 0, 100});  // 2 units a step
+    PhysicsSteps(10);
+    EXPECT_LT(pellet->transform().position().z, 5.0f);
+    // Nor through a mesh floor, which has no thickness at all.
+    auto plane = NewMesh("plane");
+    FillPrimitiveMesh(*plane, PrimitiveType::Plane);
+    MeshObject("floor", plane, {20, -10, 0});
+    Rigidbody* stone = Body(Sphere("stone", {20, 0, 0}, 0.1f));
+    stone->SetVelocity({0, -60, 0});
+    PhysicsSteps(20);
+    EXPECT_NEAR(stone->transform().position().y, -9.9f, 0.05f);
+}
+
+TEST_F(Bodies, MovingADynamicBodysTransformTeleportsIt) {
+    Rigidbody* rb = Floating("ball", {0, 0, 0});
+    rb->SetVelocity({1, 0, 0});
+    rb->transform().SetPosition({10, 0, 0});
+    PhysicsSteps(1);
+    EXPECT_NEAR(rb->transform().position().x, 10.02f, 1e-4f);
+    rb->SetPosition({-4, 0, 0});
+    EXPECT_EQ(rb->transform().position(), Vector3(-4, 0, 0));
+    EXPECT_TRUE(Physics::CheckSphere({-4, 0, 0}, 0.1f));
+}
+
+TEST_F(Bodies, DragSlowsTheBody) {
+    Rigidbody* rb = Floating("ball", {0, 0, 0});
+    rb->drag = 1;
+    rb->SetVelocity({10, 0, 0});
+    PhysicsSteps(50);
+    EXPECT_NEAR(rb->velocity().x, 10.0f * std::pow(0.98f, 50.0f), 1e-2f);
+}
+
+TEST_F(Bodies, FrozenRotationKeepsTheBodyUpright) {
+    Rigidbody* rb = Floating("ball", {0, 0, 0});
+    rb->SetFreezeRotation(true);
+    EXPECT_TRUE(rb->freezeRotation());
+    rb->AddTorque({0, 0, 50}, ForceMode::Impulse);
+    PhysicsSteps(10);
+    EXPECT_EQ(rb->angularVelocity(), Vector3(0, 0, 0));
+    EXPECT_EQ(rb->transform().rotation(), Quaternion::identity());
+    rb->SetFreezeRotation(false);
+    rb->AddTorque({0, 0, 50}, ForceMode::Impulse);
+    PhysicsSteps(1);
+    EXPECT_GT(rb->angularVelocity().z, 0.1f);
+}
+
+TEST_F(Bodies, AnOffCentreImpulseMovesAndTurns) {
+    Rigidbody* rb = Floating("ball", {0, 0, 0});
+    rb->AddForceAtPosition({0, 0, 1}, {1, 0, 0}, ForceMode::Impulse);
+    EXPECT_NEAR(rb->velocity().z, 1.0f, 1e-4f);
+    EXPECT_GT(rb->angularVelocity().magnitude(), 0.1f);
+    rb->SetFreezeRotation(true);
+    rb->SetAngularVelocity({0, 0, 0});
+    rb->AddForceAtPosition({0, 0, 1}, {1, 0, 0}, ForceMode::Impulse);
+    EXPECT_EQ(rb->angularVelocity(), Vector3(0, 0, 0));
+}
+
+TEST_F(Bodies, CopiesOfATemplateCollideWithTheirOwnFields) {
+    GameObject* floor = Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+    (void)floor;
+    GameObject* crate = Box("crate", {0, 1, 0}, {2, 2, 2});
+    Body(crate, 3.0f);
+    GameObject* copy = Object::Instantiate(*crate, Vector3(5, 1, 0), Quaternion::identity());
+    auto* box = copy->GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->size, Vector3(2, 2, 2));
+    EXPECT_FLOAT_EQ(copy->GetComponent<Rigidbody>()->mass, 3.0f);
+    PhysicsSteps(60);
+    EXPECT_NEAR(copy->transform().position().y, 1.0f, 0.05f) << "it rests on its 2-unit box";
+}
+
+TEST_F(Bodies, UnusableValuesAreRefusedWithAnError) {
+    Rigidbody* rb = Floating("ball", {0, 0, 0});
+    LogCapture capture;
+    const float nan = std::nanf("");
+    rb->AddForce({nan, 0, 0}, ForceMode::Impulse);
+    rb->SetVelocity({0, std::numeric_limits<float>::infinity(), 0});
+    rb->mass = -3;
+    PhysicsSteps(1);
+    EXPECT_EQ(rb->velocity(), Vector3(0, 0, 0));
+    EXPECT_EQ(rb->transform().position(), Vector3(0, 0, 0));
+    EXPECT_EQ(capture.CountLevel(LogLevel::Error), 3);
+    EXPECT_FALSE(Physics::Raycast({nan, 0, 0}, {0, 0, 1}));
+    EXPECT_TRUE(Physics::OverlapSphere({0, nan, 0}, 1).empty());
+    // A second body on the same object is refused; the first keeps working.
+    rb->gameObject().AddComponent<Rigidbody>();
+    EXPECT_EQ(capture.Count("already has a body", LogLevel::Error), 1);
+    rb->AddForce({1, 0, 0}, ForceMode::VelocityChange);
+    EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-5f);
+}
+
+TEST_F(Bodies, MeshesWithBadIndicesAreReportedByName) {
+    auto mesh = NewMesh("broken");
+    mesh->vertices = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    mesh->SetTriangles({0, 1, 2, 0, 1, 9});
+    LogCapture capture;
+    MeshObject("prop", mesh);
+    EXPECT_TRUE(Physics::Raycast({0.2f, 0.6f, -1}, {0, 0, 1})) << "the good triangle still collides";
+    EXPECT_EQ(capture.Count("'broken'", LogLevel::Error), 1);
+}
+
+TEST_F(Bodies, SlideOverAMeshFloorWithoutHoppingAtItsInnerEdges) {
+    auto plane = NewMesh("plane");
+    FillPrimitiveMesh(*plane, PrimitiveType::Plane);  // 200 triangles
+    MeshObject("floor", plane);
+    struct Slider {
+        GameObject* object;
+        Rigidbody* body;
+        float restingY;
+    };
+    std::vector<Slider> sliders;
+    for (int kind = 0; kind < 2; ++kind) {
+        GameObject* o = Make(kind == 0 ? "box" : "capsule");
+        o->transform().SetPosition({-4.5f, kind == 0 ? 0.5f : 1.0f, 3.0f * kind - 1.5f});
+        if (kind == 0) o->AddComponent<BoxCollider>();
+        else o->AddComponent<CapsuleCollider>();
+        Rigidbody* rb = Body(o);
+        rb->SetFreezeRotation(true);
+        sliders.push_back({o, rb, 0});
+    }
+    PhysicsSteps(20);
+    for (Slider& s : sliders) s.restingY = s.object->transform().position().y;
+    for (int i = 0; i < 60; ++i) {
+        for (Slider& s : sliders) {
+            Vector3 v = s.body->velocity();
+            s.body->SetVelocity({6, v.y, v.z});
+        }
+        PhysicsSteps(1);
+        for (Slider& s : sliders) {
+            EXPECT_LT(s.object->transform().position().y - s.restingY, 0.01f) << s.object->name << " step " << i;
+            EXPECT_LT(s.body->velocity().y, 0.2f) << s.object->name << " step " << i;
+        }
+    }
+    EXPECT_GT(sliders[0].object->transform().position().x, 2.0f) << "it did slide across";
+}
