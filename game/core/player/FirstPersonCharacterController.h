@@ -2,9 +2,15 @@
 // state, stamina and carried weight, jumping, the ground check, falls and landings, and the footstep sounds.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "engine/core/Core.h"
+#include "engine/physics/Physics.h"
+#include "game/core/input/Axis.h"
+#include "game/core/input/Button.h"
+#include "game/core/managers/GameplaySettings.h"
+#include "game/core/player/CameraController.h"
 #include "game/core/player/MotionState.h"
 
 namespace Tarrow::Core::Player {
@@ -30,6 +36,8 @@ public:
     float m_JumpDelay = 0.0f;               // seconds between the press and a jump from Idle
     float m_HeightThreshold = 4.0f;         // falls higher than this hurt
     float m_DamageMultiplier = 3.0f;
+    CameraController m_CameraController;     // mouse and touch look, driven first in every frame
+    engine::Ref<engine::Transform> m_MainCamera;  // the first-person camera; its local position is the eye height
 
     // Ladders, sliding and vaulting.
     bool m_Ladder = true;
@@ -43,6 +51,7 @@ public:
     bool m_OverrideCameraPitchLimit = true;
     engine::Vector2 m_SlidingCameraPitch{-40.0f, 60.0f};
     bool m_Vault = true;
+    engine::LayerMask m_AffectedLayers = 1;  // the layers the obstacle tests see: the default layer only
     bool m_AllowWallJumping = true;
     engine::AnimationCurve m_VaultAnimationCurve = engine::AnimationCurve::EaseInOut(0, 0, 1, 1);
     float m_VaultDuration = 0.55f;
@@ -75,6 +84,8 @@ public:
     float m_SlidingVolume = 0.2f;
 
     // ---- Run-time state -------------------------------------------------------------------------------------
+    engine::Ref<engine::Rigidbody> m_RigidBody;
+    engine::Ref<engine::CapsuleCollider> m_Capsule;
     bool m_Running = false;
     bool m_Jump = false;               // a jump is requested for the next physics step
     bool m_Jumping = false;            // a jump is under way
@@ -98,6 +109,11 @@ public:
     engine::Vector3 m_SlidingStartPosition;
     engine::Vector3 m_SlidingStartDirection;
     engine::Vector3 m_ObstaclePosition;
+    std::shared_ptr<Input::Axis> m_HorizontalAxis;
+    std::shared_ptr<Input::Axis> m_VerticalAxis;
+    std::shared_ptr<Input::Button> m_JumpButton;
+    std::shared_ptr<Input::Button> m_CrouchButton;
+    std::shared_ptr<Input::Button> m_RunButton;
 
     // ---- Events (subscribers attach before the first frame) -------------------------------------------------
     engine::Event<bool> LadderEvent;      // every grounded or climbing frame: whether on a ladder
@@ -136,6 +152,39 @@ public:
     float Weight() const { return m_Weight; }
     // Stored within [0, m_MaxWeight]; 0 when weight does not affect speed.
     void SetWeight(float value);
+    engine::Vector3 Velocity() const;
+    float Radius() const;
+    bool ReceiveMouseInput() const { return m_CameraController.Controllable(); }
+    void SetReceiveMouseInput(bool receive) { m_CameraController.SetControllable(receive); }
+    float CurrentYawTarget() const { return m_CameraController.CurrentYaw(); }
+    float CurrentCameraPitch() const { return m_CameraController.m_CameraTargetRot.x; }
+
+    // ---- Steps ----------------------------------------------------------------------------------------------
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
+
+    // Repeating every 0.05 s: the motion state from speed, input and ground.
+    void UpdateState();
+    // Repeating every 0.05 s: what lies under the player.
+    void CheckGroundStatus();
+    // Repeating every 0.1 s: whether an obstacle ahead is fit for vaulting.
+    void CheckObstaclesAhead();
+    // Requests the jump for the next physics step (by name, possibly delayed).
+    void PerformJump();
+    // The signed angle of the ground under the player in degrees: positive when something rises ahead at
+    // foot level, negative otherwise (as is with `ignoreEnvironment`).
+    float CalculateGroundRelativeAngle(bool ignoreEnvironment);
+    // Whether something above `position` leaves no room to stand up (crouched) or to jump (standing).
+    bool PreventStandingInLowHeadroom(engine::Vector3 position);
+    // Sets the capsule for the posture and eases the eye toward its height.
+    void ScaleCapsuleForCrouching(bool isCrouched, float height, float crouchingSpeed);
+
+    // Switches the stamina system off for `duration` seconds (running at the full multiplier, weight ignored)
+    // and refills stamina over a second.
+    engine::Routine AdrenalineShot(float duration);
+    engine::Routine RegenStaminaProgressively(float duration);
 
     // ---- Computations of the steps --------------------------------------------------------------------------
     // The landing that a fall of `fallDistance` reports: the damage, 0 for a landing that does not hurt, or
@@ -159,6 +208,23 @@ public:
     MotionState NextState(float bodySpeedSqr, bool noInput, float heightFallen, float capsuleHeight) const;
 
 private:
+    engine::Vector2 GetInput();
+    void HandleInput();
+    void CheckRunning(engine::Vector2 input);
+    void ApplyInputVelocityChange(engine::Vector2 input);
+    void ApplyGravityAndJumping(engine::Vector2 input);
+    void StickToGroundHelper();
+    void UpdateStaminaAndBreathing();
+    void UpdateFallAndLanding();
+    void FootStepCycle();
+    void OnFootStrike(float volume, float stepLength);
+    void PlayJumpSound();
+    Managers::ActionMode SprintStyle() const;
+    Managers::ActionMode CrouchStyle() const;
+
+    int m_JumpSoundToken = 0;
+    float m_GroundDrag = 0.0f;     // the body's drag as the scene set it, kept for the ground
+    engine::Vector2 m_FrameInput;  // the input read by this frame's input step
     bool m_IsGrounded = false;
     bool m_IsControllable = false;
     MotionState m_State = MotionState::Idle;

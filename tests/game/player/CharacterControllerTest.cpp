@@ -3,7 +3,9 @@
 
 #include <optional>
 
+#include "engine/physics/Physics.h"
 #include "game/core/player/FirstPersonCharacterController.h"
+#include "support/WorldFixture.h"
 
 namespace {
 
@@ -143,6 +145,35 @@ TEST(CharacterControllerFootsteps, StillFeetAreSilentAndTurningShufflesQuietly) 
     EXPECT_FLOAT_EQ(turning->volume, controller.m_CrouchVolume);
     EXPECT_FLOAT_EQ(turning->interval, 0.7f);
     EXPECT_FALSE(controller.FootstepFor(MotionState::Flying, 5.0f, 3.0f));
+}
+
+class IncompletePlayer : public testing_support::WorldTest {};
+
+TEST_F(IncompletePlayer, WithoutBodyShapeOrCameraTheControllerStopsWithAClearError) {
+    struct Case {
+        const char* what;
+        bool body, capsule, camera;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no body", false, true, true, "needs a Rigidbody"},
+        {"no capsule", true, false, true, "needs a CapsuleCollider"},
+        {"no camera", true, true, false, "needs m_MainCamera"},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        engine::GameObject* object = Make("Incomplete Player");
+        object->SetActive(false);
+        if (c.body) object->AddComponent<engine::Rigidbody>();
+        if (c.capsule) object->AddComponent<engine::CapsuleCollider>();
+        auto* controller = object->AddComponent<Tarrow::Core::Player::FirstPersonCharacterController>();
+        if (c.camera) controller->m_MainCamera = &Make("Camera")->transform();
+        object->SetActive(true);
+        Frames(5);
+        EXPECT_EQ(log.Count("'Incomplete Player' " + std::string(c.message), engine::LogLevel::Error), 1) << c.what;
+        EXPECT_FALSE(controller->enabled()) << c.what;
+        engine::Object::DestroyImmediate(object);
+    }
 }
 
 }  // namespace
