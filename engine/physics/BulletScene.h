@@ -48,13 +48,17 @@ struct ColliderRec {
     std::vector<int> meshIndices;        // wound for the scale's handedness
     std::vector<float> heights;
     btTransform offset = btTransform::getIdentity();  // shape placement in the object's frame
-    // Own collision object: a static collider, or any trigger (a body's triggers follow the body).
+    // Own collision object, when standalone().
     std::unique_ptr<btCollisionObject> object;
     int childIndex = -1;  // in the body's compound, for a solid collider of a body
-    btTransform bodyLocal = btTransform::getIdentity();  // a body's trigger: its place on the body
+    btTransform bodyLocal = btTransform::getIdentity();  // standalone on a body: its place on the body
     bool inWorld = false;
 
-    bool standalone() const { return body == kNone || trigger; }
+    // A concave mesh on a kinematic body keeps its triangles: it moves as its own object beside the body.
+    bool followsBody = false;
+
+    // Its own collision object (static, trigger, or following a body) rather than a child of a body's shape.
+    bool standalone() const { return body == kNone || trigger || followsBody; }
     bool concave() const { return shape && shape->isConcave(); }
     ColliderId id() const { return {index, generation}; }
 };
@@ -150,7 +154,8 @@ struct PhysicsScene::Impl {
     void RemoveFromWorld(ColliderRec& c);
     void RebuildBody(BodyRec& b);  // mass, inertia, filters after the children changed
     void ApplySettings(BodyRec& b);
-    void PlaceTriggers(BodyRec& b);
+    // Moves a body's standalone colliders (triggers, kinematic meshes) along with it.
+    void PlaceFollowers(BodyRec& b);
     void BreakPairsOf(uint32_t colliderIndex);
     void Refilter(btCollisionObject* object);
     void GatherContacts();

@@ -74,8 +74,9 @@ public:
     physics::ShapeDesc Describe() override;
 };
 
-// Collides with a mesh's triangles (front faces only for queries). On a moving body, or with `convex`,
-// it collides as the mesh's convex hull. Hits report the index into the mesh's full triangle list.
+// Collides with a mesh's triangles (front faces only for queries); static or on a kinematic body it keeps
+// them. On a dynamic body, or with `convex`, it collides as the mesh's convex hull (hits then report
+// triangle -1). Hits on triangles report the index into the mesh's full triangle list.
 class MeshCollider : public Collider {
 public:
     Ref<Mesh> sharedMesh;

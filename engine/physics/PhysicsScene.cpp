@@ -214,6 +214,7 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
     c.shape.reset();
     c.meshInterface.reset();
     c.edgeInfo.reset();
+    c.followsBody = false;
     c.offset = btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(d.center, c.pose.scale)));
     switch (d.kind) {
         case ShapeKind::Box: {
@@ -259,8 +260,13 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
                 }
                 // (The MeshCollider reports such meshes by name.)
             }
-            const bool convex = d.convex || (c.body != kNone && !c.trigger);
-            if (c.meshIndices.empty() || vertexCount == 0) {
+            // A moving body needs a convex shape; a kinematic one may keep the triangles.
+            const bool onBody = c.body != kNone && !c.trigger;
+            const bool kinematic = onBody && bodies[c.body]->settings.isKinematic;
+            const bool convex = d.convex || (onBody && !kinematic);
+            c.followsBody = onBody && !convex;
+            const bool flattened = std::min({s.x, s.y, s.z}) < 1e-6f;
+            if (c.meshIndices.empty() || vertexCount == 0 || flattened) {
                 // Nothing to collide with: a point-sized box keeps the collider valid.
                 c.shape = std::make_unique<btBoxShape>(btVector3(kMinExtent, kMinExtent, kMinExtent));
             } else if (convex) {
@@ -285,8 +291,11 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
         }
         case ShapeKind::HeightField: {
             const HeightGrid* g = d.heightField.get();
-            if (!g || g->resolution < 2 || g->heights.size() != static_cast<size_t>(g->resolution * g->resolution)) {
-                if (g) Log::Error("TerrainCollider: terrain data has no valid height grid; it collides as a point");
+            const bool flattened = !(g && g->size.x * s.x > 1e-6f && g->size.z * s.z > 1e-6f);
+            if (!g || g->resolution < 2 || g->heights.size() != static_cast<size_t>(g->resolution * g->resolution) ||
+                flattened) {
+                if (g && !flattened)
+                    Log::Error("TerrainCollider: terrain data has no valid height grid; it collides as a point");
                 c.shape = std::make_unique<btBoxShape>(btVector3(kMinExtent, kMinExtent, kMinExtent));
                 c.offset = btTransform::getIdentity();
                 break;
@@ -322,7 +331,8 @@ void PhysicsScene::Impl::AddToWorld(ColliderRec& c) {
         c.object->setUserIndex(static_cast<int>(c.index));
         c.object->setUserIndex2(kColliderObject);
         c.object->setFriction(kFriction);
-        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        // A solid collider that follows a body counts as kinematic, so what it touches wakes up.
+        int flags = c.followsBody ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         if (c.edgeInfo) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         c.object->setCollisionFlags(flags);
@@ -426,13 +436,13 @@ void PhysicsScene::Impl::ApplySettings(BodyRec& b) {
     if (inWorld && wasKinematic != s.isKinematic) world->addRigidBody(&rb);
 }
 
-void PhysicsScene::Impl::PlaceTriggers(BodyRec& b) {
+void PhysicsScene::Impl::PlaceFollowers(BodyRec& b) {
     const btTransform bodyT = BodyTransform(b);
     const bool awake = b.rigidBody->isActive();
     for (uint32_t i : b.attached) {
         ColliderRec& c = *colliders[i];
-        if (!c.trigger || !c.inWorld || !c.object) continue;
-        // The trigger keeps its place relative to the body, as recorded when it was last posed.
+        if (!c.standalone() || !c.inWorld || !c.object) continue;
+        // It keeps its place relative to the body, as recorded when it was last posed.
         c.object->setWorldTransform(bodyT * c.bodyLocal);
         c.object->forceActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);
         world->updateSingleAabb(c.object.get());
@@ -910,8 +920,22 @@ void PhysicsScene::SetSettings(BodyId id, const BodySettings& given) {
     check(settings.angularDrag, 0.0f, 0.0f, "angular drag");
     const bool refilter = b->settings.isKinematic != settings.isKinematic ||
                           b->settings.detectCollisions != settings.detectCollisions;
+    const bool kinematicChanged = b->settings.isKinematic != settings.isKinematic;
     b->settings = settings;
     m_Impl->ApplySettings(*b);
+    if (kinematicChanged) {
+        // Its concave meshes turn into hulls as it starts to move, and back when it stops.
+        const std::vector<uint32_t> attached = b->attached;
+        for (uint32_t i : attached) {
+            ColliderRec& c = *m_Impl->colliders[i];
+            if (c.desc.kind != ShapeKind::Mesh || c.trigger || c.desc.convex) continue;
+            const bool wasIn = c.inWorld;
+            m_Impl->RemoveFromWorld(c);
+            c.object.reset();
+            m_Impl->BuildShape(c);
+            if (wasIn) m_Impl->AddToWorld(c);
+        }
+    }
     if (refilter) {
         m_Impl->Refilter(b->rigidBody.get());
         for (uint32_t i : b->attached)
@@ -933,7 +957,7 @@ void PhysicsScene::SetBodyPose(BodyId id, Vector3 position, Quaternion rotation)
     b->rigidBody->setInterpolationWorldTransform(t);
     b->hasMove = false;
     if (b->rigidBody->getBroadphaseHandle()) m_Impl->world->updateSingleAabb(b->rigidBody.get());
-    m_Impl->PlaceTriggers(*b);
+    m_Impl->PlaceFollowers(*b);
 }
 
 Pose PhysicsScene::GetBodyPose(BodyId id) const {
@@ -950,7 +974,7 @@ void PhysicsScene::MoveBody(BodyId id, Vector3 position, Quaternion rotation) {
         // At once for queries; the step still sees the motion since its last pose and pushes with it.
         b->rigidBody->setWorldTransform(ToBt(position, rotation));
         if (b->rigidBody->getBroadphaseHandle()) m_Impl->world->updateSingleAabb(b->rigidBody.get());
-        m_Impl->PlaceTriggers(*b);
+        m_Impl->PlaceFollowers(*b);
         return;
     }
     b->hasMove = true;
@@ -1084,7 +1108,7 @@ void PhysicsScene::Step(float dt) {
                 rb.activate(true);
             }
             s.world->updateSingleAabb(&rb);
-            s.PlaceTriggers(b);
+            s.PlaceFollowers(b);
         }
         b.velocityBefore = rb.getLinearVelocity();
         if (!b.settings.isKinematic && rb.isActive()) {
@@ -1103,7 +1127,7 @@ void PhysicsScene::Step(float dt) {
     if (dt > 0) s.world->stepSimulation(dt, 0);
     s.ClampFastMotion();
     for (auto& bp : s.bodies)
-        if (bp && bp->alive && !bp->attached.empty()) s.PlaceTriggers(*bp);
+        if (bp && bp->alive && !bp->attached.empty()) s.PlaceFollowers(*bp);
     s.GatherContacts();
 }
 

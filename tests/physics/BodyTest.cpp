@@ -271,3 +271,32 @@ TEST_F(Bodies, SlideOverAMeshFloorWithoutHoppingAtItsInnerEdges) {
     }
     EXPECT_GT(sliders[0].object->transform().position().x, 2.0f) << "it did slide across";
 }
+
+TEST_F(Bodies, MeshesOnKinematicBodiesKeepTheirTrianglesUntilTheBodyMoves) {
+    auto plane = NewMesh("plane");
+    FillPrimitiveMesh(*plane, PrimitiveType::Plane);
+    GameObject* platform = Make("platform");
+    Rigidbody* body = Body(platform);
+    body->isKinematic = true;
+    GameObject* deck = MeshObject("deck", plane);
+    deck->transform().SetParent(&platform->transform());
+    Rigidbody* ball = Body(Sphere("ball", {1, 2, 1}, 0.25f));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.3f, 5, 0.3f}, {0, -1, 0}, hit));
+    EXPECT_GE(hit.triangleIndex, 0) << "the triangles are still there";
+    EXPECT_EQ(hit.rigidbody.get(), body);
+    EXPECT_FALSE(Physics::Raycast({0.3f, -5, 0.3f}, {0, 1, 0}, hit)) << "and so are their back faces";
+    PhysicsSteps(50);
+    EXPECT_NEAR(ball->transform().position().y, 0.25f, 0.02f) << "the ball rests on the deck";
+    for (int i = 1; i <= 50; ++i) {
+        platform->transform().SetPosition({0, 0.02f * i, 0});
+        PhysicsSteps(1);
+    }
+    PhysicsSteps(10);
+    EXPECT_NEAR(ball->transform().position().y, 1.25f, 0.05f) << "the rising deck lifted it";
+    body->isKinematic = false;
+    body->useGravity = false;
+    PhysicsSteps(1);
+    ASSERT_TRUE(Physics::Raycast({0.3f, 5, 0.3f}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.triangleIndex, -1) << "a moving body collides with the hull";
+}

@@ -366,6 +366,20 @@ TEST_F(Queries, ChildCollidersBelongToTheNearestBodyAbove) {
     EXPECT_EQ(child->GetComponent<Collider>()->attachedRigidbody(), nullptr);
 }
 
+TEST_F(Queries, ObjectsScaledToNothingHaveNothingToHit) {
+    auto cube = NewMesh("cube");
+    FillPrimitiveMesh(*cube, PrimitiveType::Cube);
+    GameObject* mesh = MeshObject("mesh", cube, {0, 0, 3});
+    GameObject* crate = MeshObject("crate", cube, {0, 0, 6});
+    crate->GetComponent<MeshCollider>()->convex = true;
+    Body(crate)->useGravity = false;
+    GameObject* box = Box("box", {0, 0, 9});
+    for (GameObject* o : {mesh, crate, box}) o->transform().SetLocalScale({0, 0, 0});
+    PhysicsSteps(2);
+    EXPECT_TRUE(Physics::RaycastAll({0.2f, 0.2f, 0}, {0, 0, 1}).empty());
+    EXPECT_TRUE(std::isfinite(crate->transform().position().z));
+}
+
 TEST_F(Queries, BoundsAndClosestPointFollowTheShape) {
     GameObject* o = Box("box", {1, 2, 3}, {2, 4, 6});
     Collider* c = o->GetComponent<Collider>();

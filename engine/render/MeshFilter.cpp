@@ -1,0 +1,5 @@
+#include "engine/render/MeshFilter.h"
+
+#include "engine/core/Reflection.h"
+
+TARROW_REFLECT(engine::MeshFilter, engine::Component, [](auto& c) { c.field("sharedMesh", &engine::MeshFilter::sharedMesh); });

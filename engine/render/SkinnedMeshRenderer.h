@@ -1,0 +1,19 @@
+// A renderer whose mesh is bent by a skeleton: the mesh and the bone transforms that move its vertices.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Transform.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+
+class SkinnedMeshRenderer : public Renderer {
+public:
+    Ref<Mesh> sharedMesh;
+    std::vector<Ref<Transform>> bones;
+    Ref<Transform> rootBone;
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#include "game/core/utility/CollisionSound.h"
+
+#include "game/core/managers/AudioManager.h"
+
+namespace Tarrow::Core {
+
+void CollisionSound::Start() {
+    m_ColliderSource = GetComponent<engine::AudioSource>();
+    if (!m_ColliderSource) {
+        engine::Log::Warning("CollisionSound on '{}': no audio source on the object; impacts stay silent.", gameObject().name);
+        return;
+    }
+    auto* manager = Managers::AudioManager::Instance();
+    if (!manager) engine::Log::Warning("CollisionSound on '{}': no audio manager; playing at full effects volume.", gameObject().name);
+    m_ColliderSource->playOnAwake = false;
+    m_ColliderSource->clip = m_CollisionSound;
+    m_ColliderSource->volume = m_CollisionVolume * (manager ? manager->SFxVolume() : 1.0f);
+}
+
+void CollisionSound::OnCollisionEnter(const engine::Collision& collision) {
+    if (m_IgnoreCharacter && collision.gameObject && collision.gameObject->CompareTag("Player")) return;
+    if (collision.relativeVelocity.magnitude() > m_MinimumImpactForce && m_ColliderSource) m_ColliderSource->Play();
+}
+
+}  // namespace Tarrow::Core
+
+TARROW_REFLECT(Tarrow::Core::CollisionSound, engine::Behaviour, [](auto& c) {
+    using Tarrow::Core::CollisionSound;
+    c.field("m_IgnoreCharacter", &CollisionSound::m_IgnoreCharacter);
+    c.field("m_MinimumImpactForce", &CollisionSound::m_MinimumImpactForce);
+    c.field("m_CollisionSound", &CollisionSound::m_CollisionSound);
+    c.field("m_CollisionVolume", &CollisionSound::m_CollisionVolume);
+    c.field("m_ColliderSource", &CollisionSound::m_ColliderSource);
+});
