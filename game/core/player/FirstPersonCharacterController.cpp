@@ -4,6 +4,7 @@
 
 #include "game/core/input/InputManager.h"
 #include "game/core/managers/GameplayManager.h"
+#include "game/core/surface/ColliderExtension.h"
 
 namespace Tarrow::Core::Player {
 
@@ -16,9 +17,14 @@ using engine::Vector2;
 using engine::Vector3;
 using Input::InputManager;
 using Managers::ActionMode;
+using Managers::AudioCategory;
+using Managers::AudioEmitter;
+using Managers::AudioManager;
 using Managers::GameplayManager;
 
 namespace {
+constexpr const char* kBreathEmitter = "[AudioEmitter] CharacterGeneric";
+constexpr const char* kFeetEmitter = "[AudioEmitter] CharacterFeet";
 constexpr float kStateInterval = 0.05f;
 constexpr float kObstacleInterval = 0.1f;
 }  // namespace
@@ -60,7 +66,16 @@ void FirstPersonCharacterController::Start() {
     InvokeRepeating("UpdateState", 0.0f, kStateInterval);
     InvokeRepeating("CheckGroundStatus", 0.0f, kStateInterval);
     InvokeRepeating("CheckObstaclesAhead", 0.0f, kObstacleInterval);
-    // The breathing and feet emitters are registered here once the audio manager is in.
+
+    if (AudioManager* audio = AudioManager::Instance()) {
+        m_AudioManager = audio;
+        engine::Transform* root = &transform().root();
+        m_PlayerBreathSource = audio->RegisterSource(kBreathEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
+        m_PlayerFootstepsSource = audio->RegisterSource(kFeetEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
+    } else {
+        engine::Log::Error("FirstPersonCharacterController on '{}': the scene has no AudioManager; the player is silent",
+                           gameObject().name);
+    }
 }
 
 void FirstPersonCharacterController::OnDestroy() {
@@ -140,7 +155,13 @@ void FirstPersonCharacterController::CheckRunning(Vector2 input) {
 
 void FirstPersonCharacterController::UpdateStaminaAndBreathing() {
     m_StaminaAmount = NextStaminaAmount(m_RigidBody->velocity().sqrMagnitude(), Time::deltaTime());
-    // Heavy breathing at low stamina plays here once the audio manager is in.
+    if (m_Fatigue && m_StaminaAmount <= m_StaminaThreshold) {
+        if (AudioEmitter* breath = Breath()) {
+            breath->Play(m_BreathSound.get(), m_MaximumBreathVolume);
+            // Louder as stamina falls, up to the maximum.
+            breath->CalculateVolumeByPercent(m_StaminaThreshold, m_StaminaAmount, m_MaximumBreathVolume);
+        }
+    }
 }
 
 void FirstPersonCharacterController::UpdateFallAndLanding() {
@@ -269,6 +290,7 @@ void FirstPersonCharacterController::CheckGroundStatus() {
         m_GroundRelativeAngle = CalculateGroundRelativeAngle(false);
         m_IsGrounded = Mathf::Abs(m_GroundRelativeAngle) < m_SlopeLimit;
         m_TriangleIndex = hit.triangleIndex;
+        m_Surface = Surface::ColliderExtension::GetSurface(hit.collider.get());
     } else {
         m_IsGrounded = false;
         m_IsCrouched = false;  // leaving the ground always stands the player up
@@ -308,7 +330,12 @@ bool FirstPersonCharacterController::PreventStandingInLowHeadroom(Vector3 positi
 void FirstPersonCharacterController::ScaleCapsuleForCrouching(bool isCrouched, float height, float crouchingSpeed) {
     engine::CapsuleCollider& capsule = *m_Capsule;
     const float targetHeight = isCrouched ? height : m_CharacterHeight;
-    // The posture sound plays here, holding footsteps back, once the audio manager is in.
+    if (Mathf::Abs(capsule.height - targetHeight) > Mathf::Epsilon) {
+        engine::AudioClip* clip = isCrouched ? m_CrouchingDownSound.get() : m_StandingUpSound.get();
+        if (AudioEmitter* feet = Feet()) feet->ForcePlay(clip, m_CrouchingVolume);
+        // Footsteps wait for the posture sound; a missing clip holds nothing back.
+        if (clip) m_NextStep = Time::time() + clip->length();
+    }
     capsule.height = targetHeight;
     capsule.radius = m_CharacterShoulderWidth * 0.5f;
     // The bottom of the capsule stays where it is.
@@ -325,6 +352,7 @@ void FirstPersonCharacterController::ScaleCapsuleForCrouching(bool isCrouched, f
 
 void FirstPersonCharacterController::FootStepCycle() {
     if (m_IsSliding) return;  // the slide sound plays here instead once sliding is in
+    if (!m_Surface) return;
     auto step = FootstepFor(m_State, m_CameraController.CurrentYaw(), m_CameraController.CurrentSensitivity().x);
     if (step) OnFootStrike(step->volume, step->interval);
 }
@@ -332,11 +360,34 @@ void FirstPersonCharacterController::FootStepCycle() {
 void FirstPersonCharacterController::OnFootStrike(float volume, float stepLength) {
     if (Time::time() < m_NextStep) return;
     m_NextStep = Time::time() + stepLength;
-    (void)volume;
+    Surface::SurfaceType* surface = m_Surface ? m_Surface->GetSurfaceType(m_GroundContactPoint, m_TriangleIndex) : nullptr;
+
+    if (m_State == MotionState::Climbing) {
+        // Hands and feet on the rungs sound only while actually climbing.
+        const float target = CurrentTargetForce();
+        if (m_FrameInput.sqrMagnitude() >= 1e-10f && m_RigidBody->velocity().sqrMagnitude() >= 0.05f * target * target &&
+            surface)
+            if (AudioEmitter* feet = Feet()) feet->Play(surface->GetRandomWalkingFootsteps(), volume);
+        return;
+    }
+    if (!surface) return;
+    if (m_State == MotionState::Running) {
+        // Running steps are one-shots at the feet, so quick steps can overlap.
+        if (AudioManager* audio = m_AudioManager.get())
+            audio->PlayClipAtPoint(surface->GetRandomSprintingFootsteps(), m_GroundContactPoint, 3, 8, volume, 0);
+    } else if (AudioEmitter* feet = Feet()) {
+        feet->Play(surface->GetRandomWalkingFootsteps(), volume);
+    }
 }
 
 void FirstPersonCharacterController::PlayJumpSound() {
-    if (!m_Footsteps) return;
+    if (!m_Footsteps || !m_Surface) return;
+    Surface::SurfaceType* surface = m_Surface->GetSurfaceType(m_GroundContactPoint, m_TriangleIndex);
+    if (!surface) return;
+    engine::AudioClip* clip = surface->GetRandomJumpSound();
+    if (AudioEmitter* feet = Feet()) feet->ForcePlay(clip, m_JumpVolume);
+    // Footsteps wait for the jump sound; a missing clip holds nothing back.
+    if (clip) m_NextStep = Time::time() + clip->length();
 }
 
 // ---- Adrenaline --------------------------------------------------------------------------------------------
@@ -373,6 +424,8 @@ ActionMode FirstPersonCharacterController::CrouchStyle() const {
     return manager ? manager->CrouchStyle() : ActionMode::Toggle;
 }
 
+AudioEmitter* FirstPersonCharacterController::Breath() const { return m_AudioManager ? m_PlayerBreathSource : nullptr; }
+AudioEmitter* FirstPersonCharacterController::Feet() const { return m_AudioManager ? m_PlayerFootstepsSource : nullptr; }
 
 Vector3 FirstPersonCharacterController::Velocity() const {
     return m_RigidBody ? m_RigidBody->velocity() : Vector3::zero();
@@ -532,6 +585,7 @@ TARROW_REFLECT(Tarrow::Core::Player::FirstPersonCharacterController, engine::Beh
     c.field("m_WeightAffectJump", &C::m_WeightAffectJump);
     c.field("m_Fatigue", &C::m_Fatigue);
     c.field("m_StaminaThreshold", &C::m_StaminaThreshold);
+    c.field("m_BreathSound", &C::m_BreathSound);
     c.field("m_MaximumBreathVolume", &C::m_MaximumBreathVolume);
     c.field("m_Footsteps", &C::m_Footsteps);
     c.field("m_AutomaticallyCalculateIntervals", &C::m_AutomaticallyCalculateIntervals);
@@ -543,6 +597,8 @@ TARROW_REFLECT(Tarrow::Core::Player::FirstPersonCharacterController, engine::Beh
     c.field("m_CrouchVolume", &C::m_CrouchVolume);
     c.field("m_RunningVolume", &C::m_RunningVolume);
     c.field("m_JumpVolume", &C::m_JumpVolume);
+    c.field("m_StandingUpSound", &C::m_StandingUpSound);
+    c.field("m_CrouchingDownSound", &C::m_CrouchingDownSound);
     c.field("m_CrouchingVolume", &C::m_CrouchingVolume);
     c.field("m_SlidingVolume", &C::m_SlidingVolume);
     c.field("m_MaxWeight", &C::m_MaxWeight);

@@ -5,13 +5,16 @@
 #include <memory>
 #include <optional>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "game/core/input/Axis.h"
 #include "game/core/input/Button.h"
+#include "game/core/managers/AudioManager.h"
 #include "game/core/managers/GameplaySettings.h"
 #include "game/core/player/CameraController.h"
 #include "game/core/player/MotionState.h"
+#include "game/core/surface/SurfaceIdentifier.h"
 
 namespace Tarrow::Core::Player {
 
@@ -65,6 +68,7 @@ public:
     bool m_WeightAffectJump = true;
     bool m_Fatigue = true;                  // heavy breathing at low stamina
     float m_StaminaThreshold = 40.0f;
+    engine::Ref<engine::AudioClip> m_BreathSound;
     float m_MaximumBreathVolume = 0.5f;
     float m_MaxWeight = 50.0f;              // weight at which the speed loss is largest
     float m_MaxSpeedLoss = 0.7f;            // speed factor left at m_MaxWeight
@@ -80,6 +84,8 @@ public:
     float m_CrouchVolume = 0.02f;
     float m_RunningVolume = 0.15f;
     float m_JumpVolume = 0.1f;
+    engine::Ref<engine::AudioClip> m_StandingUpSound;   // required when crouching is allowed
+    engine::Ref<engine::AudioClip> m_CrouchingDownSound;
     float m_CrouchingVolume = 0.2f;
     float m_SlidingVolume = 0.2f;
 
@@ -96,6 +102,7 @@ public:
     engine::Vector3 m_GroundContactNormal = engine::Vector3::up();
     engine::Vector3 m_GroundContactPoint;
     float m_GroundRelativeAngle = 0.0f;  // degrees; negative when nothing lies ahead at foot level
+    engine::Ref<Surface::SurfaceIdentifier> m_Surface;  // what the ground is made of, for the footsteps
     int m_TriangleIndex = -1;
     engine::Vector3 m_FallingStartPos;
     float m_FallDistance = 0.0f;         // height fallen at the last landing (0 again once it is handled)
@@ -109,6 +116,10 @@ public:
     engine::Vector3 m_SlidingStartPosition;
     engine::Vector3 m_SlidingStartDirection;
     engine::Vector3 m_ObstaclePosition;
+    // The emitters "[AudioEmitter] CharacterGeneric" (breathing) and "[AudioEmitter] CharacterFeet"; they
+    // belong to the audio manager and are reached only while it lives.
+    Managers::AudioEmitter* m_PlayerBreathSource = nullptr;
+    Managers::AudioEmitter* m_PlayerFootstepsSource = nullptr;
     std::shared_ptr<Input::Axis> m_HorizontalAxis;
     std::shared_ptr<Input::Axis> m_VerticalAxis;
     std::shared_ptr<Input::Button> m_JumpButton;
@@ -221,7 +232,10 @@ private:
     void PlayJumpSound();
     Managers::ActionMode SprintStyle() const;
     Managers::ActionMode CrouchStyle() const;
+    Managers::AudioEmitter* Breath() const;
+    Managers::AudioEmitter* Feet() const;
 
+    engine::Ref<Managers::AudioManager> m_AudioManager;  // the manager the emitters belong to
     int m_JumpSoundToken = 0;
     float m_GroundDrag = 0.0f;     // the body's drag as the scene set it, kept for the ground
     engine::Vector2 m_FrameInput;  // the input read by this frame's input step
