@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/core/Core.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Scene.h"
 #include "game/core/player/CameraControllerReplay.h"
 
 int main(int argc, char** argv) {
@@ -15,10 +17,24 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "run without a window or sound device, stepping frames as fast as possible");
     app.add_option("--frames", frames, "number of frames to run (headless)")->check(CLI::NonNegativeNumber);
     app.add_option("--frame-time", frameTime, "seconds of each frame (headless)")->check(CLI::PositiveNumber);
+    std::string sceneName, assetFolder, prefsPath;
+    bool validate = false;
+    app.add_option("--scene", sceneName, "scene of the build list to start with (default: build index 0)");
+    app.add_flag("--validate", validate, "load every scene and data file of the build, report every error, exit 1 on any");
+    app.add_option("--assets", assetFolder, "asset folder (default: the source tree's assets/, or $TARROW_ASSETS)");
+    app.add_option("--prefs", prefsPath, "preferences store (default: $XDG_DATA_HOME/tarrow/preferences.sqlite3)");
     std::string replay;
     app.add_option("--replay", replay, "drive the first-person look from an input script (docs/input.md), headless")
         ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
+    if (!assetFolder.empty()) engine::AssetStore::SetFolder(assetFolder);
+    if (!prefsPath.empty()) engine::Prefs::SetPath(prefsPath);
+    if (validate) {
+        engine::DataErrors errors = engine::SceneManager::ValidateBuild();
+        for (const engine::DataError& error : errors) std::fprintf(stderr, "%s\n", error.ToString().c_str());
+        std::printf("tarrow --validate: %zu errors in %s\n", errors.size(), engine::AssetStore::Folder().c_str());
+        return errors.empty() ? 0 : 1;
+    }
 
     if (!replay.empty()) {
         Tarrow::Core::Player::LookReplayOptions options;
@@ -32,6 +48,10 @@ int main(int argc, char** argv) {
         engine::Log::Warning("The windowed game arrives with the rendering module; running headless for now");
 
     engine::World world;
+    auto& scenes = world.GetSubsystem<engine::SceneManager>();
+    bool started = sceneName.empty() ? scenes.buildList().scenes.empty() || scenes.Load(0) : scenes.Load(sceneName);
+    if (!started) return 1;
+    scenes.FinishPendingLoad();
     for (int frame = 0; frame < frames && !world.quitRequested(); ++frame) world.Step(frameTime);
     world.Quit();
     std::printf("tarrow: ran %d frames headless in %.3f s of game time; %zu objects\n", world.time().frameCount,

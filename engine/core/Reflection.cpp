@@ -1,6 +1,8 @@
 #include "engine/core/Reflection.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "engine/core/Log.h"
@@ -193,7 +195,7 @@ void LoadVector(float* values, int count, const Json& json, const char* typeName
     if (!json.is_array() || static_cast<int>(json.size()) != count) ThrowWrongType(typeName, json);
     for (int i = 0; i < count; ++i) {
         if (!json[i].is_number()) ThrowWrongType(typeName, json);
-        values[i] = json[i].get<float>();
+        values[i] = ToFloat(json[i]);
     }
 }
 
@@ -212,14 +214,21 @@ AnimationCurve LoadCurve(const Json& json) {
             throw FieldError("a curve key is [time, value] or [time, value, inTangent, outTangent]");
         for (const Json& number : key)
             if (!number.is_number()) throw FieldError("a curve key holds numbers only");
-        Keyframe frame{key[0].get<float>(), key[1].get<float>(), 0.0f, 0.0f};
+        Keyframe frame{ToFloat(key[0]), ToFloat(key[1]), 0.0f, 0.0f};
         if (key.size() == 4) {
-            frame.inTangent = key[2].get<float>();
-            frame.outTangent = key[3].get<float>();
+            frame.inTangent = ToFloat(key[2]);
+            frame.outTangent = ToFloat(key[3]);
         }
         curve.AddKey(frame);
     }
     return curve;
+}
+
+float ToFloat(const Json& number) {
+    double value = number.get<double>();
+    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max())))
+        throw FieldError("number " + number.dump() + " is out of range for a float");
+    return static_cast<float>(value);
 }
 
 void ThrowWrongType(const char* expected, const Json& json) {

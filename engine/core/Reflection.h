@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -169,6 +170,8 @@ void LoadVector(float* values, int count, const Json& json, const char* typeName
 Json SaveCurve(const AnimationCurve& curve);
 AnimationCurve LoadCurve(const Json& json);
 [[noreturn]] void ThrowWrongType(const char* expected, const Json& json);
+// A JSON number as a float; one beyond the float range is an error (it would read as infinity).
+float ToFloat(const Json& number);
 const ClassInfo* StructInfoOf(const std::type_info& type);
 
 template <class T>
@@ -230,6 +233,14 @@ TypeDescriptor MakeDescriptor() {
         d.save = [](const void* v, SerializationContext&) { return Json(*static_cast<const T*>(v)); };
         d.load = [](void* v, const Json& j, SerializationContext&) {
             if (!j.is_number_integer()) ThrowWrongType("an integer", j);
+            // Out of the field's range is an error, not a silent wrap.
+            bool fits = j.is_number_unsigned()
+                            ? j.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<T>::max())
+                            : j.get<long long>() >= static_cast<long long>(std::numeric_limits<T>::min()) &&
+                                  (j.get<long long>() < 0 ||
+                                   static_cast<unsigned long long>(j.get<long long>()) <=
+                                       static_cast<unsigned long long>(std::numeric_limits<T>::max()));
+            if (!fits) throw FieldError("integer " + j.dump() + " is out of range");
             *static_cast<T*>(v) = j.get<T>();
         };
     } else if constexpr (std::is_floating_point_v<T>) {
@@ -238,7 +249,7 @@ TypeDescriptor MakeDescriptor() {
         d.save = [](const void* v, SerializationContext&) { return Json(*static_cast<const T*>(v)); };
         d.load = [](void* v, const Json& j, SerializationContext&) {
             if (!j.is_number()) ThrowWrongType("a number", j);
-            *static_cast<T*>(v) = j.get<T>();
+            *static_cast<T*>(v) = static_cast<T>(ToFloat(j));
         };
     } else if constexpr (std::is_same_v<T, std::string>) {
         d.name = "string";
@@ -289,7 +300,8 @@ TypeDescriptor MakeDescriptor() {
                 return;
             }
             Object* object = context.ResolveReference(j, typeid(Target));
-            Target* target = object ? CastFromObject<Target>(object) : nullptr;
+            // Checked even for classes: a file may name an object of any type.
+            Target* target = object ? dynamic_cast<Target*>(object) : nullptr;
             if (object && !target) throw FieldError("the referenced object is not a " + ShortTypeName(typeid(Target).name()));
             ref = target;
         };

@@ -1,0 +1,197 @@
+// Loading a 5,000-object scene: reading and parsing, building the objects, and the whole scene change.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Scene.h"
+
+using namespace engine;
+
+namespace {
+
+enum class CrateKind { Wood, Metal };
+
+class LevelProp : public Behaviour {
+public:
+    float health = 100;
+    int points = 10;
+    bool breakable = true;
+    std::string label = "crate";
+    Vector3 offset;
+    Quaternion turn;
+    CrateKind kind = CrateKind::Wood;
+    std::vector<float> weights;
+    Ref<GameObject> partner;
+    Ref<Transform> anchor;
+};
+
+class PropLight : public Behaviour {
+public:
+    Color color = Color::white();
+    float range = 10;
+};
+
+}  // namespace
+
+TARROW_ENUM(CrateKind, {{"Wood", CrateKind::Wood}, {"Metal", CrateKind::Metal}});
+TARROW_REFLECT(LevelProp, engine::Behaviour, [](auto& c) {
+    c.field("health", &LevelProp::health);
+    c.field("points", &LevelProp::points);
+    c.field("breakable", &LevelProp::breakable);
+    c.field("label", &LevelProp::label);
+    c.field("offset", &LevelProp::offset);
+    c.field("turn", &LevelProp::turn);
+    c.field("kind", &LevelProp::kind);
+    c.field("weights", &LevelProp::weights);
+    c.field("partner", &LevelProp::partner);
+    c.field("anchor", &LevelProp::anchor);
+});
+TARROW_REFLECT(PropLight, engine::Behaviour, [](auto& c) {
+    c.field("color", &PropLight::color);
+    c.field("range", &PropLight::range);
+});
+
+namespace {
+
+// 250 roots of 20 objects each (a root and 19 children): every object has a transform and a prop
+// whose references point to a neighbour; every fourth carries a light too.
+std::string BigScene(int objects) {
+    Json list = Json::array();
+    int id = 1;
+    for (int root = 0; id <= objects; ++root) {
+        Json parent = {{"id", id}, {"name", "Group " + std::to_string(root)}, {"tag", "Untagged"},
+                       {"transform", {{"position", {root * 2.0, 0, 0}}}}};
+        Json children = Json::array();
+        int first = id++;
+        for (int c = 0; c < 19 && id <= objects; ++c, ++id) {
+            Json props = {{"type", "LevelProp"},
+                          {"fields",
+                           {{"health", 50 + c},
+                            {"points", c},
+                            {"breakable", c % 2 == 0},
+                            {"label", "crate " + std::to_string(id)},
+                            {"offset", {c * 0.5, 1.0, -2.25}},
+                            {"turn", {0, 0.38268343, 0, 0.92387953}},
+                            {"kind", c % 3 ? "Wood" : "Metal"},
+                            {"weights", {0.25, 0.5, 0.25}},
+                            {"partner", {{"ref", first}}},
+                            {"anchor", {{"ref", id > first + 1 ? id - 1 : first}}}}}};
+            Json components = Json::array({props});
+            if (c % 4 == 0) components.push_back({{"type", "PropLight"}, {"fields", {{"color", {1, 0.8, 0.6, 1}}, {"range", 7.5}}}});
+            children.push_back({{"id", id},
+                                {"name", "Crate " + std::to_string(id)},
+                                {"layer", c % 2},
+                                {"static", c % 5 == 0},
+                                {"transform",
+                                 {{"position", {c * 1.0, 0.5, c * -0.25}},
+                                  {"rotation", {0, c * 10.0, 0}},
+                                  {"scale", {1, 1, 1}}}},
+                                {"components", components}});
+        }
+        parent["children"] = children;
+        list.push_back(parent);
+    }
+    return Json{{"objects", list}}.dump(2);
+}
+
+struct BigSceneFolder {
+    std::filesystem::path root = std::filesystem::temp_directory_path() / "tarrow-bench-assets";
+    BigSceneFolder() {
+        std::filesystem::create_directories(root / "scenes");
+        std::ofstream(root / "build.json") << R"({"scenes": ["Big", "Empty"]})";
+        std::ofstream(root / "scenes" / "Big.json") << BigScene(5000);
+        std::ofstream(root / "scenes" / "Empty.json") << R"({"objects": []})";
+        AssetStore::SetFolder(root);
+    }
+    ~BigSceneFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+        AssetStore::SetFolder({});
+    }
+};
+
+// The JSON text alone, into a document (freeing the document is left out of the time).
+void BM_ParseScene5000(benchmark::State& state) {
+    BigSceneFolder folder;
+    std::string why;
+    std::string text = *ReadTextFile(folder.root / "scenes" / "Big.json", why);
+    for (auto _ : state) {
+        DataError error;
+        std::optional<Json> document = ParseJson(text, "scenes/Big.json", error);
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) * 1e-6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseScene5000)->Unit(benchmark::kMillisecond);
+
+// Reading the file, parsing it and finding the templates and assets it uses.
+void BM_ReadScenePackage5000(benchmark::State& state) {
+    BigSceneFolder folder;
+    for (auto _ : state) {
+        DataErrors errors;
+        auto package = ReadScenePackage(folder.root, "scenes/Big.json", errors);
+        state.PauseTiming();
+        package.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReadScenePackage5000)->Unit(benchmark::kMillisecond);
+
+void BM_BuildScene5000(benchmark::State& state) {
+    BigSceneFolder folder;
+    World world;
+    DataErrors errors;
+    auto package = ReadScenePackage(folder.root, "scenes/Big.json", errors);
+    AssetStore& store = world.GetSubsystem<AssetStore>();
+    for (auto _ : state) {
+        SceneBuild build = store.BuildScene(*package, errors);
+        auto roots = build.Activate(1);
+        benchmark::DoNotOptimize(roots);
+        state.PauseTiming();
+        world.DestroyObjectsForSceneChange();
+        world.Step(0.016f);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = 5000;
+}
+BENCHMARK(BM_BuildScene5000)->Unit(benchmark::kMillisecond);
+
+// The whole scene change the game makes: read, parse, build, replace the previous scene, awake.
+void BM_LoadScene5000(benchmark::State& state) {
+    BigSceneFolder folder;
+    World world;
+    SceneManager& scenes = world.GetSubsystem<SceneManager>();
+    for (auto _ : state) {
+        bool ok = scenes.Load("Big");
+        scenes.FinishPendingLoad();
+        benchmark::DoNotOptimize(ok);
+        state.PauseTiming();
+        scenes.Load("Empty");
+        scenes.FinishPendingLoad();
+        world.Step(0.016f);
+        // The previous document is freed off the main thread; let that finish as it would between two
+        // scene changes of a game, so that it does not compete with the next load here.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadScene5000)->Unit(benchmark::kMillisecond);
+
+void BM_PreferenceWrite(benchmark::State& state) {
+    auto file = std::filesystem::temp_directory_path() / "tarrow-bench-prefs.sqlite3";
+    {
+        PreferencesStore store(file);
+        int i = 0;
+        for (auto _ : state) store.SetInt("levelReached", ++i);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+}
+BENCHMARK(BM_PreferenceWrite)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The asset store: named assets and templates loaded once per world, and scene builds.
+#include "engine/data/TreeBuilder.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace engine {
+namespace {
+
+std::filesystem::path& FolderSetting() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+const ClassInfo* AssetClass(const std::string& typeName, std::string& why) {
+    const ClassInfo* info = Registry::Find(typeName);
+    if (!info) {
+        why = "unknown asset type \"" + typeName + "\"";
+        return nullptr;
+    }
+    const ClassInfo* component = Registry::Get<Component>();
+    if ((component && info->IsA(*component)) || info->isStruct || !info->create) {
+        why = "\"" + typeName + "\" is not an asset type";
+        return nullptr;
+    }
+    return info;
+}
+
+} // namespace
+
+// ---- scene builds ----------------------------------------------------------------------------------------
+
+SceneBuild::SceneBuild(SceneBuild&& other) noexcept : m_Holder(std::move(other.m_Holder)) {}
+SceneBuild& SceneBuild::operator=(SceneBuild&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        m_Holder = std::move(other.m_Holder);
+    }
+    return *this;
+}
+SceneBuild::~SceneBuild() { Discard(); }
+
+std::vector<GameObject*> SceneBuild::roots() const {
+    std::vector<GameObject*> roots;
+    if (m_Holder)
+        for (Transform* child : m_Holder->transform().children()) roots.push_back(&child->gameObject());
+    return roots;
+}
+
+namespace {
+void SetSceneHandle(GameObject& object, int handle) {
+    object.sceneHandle = handle;
+    for (Transform* child : object.transform().children()) SetSceneHandle(child->gameObject(), handle);
+}
+} // namespace
+
+std::vector<GameObject*> SceneBuild::Activate(int sceneHandle) {
+    std::vector<GameObject*> list = roots();
+    for (GameObject* root : list) SetSceneHandle(*root, sceneHandle);
+    for (GameObject* root : list) root->transform().SetParent(nullptr, false);
+    Discard();
+    return list;
+}
+
+void SceneBuild::Discard() {
+    if (GameObject* holder = m_Holder.get()) holder->world().DestroyImmediate(holder);
+    m_Holder = nullptr;
+}
+
+// ---- the store -------------------------------------------------------------------------------------------
+
+AssetStore::AssetStore() = default;
+AssetStore::~AssetStore() = default;
+
+void AssetStore::SetFolder(std::filesystem::path folder) { FolderSetting() = std::move(folder); }
+
+std::filesystem::path AssetStore::Folder() {
+    if (!FolderSetting().empty()) return FolderSetting();
+    if (const char* fromEnvironment = std::getenv("TARROW_ASSETS"); fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    return TARROW_ASSET_DIR;
+}
+
+std::string AssetStore::PathOf(const Object* object) const {
+    // The path is trusted only while the entry still holds this very object (addresses are reused).
+    auto it = m_PathOf.find(object);
+    if (it == m_PathOf.end()) return {};
+    auto entry = m_ByPath.find(it->second);
+    return entry != m_ByPath.end() && entry->second.object.object() == object ? it->second : std::string();
+}
+
+GameObject* AssetStore::TemplateHolder() {
+    if (!m_TemplateHolder) {
+        GameObject* holder = World::Current().CreateGameObject("[Templates]");
+        holder->SetActive(false);
+        Object::DontDestroyOnLoad(holder);
+        holder->sceneHandle = -1;
+        m_TemplateHolder = holder;
+    }
+    return m_TemplateHolder.get();
+}
+
+namespace {
+const DataFile* PreRead(const ScenePackage* package, const std::string& key) {
+    if (!package) return nullptr;
+    auto it = package->files.find(key);
+    return it == package->files.end() ? nullptr : &it->second;
+}
+} // namespace
+
+Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const ScenePackage* package) {
+    std::string why;
+    std::optional<std::string> normal = NormalizeAssetPath(path, why);
+    if (!normal) {
+        errors.push_back({std::string(path), {}, 0, why});
+        return nullptr;
+    }
+    const std::string& key = *normal;
+    if (auto it = m_ByPath.find(key); it != m_ByPath.end() && it->second.object) {
+        if (!it->second.isTemplate) return it->second.object.get();
+        errors.push_back({key, {}, 0, "is a template, not a named asset"});
+        return nullptr;
+    }
+    std::optional<DataFile> read;
+    const DataFile* file = PreRead(package, key);
+    if (!file) {
+        read = ReadDataFile(Folder(), key, errors);
+        if (!read) return nullptr;
+        file = &*read;
+    }
+    TreeBuilder builder(*this, *file, package, errors, 0);
+    const Json& root = file->root;
+    if (!root.is_object() || !root.contains("type")) {
+        builder.Error("", nullptr, "a named asset is {\"type\": ..., \"fields\": {...}}");
+        return nullptr;
+    }
+    for (const auto& item : root.items())
+        if (item.key() != "type" && item.key() != "fields")
+            builder.Error("/" + item.key(), nullptr, "unknown key \"" + item.key() + "\" of a named asset");
+    why.clear();
+    const ClassInfo* info = root["type"].is_string() ? AssetClass(root["type"].get<std::string>(), why) : nullptr;
+    if (!info) {
+        builder.Error("/type", nullptr, why.empty() ? "a type is a text" : why);
+        return nullptr;
+    }
+    std::shared_ptr<Object> asset(info->create().release());
+    asset->name = std::filesystem::path(key).stem().string();
+    // Known before its fields load, so assets may refer to each other.
+    m_ByPath[key] = {asset.get(), false};
+    m_PathOf[asset.get()] = key;
+    if (auto fields = root.find("fields"); fields != root.end()) {
+        if (fields->is_object()) builder.LoadAssetFields(*asset, *info, *fields, "/fields");
+        else builder.Error("/fields", nullptr, "fields are a JSON object");
+    }
+    builder.Finish();
+    if (builder.failed()) {
+        m_ByPath.erase(key);
+        m_PathOf.erase(asset.get());
+        return nullptr;
+    }
+    World::Current().AddAsset(asset);
+    return asset.get();
+}
+
+GameObject* AssetStore::LoadTemplate(std::string_view path, DataErrors& errors, const ScenePackage* package) {
+    return LoadTemplateAt(path, errors, package, 0);
+}
+
+GameObject* AssetStore::LoadTemplateAt(std::string_view path, DataErrors& errors, const ScenePackage* package,
+                                       int depth) {
+    std::string why;
+    std::optional<std::string> normal = NormalizeAssetPath(path, why);
+    if (!normal) {
+        errors.push_back({std::string(path), {}, 0, why});
+        return nullptr;
+    }
+    const std::string& key = *normal;
+    if (auto it = m_ByPath.find(key); it != m_ByPath.end() && it->second.object) {
+        if (it->second.isTemplate) return static_cast<GameObject*>(it->second.object.get());
+        errors.push_back({key, {}, 0, "is a named asset, not a template"});
+        return nullptr;
+    }
+    if (depth > kMaxTemplateDepth) {
+        errors.push_back({key, {}, 0, "templates nested deeper than " + std::to_string(kMaxTemplateDepth)});
+        return nullptr;
+    }
+    if (std::find(m_Loading.begin(), m_Loading.end(), key) != m_Loading.end()) {
+        std::string cycle;
+        for (const auto& loading : m_Loading) cycle += loading + " → ";
+        errors.push_back({key, {}, 0, "template cycle: " + cycle + key});
+        return nullptr;
+    }
+    std::optional<DataFile> read;
+    const DataFile* file = PreRead(package, key);
+    if (!file) {
+        read = ReadDataFile(Folder(), key, errors);
+        if (!read) return nullptr;
+        file = &*read;
+    }
+    m_Loading.push_back(key);
+    TreeBuilder builder(*this, *file, package, errors, depth);
+    GameObject* root = builder.BuildObject(file->root, "", TemplateHolder()->transform());
+    builder.LoadPendingFields();
+    builder.Finish();
+    m_Loading.pop_back();
+    if (!root || builder.failed()) {
+        if (root) World::Current().DestroyImmediate(root);
+        return nullptr;
+    }
+    if (!file->root.contains("name")) root->name = std::filesystem::path(key).stem().string();
+    root->sceneHandle = -1;
+    m_ByPath[key] = {root, true};
+    m_PathOf[root] = key;
+    return root;
+}
+
+SceneBuild AssetStore::BuildScene(const ScenePackage& package, DataErrors& errors) {
+    const DataFile& file = package.scene;
+    World& world = World::Current();
+    GameObject* holder = world.CreateGameObject("[Loading] " + file.path);
+    holder->SetActive(false);
+    Object::DontDestroyOnLoad(holder);
+    SceneBuild build(holder);
+
+    TreeBuilder builder(*this, file, &package, errors, 0);
+    const Json& root = file.root;
+    if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array()) {
+        builder.Error("", nullptr, "a scene is {\"objects\": [...]}");
+    } else {
+        for (const auto& item : root.items())
+            if (item.key() != "objects") builder.Error("/" + item.key(), nullptr, "unknown key \"" + item.key() + "\" of a scene");
+        const Json& objects = root["objects"];
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            builder.BuildObject(objects[i], "/objects/" + std::to_string(i), holder->transform());
+        builder.LoadPendingFields();
+    }
+    builder.Finish();
+    if (builder.failed()) build.Discard();
+    return build;
+}
+
+// ---- the facade ------------------------------------------------------------------------------------------
+
+AssetStore& Assets::Store() { return World::Current().GetSubsystem<AssetStore>(); }
+
+namespace {
+std::string WithExtension(std::string_view path) {
+    std::string p(path);
+    if (std::filesystem::path(p).extension() != ".json") p += ".json";
+    return p;
+}
+} // namespace
+
+Object* Assets::Load(std::string_view path) {
+    DataErrors errors;
+    Object* asset = Store().LoadAsset(WithExtension(path), errors);
+    LogErrors(errors);
+    return asset;
+}
+
+GameObject* Assets::LoadTemplate(std::string_view path) {
+    DataErrors errors;
+    GameObject* original = Store().LoadTemplate(WithExtension(path), errors);
+    LogErrors(errors);
+    return original;
+}
+
+} // namespace engine

@@ -1,0 +1,165 @@
+// Data files: scenes, templates and named assets read from JSON (comments allowed) into objects,
+// whole or not at all, with errors that say file, place and line; the asset store that loads each once.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Core.h"
+
+namespace engine {
+
+// What is wrong with a data file, and where.
+struct DataError {
+    std::string file;    // as named in the asset folder ("scenes/Level_1.json")
+    std::string where;   // object path and/or JSON pointer; empty for the whole file
+    int line = 0;        // 1-based; 0 when not known
+    std::string message;
+
+    // "scenes/Level_1.json:14: Player/Gun (/objects/0/components/1): unknown field "m_Damge" in Gun"
+    std::string ToString() const;
+};
+
+void LogErrors(const std::vector<DataError>& errors);
+
+// Nesting deeper than this (arrays and objects) is refused when a file is read.
+inline constexpr int kMaxJsonDepth = 128;
+// Data files larger than this are refused unread.
+inline constexpr std::size_t kMaxDataFileBytes = 64u << 20;
+
+// Parses JSON text. Comments (// and /* */) are allowed; duplicate keys and nesting deeper than
+// kMaxJsonDepth are errors. On failure returns nothing and fills `error` (with the line).
+std::optional<Json> ParseJson(std::string_view text, std::string_view fileName, DataError& error);
+
+// The 1-based line where the value at `pointer` ("/objects/3/name") starts in `text`, or 0 when
+// the text has no such value. Used to give semantic errors a line after parsing.
+int LineOfPointer(std::string_view text, std::string_view pointer);
+
+// The form a path written in a data file is known by ("./templates//Zombie.json" → "templates/Zombie.json").
+// Refused, with the reason in `why`: empty, absolute, backslashes, any ".." part, a folder.
+std::optional<std::string> NormalizeAssetPath(std::string_view relative, std::string& why);
+
+// Resolves a path written in a data file ("templates/Zombie.json") against the asset folder.
+// Refused: what NormalizeAssetPath refuses, and anything (symbolic links included) that ends up
+// outside the folder. On refusal returns nothing and says why in `why`.
+std::optional<std::filesystem::path> ResolveAssetPath(const std::filesystem::path& assetFolder,
+                                                      std::string_view relative, std::string& why);
+
+// Reads a whole file (at most kMaxDataFileBytes). Returns nothing and says why on failure.
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string& why);
+
+// Templates that use templates may nest this deep.
+inline constexpr int kMaxTemplateDepth = 16;
+// Errors reported for one file before the rest are only counted.
+inline constexpr int kMaxErrorsPerFile = 50;
+
+using DataErrors = std::vector<DataError>;
+
+// One data file read and parsed; safe to make on any thread.
+struct DataFile {
+    std::string path;  // relative to the asset folder, as written in files
+    std::string text;
+    Json root;
+};
+
+// Reads and parses a file of the asset folder; on failure adds the error and returns nothing.
+std::optional<DataFile> ReadDataFile(const std::filesystem::path& assetFolder, std::string_view path,
+                                     DataErrors& errors);
+
+// A scene file with every template and asset file it leads to, read and parsed ahead of building
+// (on a worker thread for background loads). `progress` is told the share of files read so far.
+struct ScenePackage {
+    DataFile scene;
+    std::map<std::string, DataFile, std::less<>> files;  // templates and assets, by path
+};
+std::optional<ScenePackage> ReadScenePackage(const std::filesystem::path& assetFolder, std::string_view scenePath,
+                                             DataErrors& errors, const std::function<void(float)>& progress = {},
+                                             const std::atomic<bool>* cancel = nullptr);
+
+// The objects of one scene file, built inactive under a holding object; nothing has been called yet.
+// Activate() moves them to the top of the scene (Awake, OnEnable run then); dropping the build
+// without activating destroys them without a call.
+class SceneBuild {
+public:
+    SceneBuild() = default;
+    explicit SceneBuild(GameObject* holder) : m_Holder(holder) {}
+    SceneBuild(SceneBuild&& other) noexcept;
+    SceneBuild& operator=(SceneBuild&& other) noexcept;
+    ~SceneBuild();
+
+    explicit operator bool() const { return static_cast<bool>(m_Holder); }
+    std::vector<GameObject*> roots() const;
+    // Activates the roots in file order and gives each object `sceneHandle`.
+    std::vector<GameObject*> Activate(int sceneHandle);
+    void Discard();
+
+private:
+    Ref<GameObject> m_Holder;
+};
+
+// Loads named assets and templates from the asset folder, each once per world, and builds scenes.
+// Assets get an engine identity when loaded and keep it; templates are kept out of the scene
+// (under an inactive holder that survives scene loads) and copied with Instantiate.
+class AssetStore : public Subsystem {
+public:
+    AssetStore();
+    ~AssetStore() override;
+
+    // The asset folder of every world (assets/ of the source tree unless set, or $TARROW_ASSETS).
+    static void SetFolder(std::filesystem::path folder);
+    static std::filesystem::path Folder();
+
+    // Null with errors added when the file is missing or broken. `preRead` saves reading again.
+    Object* LoadAsset(std::string_view path, DataErrors& errors, const ScenePackage* preRead = nullptr);
+    GameObject* LoadTemplate(std::string_view path, DataErrors& errors, const ScenePackage* preRead = nullptr);
+    // Builds a scene package's objects; on any error nothing is kept and the errors say why.
+    SceneBuild BuildScene(const ScenePackage& package, DataErrors& errors);
+
+    // The path an asset or template was loaded from; empty for anything else.
+    std::string PathOf(const Object* object) const;
+    std::size_t loadedCount() const { return m_ByPath.size(); }
+
+private:
+    friend class TreeBuilder;
+    GameObject* TemplateHolder();
+    GameObject* LoadTemplateAt(std::string_view path, DataErrors& errors, const ScenePackage* preRead, int depth);
+
+    struct Entry {
+        Ref<Object> object;
+        bool isTemplate = false;
+    };
+    std::map<std::string, Entry, std::less<>> m_ByPath;
+    std::unordered_map<const Object*, std::string> m_PathOf;
+    std::vector<std::string> m_Loading;  // templates being built, for cycles
+    Ref<GameObject> m_TemplateHolder;
+};
+
+// The game's access to the asset store of the current world. Errors are logged; null on failure.
+// Paths may leave out ".json" ("templates/Zombie").
+class Assets {
+public:
+    static Object* Load(std::string_view path);
+    template <class T>
+    static T* Load(std::string_view path) {
+        return dynamic_cast<T*>(Load(path));
+    }
+    static GameObject* LoadTemplate(std::string_view path);
+    static AssetStore& Store();
+};
+
+// Writes object trees in the scene format; references to objects outside the trees are written as
+// templates or assets when they are, else as null.
+Json SaveObjects(const std::vector<const GameObject*>& roots, const AssetStore* store = nullptr);
+
+} // namespace engine

@@ -1,0 +1,55 @@
+// Builds object trees from scene and template entries, in two passes: objects and components first
+// (so references may point forward), then field values. Internal to the data module.
+#pragma once
+
+#include "engine/data/Data.h"
+
+namespace engine {
+
+class TreeBuilder final : public SerializationContext {
+public:
+    TreeBuilder(AssetStore& store, const DataFile& file, const ScenePackage* package, DataErrors& errors, int depth);
+
+    // Builds an object entry and everything under it as a child of `parent`. Null when the entry is
+    // unusable; other errors are recorded and building goes on so that one run reports them all.
+    GameObject* BuildObject(const Json& entry, const std::string& pointer, Transform& parent);
+    // Loads the fields of an asset (no local ids in asset files).
+    void LoadAssetFields(Object& asset, const ClassInfo& info, const Json& fields, const std::string& pointer);
+    // Second pass: every component's fields.
+    void LoadPendingFields();
+    bool failed() const { return m_ErrorCount > 0; }
+    // Adds an error of this file at `pointer`, in `object` (its path of names is part of the place).
+    void Error(const std::string& pointer, const GameObject* object, std::string message);
+    // Adds the summary line when errors were cut off.
+    void Finish();
+
+    Object* ResolveReference(const Json& reference, const std::type_info& target) override;
+    Json WriteReference(const Object* object) override;
+
+private:
+    struct PendingFields {
+        Component* component;
+        const ClassInfo* info;
+        const Json* fields;
+        std::string pointer;
+    };
+
+    void LoadFields(void* instance, const ClassInfo& info, const Json& fields, const std::string& pointer,
+                    const GameObject* object);
+    void ReadTransform(GameObject& object, const Json& transform, const std::string& pointer);
+    void ReadComponent(GameObject& object, const Json& entry, const std::string& pointer);
+    void RegisterId(const Json& id, Object& object, const std::string& pointer, const GameObject* owner);
+    const ClassInfo* FindClass(const std::string& name);
+
+    AssetStore& m_Store;
+    const DataFile& m_File;
+    const ScenePackage* m_Package;
+    DataErrors& m_Errors;
+    int m_Depth;
+    int m_ErrorCount = 0;
+    std::unordered_map<long long, Object*> m_Ids;
+    std::unordered_map<std::string, const ClassInfo*> m_Classes;  // lookups by name, cached
+    std::vector<PendingFields> m_Pending;
+};
+
+} // namespace engine

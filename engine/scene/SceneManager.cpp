@@ -1,0 +1,345 @@
+// The scene manager: the build list, scene changes at the end of a frame, and background loads that
+// read files on a worker thread while objects are made on the main thread.
+#include "engine/scene/Scene.h"
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+namespace engine {
+
+// ---- the build list --------------------------------------------------------------------------------------
+
+std::optional<BuildList> BuildList::Read(const std::filesystem::path& assetFolder, DataErrors& errors) {
+    auto file = ReadDataFile(assetFolder, "build.json", errors);
+    if (!file) return std::nullopt;
+    BuildList list;
+    std::size_t before = errors.size();
+    auto fail = [&](const std::string& pointer, std::string message) {
+        errors.push_back({file->path, pointer, LineOfPointer(file->text, pointer), std::move(message)});
+    };
+    const Json& root = file->root;
+    if (!root.is_object()) {
+        fail("", "the build list is {\"scenes\": [...], \"tags\": [...], \"layers\": {...}}");
+        return std::nullopt;
+    }
+    for (const auto& item : root.items()) {
+        const std::string pointer = "/" + item.key();
+        const Json& value = item.value();
+        if (item.key() == "scenes" || item.key() == "tags") {
+            if (!value.is_array()) {
+                fail(pointer, item.key() + " are a list of names");
+                continue;
+            }
+            auto& names = item.key() == "scenes" ? list.scenes : list.tags;
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (!value[i].is_string() || value[i].get<std::string>().empty()) {
+                    fail(pointer + "/" + std::to_string(i), "a name is a non-empty text");
+                    continue;
+                }
+                std::string why;
+                std::string name = value[i].get<std::string>();
+                if (item.key() == "scenes" && !ResolveAssetPath(assetFolder, ScenePath(name), why))
+                    fail(pointer + "/" + std::to_string(i), "scene name \"" + name + "\": " + why);
+                else if (std::find(names.begin(), names.end(), name) != names.end())
+                    fail(pointer + "/" + std::to_string(i), "\"" + name + "\" is listed twice");
+                else
+                    names.push_back(std::move(name));
+            }
+        } else if (item.key() == "layers") {
+            if (!value.is_object()) {
+                fail(pointer, "layers are {\"8\": \"Name\", ...}");
+                continue;
+            }
+            for (const auto& layer : value.items()) {
+                const std::string& number = layer.key();
+                bool digits = !number.empty() && number.size() <= 2 &&
+                              std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+                int index = digits ? std::stoi(number) : -1;
+                if (index < 0 || index >= Layers::kCount || !layer.value().is_string())
+                    fail(pointer + "/" + number, "a layer is \"0\"-\"31\": \"Name\"");
+                else
+                    list.layers.emplace_back(index, layer.value().get<std::string>());
+            }
+        } else {
+            fail(pointer, "unknown key \"" + item.key() + "\" of the build list");
+        }
+    }
+    if (errors.size() > before) return std::nullopt;
+    return list;
+}
+
+int BuildList::IndexOf(std::string_view sceneName) const {
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i] == sceneName) return static_cast<int>(i);
+    return -1;
+}
+
+void BuildList::Apply() const {
+    for (const std::string& tag : tags) Tags::Define(tag);
+    for (const auto& [index, name] : layers) Layers::SetName(index, name);
+}
+
+// ---- background loads ------------------------------------------------------------------------------------
+
+struct AsyncOperation::Worker {
+    std::thread thread;
+    std::atomic<float> progress{0};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> cancel{false};
+    // Written by the worker before `finished`, read by the main thread after.
+    std::optional<ScenePackage> package;
+    DataErrors errors;
+
+    void Start(std::filesystem::path folder, std::string path) {
+        thread = std::thread([this, folder = std::move(folder), path = std::move(path)] {
+            package = ReadScenePackage(
+                folder, path, errors, [this](float share) { progress.store(share); }, &cancel);
+            finished.store(true);
+        });
+    }
+    ~Worker() {
+        cancel.store(true);
+        if (thread.joinable()) thread.join();
+    }
+};
+
+AsyncOperation::~AsyncOperation() = default;
+
+// ---- the manager -----------------------------------------------------------------------------------------
+
+namespace {
+// A big scene's document takes tens of milliseconds to free; the main thread need not wait for that.
+void FreeInBackground(std::optional<ScenePackage>& package) {
+    if (package) std::thread([document = std::move(*package)]() mutable { ScenePackage(std::move(document)); }).detach();
+    package.reset();
+}
+}  // namespace
+
+SceneManager::SceneManager() = default;
+SceneManager::~SceneManager() {
+    // Workers are joined; builds waiting for activation are dropped with the world.
+    for (auto& operation : m_Background) operation->m_Worker.reset();
+}
+
+SceneManager& SceneManager::Instance() { return World::Current().GetSubsystem<SceneManager>(); }
+
+const BuildList& SceneManager::buildList() {
+    if (!m_BuildList) {
+        DataErrors errors;
+        m_BuildList = BuildList::Read(AssetStore::Folder(), errors);
+        if (!m_BuildList) {
+            LogErrors(errors);
+            m_BuildList = BuildList{};
+        }
+        m_BuildList->Apply();
+    }
+    return *m_BuildList;
+}
+
+std::optional<Scene> SceneManager::Describe(std::string_view sceneName, int buildIndex, DataErrors& errors) {
+    const BuildList& list = buildList();
+    if (buildIndex < 0) {
+        buildIndex = list.IndexOf(sceneName);
+        if (buildIndex < 0) {
+            errors.push_back({"build.json", {}, 0,
+                              "scene \"" + std::string(sceneName) + "\" is not in the build list"});
+            return std::nullopt;
+        }
+    } else if (buildIndex >= static_cast<int>(list.scenes.size())) {
+        errors.push_back({"build.json", {}, 0,
+                          "no scene has build index " + std::to_string(buildIndex) + " (the build list has " +
+                              std::to_string(list.scenes.size()) + ")"});
+        return std::nullopt;
+    }
+    const std::string& name = list.scenes[static_cast<std::size_t>(buildIndex)];
+    return Scene{0, name, buildIndex, BuildList::ScenePath(name)};
+}
+
+bool SceneManager::Load(int buildIndex) {
+    DataErrors errors;
+    if (buildIndex < 0) {
+        errors.push_back({"build.json", {}, 0, "no scene has build index " + std::to_string(buildIndex)});
+        LogErrors(errors);
+        return false;
+    }
+    auto scene = Describe({}, buildIndex, errors);
+    if (scene) return Load(scene->name);
+    LogErrors(errors);
+    return false;
+}
+
+bool SceneManager::Load(std::string_view sceneName) {
+    DataErrors errors;
+    auto scene = Describe(sceneName, -1, errors);
+    // Read here, templates and assets are read when the build meets them: no need to look ahead.
+    std::optional<ScenePackage> package;
+    if (scene)
+        if (auto file = ReadDataFile(AssetStore::Folder(), scene->path, errors)) package = ScenePackage{std::move(*file), {}};
+    SceneBuild build;
+    if (package) build = World::Current().GetSubsystem<AssetStore>().BuildScene(*package, errors);
+    FreeInBackground(package);
+    if (!build) {
+        LogErrors(errors);
+        Log::Error("Scene \"{}\" was not loaded; the current scene goes on", sceneName);
+        return false;
+    }
+    CancelBackgroundLoads();
+    m_PendingBuild = std::move(build);
+    m_PendingScene = *scene;
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadAsync(int buildIndex) {
+    DataErrors errors;
+    std::optional<Scene> scene;
+    if (buildIndex >= 0) scene = Describe({}, buildIndex, errors);
+    else errors.push_back({"build.json", {}, 0, "no scene has build index " + std::to_string(buildIndex)});
+    if (scene) return LoadAsync(scene->name);
+    auto operation = std::make_shared<AsyncOperation>();
+    operation->m_Done = operation->m_Failed = true;
+    operation->m_Errors = std::move(errors);
+    LogErrors(operation->m_Errors);
+    return operation;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadAsync(std::string_view sceneName) {
+    auto operation = std::make_shared<AsyncOperation>();
+    auto scene = Describe(sceneName, -1, operation->m_Errors);
+    if (!scene) {
+        operation->m_Done = operation->m_Failed = true;
+        LogErrors(operation->m_Errors);
+        return operation;
+    }
+    // A newer request wins over everything still waiting.
+    CancelBackgroundLoads();
+    m_PendingBuild.Discard();
+    operation->m_Scene = *scene;
+    operation->m_Worker = std::make_unique<AsyncOperation::Worker>();
+    operation->m_Worker->Start(AssetStore::Folder(), scene->path);
+    m_Background.push_back(operation);
+    return operation;
+}
+
+void SceneManager::CancelBackgroundLoads() {
+    for (auto& operation : m_Background) {
+        if (operation->m_Done) continue;
+        operation->m_Worker.reset();
+        operation->m_Build.Discard();
+        operation->m_Done = operation->m_Failed = true;
+        Log::Info("The background load of scene \"{}\" gave way to a newer load", operation->m_Scene.name);
+    }
+    m_Background.clear();
+}
+
+void SceneManager::Activate(SceneBuild& build, const Scene& scene) {
+    World& world = World::Current();
+    world.DestroyObjectsForSceneChange();
+    m_Active = scene;
+    m_Active.handle = ++m_NextHandle;
+    build.Activate(m_Active.handle);
+    sceneLoaded.Invoke(m_Active);
+}
+
+void SceneManager::FinishPendingLoad() {
+    if (!m_PendingBuild) return;
+    SceneBuild build = std::move(m_PendingBuild);
+    Activate(build, m_PendingScene);
+}
+
+void SceneManager::Poll(AsyncOperation& operation) {
+    AsyncOperation::Worker* worker = operation.m_Worker.get();
+    if (worker && !worker->finished.load()) {
+        // 0.9 is kept for "read and built": reading alone stops just short of it.
+        operation.m_Progress = std::min(0.9f * worker->progress.load(), 0.89f);
+        return;
+    }
+    if (worker) {
+        worker->thread.join();
+        std::optional<ScenePackage> package = std::move(worker->package);
+        operation.m_Errors = std::move(worker->errors);
+        operation.m_Worker.reset();
+        if (package) operation.m_Build = World::Current().GetSubsystem<AssetStore>().BuildScene(*package, operation.m_Errors);
+        FreeInBackground(package);
+        if (!operation.m_Build) {
+            LogErrors(operation.m_Errors);
+            Log::Error("Scene \"{}\" was not loaded; the current scene goes on", operation.m_Scene.name);
+            operation.m_Done = operation.m_Failed = true;
+            return;
+        }
+        operation.m_Progress = 0.9f;
+    }
+    if (!operation.allowSceneActivation) return;
+    // Done before the scene's own code runs, which may already ask for the next load.
+    operation.m_Progress = 1.0f;
+    operation.m_Done = true;
+    Activate(operation.m_Build, operation.m_Scene);
+}
+
+void SceneManager::EndFrame() {
+    FinishPendingLoad();
+    // Polling may start new loads (from sceneLoaded handlers): walk a copy.
+    auto operations = m_Background;
+    for (auto& operation : operations) {
+        if (operation->m_Done) continue;
+        Poll(*operation);
+    }
+    std::erase_if(m_Background, [](const auto& operation) { return operation->m_Done; });
+}
+
+// ---- validation ------------------------------------------------------------------------------------------
+
+namespace {
+// Every .json file under the asset folder, by path relative to it.
+std::vector<std::string> DataFilesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".json")
+            found.push_back(std::filesystem::relative(it->path(), folder).generic_string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+} // namespace
+
+DataErrors SceneManager::ValidateBuild() {
+    DataErrors errors;
+    const std::filesystem::path folder = AssetStore::Folder();
+    auto list = BuildList::Read(folder, errors);
+    if (list) list->Apply();
+
+    World scratch;
+    AssetStore& store = scratch.GetSubsystem<AssetStore>();
+    std::set<std::string> scenes;
+    if (list) {
+        for (const std::string& name : list->scenes) {
+            std::string path = BuildList::ScenePath(name);
+            scenes.insert(path);
+            if (auto package = ReadScenePackage(folder, path, errors)) store.BuildScene(*package, errors);
+        }
+    }
+    // Files no scene uses may still be loaded by name at run time: check them by their shape.
+    for (const std::string& path : DataFilesOf(folder)) {
+        if (path == "build.json" || scenes.count(path)) continue;
+        DataErrors fileErrors;
+        auto file = ReadDataFile(folder, path, fileErrors);
+        if (file && file->root.is_object() && file->root.contains("objects")) {
+            if (auto package = ReadScenePackage(folder, path, fileErrors)) store.BuildScene(*package, fileErrors);
+        } else if (file && file->root.is_object() && file->root.contains("type")) {
+            store.LoadAsset(path, fileErrors);
+        } else if (file) {
+            store.LoadTemplate(path, fileErrors);
+        }
+        // A file already reported through a scene is not reported twice.
+        for (auto& error : fileErrors) {
+            bool known = std::any_of(errors.begin(), errors.end(), [&](const DataError& e) {
+                return e.file == error.file && e.where == error.where && e.message == error.message;
+            });
+            if (!known) errors.push_back(std::move(error));
+        }
+    }
+    return errors;
+}
+
+} // namespace engine

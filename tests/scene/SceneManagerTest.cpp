@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "data/DataTestTypes.h"
+#include "data/TempDir.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+using namespace tarrow_test;
+using engine::GameObject;
+using engine::SceneManager;
+
+std::string Scene(const std::string& objectName) {
+    return R"({"objects": [{"name": ")" + objectName + R"(", "tag": "ai", "components": [{"type": "TestProbe"}]}]})";
+}
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    AssetFolder assets{dir / "assets"};
+    engine::World world;
+    std::vector<std::string> loaded;
+
+    void SetUp() override {
+        LifecycleLog().clear();
+        assets.Write("build.json", R"({
+            // build index order
+            "scenes": ["Menu", "Level", "Broken"],
+            "tags": ["ai"],
+            "layers": {"9": "Enemy"}
+        })");
+        assets.Write("scenes/Menu.json", Scene("MenuCamera"));
+        assets.Write("scenes/Level.json", Scene("LevelCamera"));
+        assets.Write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+        SceneManager::Instance().sceneLoaded.Subscribe(
+            [this](const engine::Scene& scene) { loaded.push_back(scene.name + "#" + std::to_string(scene.buildIndex)); });
+    }
+    void Frame() { world.Step(1.0f / 60.0f); }
+};
+
+TEST_F(SceneManagerTest, LoadsByNameAndIndexAtTheEndOfTheFrame) {
+    EXPECT_FALSE(SceneManager::GetActiveScene().IsValid());
+    EXPECT_EQ(SceneManager::sceneCountInBuildSettings(), 3);
+    EXPECT_EQ(engine::Layers::NameToLayer("Enemy"), 9) << "the build list names layers";
+
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    EXPECT_EQ(GameObject::Find("MenuCamera"), nullptr) << "the change waits for the end of the frame";
+    Frame();
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
+    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, 0);
+    ASSERT_NE(GameObject::FindWithTag("ai"), nullptr);
+
+    ASSERT_TRUE(SceneManager::LoadScene(1));
+    Frame();
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Level");
+    EXPECT_EQ(GameObject::Find("MenuCamera"), nullptr);
+    EXPECT_NE(GameObject::Find("LevelCamera"), nullptr);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"Menu#0", "Level#1"}));
+    Frame();
+    EXPECT_EQ(LifecycleLog(), (std::vector<std::string>{"Awake MenuCamera", "OnEnable MenuCamera", "Start MenuCamera",
+                                                        "OnDestroy MenuCamera", "Awake LevelCamera",
+                                                        "OnEnable LevelCamera", "Start LevelCamera"}));
+}
+
+TEST_F(SceneManagerTest, ObjectsMarkedToSurviveStay) {
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    Frame();
+    GameObject* loader = world.CreateGameObject("_DPLoadScreen");
+    loader->AddComponent<TestMarker>()->m_Value = 42;
+    engine::Object::DontDestroyOnLoad(loader);
+    GameObject* child = world.CreateGameObject("child of survivor");
+    child->transform().SetParent(&loader->transform());
+    world.CreateGameObject("plain");
+
+    for (const char* next : {"Level", "Menu", "Level"}) {
+        ASSERT_TRUE(SceneManager::LoadScene(next));
+        Frame();
+    }
+    EXPECT_EQ(GameObject::Find("_DPLoadScreen"), loader);
+    EXPECT_EQ(loader->GetComponent<TestMarker>()->m_Value, 42);
+    EXPECT_EQ(GameObject::Find("_DPLoadScreen/child of survivor"), child);
+    EXPECT_EQ(GameObject::Find("plain"), nullptr);
+    EXPECT_EQ(world.FindObjectsOfType<TestProbe>().size(), 1u) << "only the last scene's objects";
+}
+
+TEST_F(SceneManagerTest, ABrokenOrUnknownSceneLeavesTheCurrentOneRunning) {
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    Frame();
+    GameObject* camera = GameObject::Find("MenuCamera");
+    struct Case {
+        const char* what;
+        std::function<bool()> load;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"broken file", [] { return SceneManager::LoadScene("Broken"); }, "unknown component type \"Nope\""},
+        {"not in the build list", [] { return SceneManager::LoadScene("Level_9"); },
+         "scene \"Level_9\" is not in the build list"},
+        {"index past the list", [] { return SceneManager::LoadScene(3); }, "no scene has build index 3"},
+        {"negative index", [] { return SceneManager::LoadScene(-1); }, "no scene has build index -1"},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        EXPECT_FALSE(c.load()) << c.what;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.what;
+        Frame();
+        EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu") << c.what;
+        EXPECT_EQ(GameObject::Find("MenuCamera"), camera) << c.what;
+    }
+    EXPECT_EQ(loaded, (std::vector<std::string>{"Menu#0"}));
+}
+
+// Steps frames until `done` or a generous bound; the worker thread reads the files meanwhile.
+template <class Predicate>
+bool StepUntil(engine::World& world, Predicate done) {
+    for (int frame = 0; frame < 5000; ++frame) {
+        if (done()) return true;
+        world.Step(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return done();
+}
+
+TEST_F(SceneManagerTest, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    Frame();
+    // A level big enough to be read over several polls, with a template it leads to.
+    std::string level = R"({"objects": [)";
+    for (int i = 0; i < 400; ++i) level += std::string(i ? "," : "") + R"({"name": "Crate", "template": "templates/Crate.json"})";
+    assets.Write("scenes/Level.json", level + R"(, {"name": "LevelCamera", "components": [{"type": "TestProbe"}]}]})");
+    assets.Write("templates/Crate.json", R"({"name": "Crate", "components": [{"type": "TestMarker"}]})");
+
+    auto operation = SceneManager::LoadSceneAsync("Level");
+    operation->allowSceneActivation = false;
+    EXPECT_EQ(operation->progress(), 0.0f);
+    std::vector<float> seen;
+    ASSERT_TRUE(StepUntil(world, [&] {
+        seen.push_back(operation->progress());
+        return operation->progress() >= 0.9f;
+    }));
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 0.9f);
+    EXPECT_FALSE(operation->isDone());
+
+    // Held: the menu keeps running, the level's objects are not awake.
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(operation->progress(), 0.9f);
+    EXPECT_FALSE(operation->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
+    EXPECT_NE(GameObject::Find("MenuCamera"), nullptr);
+    EXPECT_EQ(GameObject::Find("LevelCamera"), nullptr);
+    EXPECT_EQ(std::count(LifecycleLog().begin(), LifecycleLog().end(), "Awake LevelCamera"), 0);
+
+    operation->allowSceneActivation = true;
+    Frame();
+    EXPECT_TRUE(operation->isDone());
+    EXPECT_FALSE(operation->failed());
+    EXPECT_EQ(operation->progress(), 1.0f);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Level");
+    EXPECT_EQ(world.FindObjectsOfType<TestMarker>().size(), 400u);
+    EXPECT_EQ(GameObject::Find("MenuCamera"), nullptr);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"Menu#0", "Level#1"}));
+}
+
+TEST_F(SceneManagerTest, BackgroundLoadWithActivationAllowedFinishesOnItsOwn) {
+    auto operation = SceneManager::LoadSceneAsync(1);
+    ASSERT_TRUE(StepUntil(world, [&] { return operation->isDone(); }));
+    EXPECT_FALSE(operation->failed());
+    EXPECT_EQ(operation->progress(), 1.0f);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Level");
+}
+
+TEST_F(SceneManagerTest, BrokenBackgroundLoadEndsFailedAndKeepsTheScene) {
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    Frame();
+    engine::LogCapture log;
+    for (auto operation : {SceneManager::LoadSceneAsync("Broken"), SceneManager::LoadSceneAsync("Nowhere")}) {
+        ASSERT_TRUE(StepUntil(world, [&] { return operation->isDone(); }));
+        EXPECT_TRUE(operation->failed());
+        EXPECT_FALSE(operation->errors().empty());
+    }
+    EXPECT_TRUE(log.Contains("unknown component type \"Nope\""));
+    EXPECT_TRUE(log.Contains("\"Nowhere\" is not in the build list"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
+    EXPECT_NE(GameObject::Find("MenuCamera"), nullptr);
+}
+
+TEST_F(SceneManagerTest, ANewerLoadAbandonsAHeldOne) {
+    auto held = SceneManager::LoadSceneAsync("Level");
+    held->allowSceneActivation = false;
+    ASSERT_TRUE(StepUntil(world, [&] { return held->progress() >= 0.9f; }));
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    EXPECT_TRUE(held->isDone());
+    EXPECT_TRUE(held->failed());
+    held->allowSceneActivation = true;
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
+    EXPECT_EQ(GameObject::Find("LevelCamera"), nullptr);
+}
+
+TEST(SceneValidation, ReportsEveryErrorOfTheBuild) {
+    TempDir dir;
+    AssetFolder assets{dir / "assets"};
+    assets.Write("build.json", R"({"scenes": ["Good", "Bad", "Missing"]})");
+    assets.Write("scenes/Good.json", R"({"objects": [{"name": "A", "template": "templates/Used.json"}]})");
+    assets.Write("templates/Used.json", R"({"components": [{"type": "TestMarker", "fields": {"m_Value": 1}}]})");
+    assets.Write("scenes/Bad.json", R"({"objects": [{"tag": "Nope"}, {"components": [{"type": "Nope"}]}]})");
+    assets.Write("templates/Unused.json", R"({"components": [{"type": "TestMarker", "fields": {"m_Valeu": 1}}]})");
+    assets.Write("settings/Broken.json", R"({"type": "TestSettings", "fields": {"m_FieldOfView": "wide"}})");
+    assets.Write("notes/Syntax.json", "{ nope }");
+
+    engine::DataErrors errors = SceneManager::ValidateBuild();
+    std::string all;
+    for (const auto& e : errors) all += e.ToString() + "\n";
+    for (const char* expected : {"scenes/Bad.json:1: GameObject (/objects/0/tag): unknown tag", "unknown component type \"Nope\"",
+                                 "scenes/Missing.json: missing file", "templates/Unused.json:1:",
+                                 "unknown field \"m_Valeu\"", "settings/Broken.json:1:", "notes/Syntax.json:1:"})
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << " in\n" << all;
+    EXPECT_EQ(errors.size(), 6u) << all;
+
+    assets.Write("build.json", R"({"scenes": ["Good"]})");
+    std::filesystem::remove_all(assets.root() / "settings");
+    std::filesystem::remove_all(assets.root() / "notes");
+    std::filesystem::remove(assets.root() / "templates" / "Unused.json");
+    std::filesystem::remove(assets.root() / "scenes" / "Bad.json");
+    EXPECT_TRUE(SceneManager::ValidateBuild().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The data the game ships must load: every scene of the build list and every file of assets/.
+TEST(SceneValidation, ShippedAssetsLoad) {
+    engine::AssetStore::SetFolder(TARROW_ASSET_DIR);
+    engine::DataErrors errors = engine::SceneManager::ValidateBuild();
+    engine::AssetStore::SetFolder({});
+    std::string all;
+    for (const auto& e : errors) all += e.ToString() + "\n";
+    EXPECT_TRUE(errors.empty()) << all;
+}
+
+}  // namespace
+
+namespace {
+
+// A loading screen's way: as soon as one scene is in, the next is asked for from its loaded event.
+TEST_F(SceneManagerTest, ALoadMayBeAskedForWhileAnotherFinishes) {
+    std::shared_ptr<engine::AsyncOperation> next;
+    SceneManager::Instance().sceneLoaded.Subscribe([&](const engine::Scene& scene) {
+        if (scene.name == "Menu" && !next) next = SceneManager::LoadSceneAsync("Level");
+    });
+    auto first = SceneManager::LoadSceneAsync("Menu");
+    ASSERT_TRUE(StepUntil(world, [&] { return next && next->isDone(); }));
+    EXPECT_TRUE(first->isDone());
+    EXPECT_FALSE(first->failed()) << "the first load did replace the scene";
+    EXPECT_FALSE(next->failed());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Level");
+    EXPECT_EQ(loaded, (std::vector<std::string>{"Menu#0", "Level#1"}));
+}
+
+}  // namespace
