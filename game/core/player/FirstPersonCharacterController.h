@@ -184,8 +184,8 @@ public:
     void CheckObstaclesAhead();
     // Requests the jump for the next physics step (by name, possibly delayed).
     void PerformJump();
-    // The signed angle of the ground under the player in degrees: positive when something rises ahead at
-    // foot level, negative otherwise (as is with `ignoreEnvironment`).
+    // The angle of the ground under the player in degrees; signed, unless `ignoreEnvironment`: positive when
+    // something rises ahead at foot level, negative otherwise.
     float CalculateGroundRelativeAngle(bool ignoreEnvironment);
     // Whether something above `position` leaves no room to stand up (crouched) or to jump (standing).
     bool PreventStandingInLowHeadroom(engine::Vector3 position);
