@@ -114,3 +114,18 @@ static void BM_InstantiateFiftyObjectTemplate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InstantiateFiftyObjectTemplate)->Unit(benchmark::kMicrosecond);
+
+// A scene change: 5,000 objects whose behaviours have not started yet leave the world at once.
+static void BM_DestroySceneOfFiveThousandObjects(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        for (int i = 0; i < 5000; ++i) world->CreateGameObject("o")->AddComponent<Linked>();
+        state.ResumeTiming();
+        world->DestroyObjectsForSceneChange();
+        state.PauseTiming();
+        world.reset();  // the world's own teardown is not measured
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DestroySceneOfFiveThousandObjects)->Unit(benchmark::kMillisecond);

@@ -97,7 +97,9 @@ private:
     unsigned m_stepFlags = 0;
     bool m_awoken = false;
     bool m_started = false;
-    bool m_startQueued = false;
+    bool m_startQueued = false;     // Start is due
+    bool m_inStartQueue = false;    // a queue entry points here (possibly stale)
+    bool m_hasInvocations = false;
     bool m_enabledCalled = false;   // OnEnable ran and OnDisable has not yet
     int m_phaseSlot[3] = {-1, -1, -1};
     int m_routineCount = 0;

@@ -150,8 +150,9 @@ void World::Activate(Behaviour& behaviour) {
         }
         if (!behaviour.m_enabledCalled) return;  // disabled itself
         if (!behaviour.m_started) {
-            if (!behaviour.m_startQueued) {
-                behaviour.m_startQueued = true;
+            behaviour.m_startQueued = true;
+            if (!behaviour.m_inStartQueue) {
+                behaviour.m_inStartQueue = true;
                 m_startQueue.push_back(&behaviour);
             }
         } else {
@@ -192,14 +193,16 @@ void World::RemoveFromPhases(Behaviour& behaviour) {
 }
 
 void World::RunStarts() {
-    // Starts may enable further behaviours; those start in the same pass, before any step. The queue being
-    // worked through is a member so that a behaviour destroyed meanwhile can clear its entry.
+    // Starts may enable further behaviours; those start in the same pass, before any step. Entries are
+    // references, so a behaviour destroyed meanwhile reads as empty.
     for (int pass = 0; pass < 64 && !m_startQueue.empty(); ++pass) {
         m_starting.clear();
         m_starting.swap(m_startQueue);
         for (std::size_t i = 0; i < m_starting.size(); ++i) {
-            Behaviour* behaviour = m_starting[i];
-            if (!behaviour || !behaviour->m_startQueued) continue;
+            Behaviour* behaviour = m_starting[i].get();
+            if (!behaviour) continue;
+            behaviour->m_inStartQueue = false;
+            if (!behaviour->m_startQueued) continue;
             behaviour->m_startQueued = false;
             behaviour->m_started = true;
             try {
@@ -207,7 +210,7 @@ void World::RunStarts() {
             } catch (...) {
                 ReportException("Start", *behaviour);
             }
-            if (m_starting[i] && behaviour->m_enabledCalled) AddToPhases(*behaviour);
+            if (m_starting[i].get() && behaviour->m_enabledCalled) AddToPhases(*behaviour);
         }
         m_starting.clear();
     }
@@ -264,6 +267,7 @@ void World::AddInvoke(Behaviour& owner, const std::string& operation, float dela
         Log::Error("Trying to Invoke method: {}.{} couldn't be called.", info ? info->name : owner.name, operation);
         return;
     }
+    owner.m_hasInvocations = true;
     m_invocations.push_back({&owner, operation, m_time.time + std::max(0.0f, delay),
                              repeat, m_time.frameCount});
 }
@@ -481,18 +485,15 @@ void World::DestroyImmediate(Object* object) {
 }
 
 void World::DestroyBehaviourState(Behaviour& behaviour) {
+    // Each list is searched only when it may hold the behaviour: a scene change destroys thousands.
     Deactivate(behaviour);
-    StopRoutines(behaviour, nullptr);
-    for (auto& state : m_routines)
-        if (state->owner == &behaviour) state->owner = nullptr;
-    CancelInvokes(behaviour, nullptr);
-    for (auto& invocation : m_invocations)
-        if (invocation.owner == &behaviour) invocation.cancelled = true;
-    for (auto& queued : m_startQueue)
-        if (queued == &behaviour) queued = nullptr;
-    for (auto& queued : m_starting)
-        if (queued == &behaviour) queued = nullptr;
-    behaviour.m_startQueued = false;
+    if (behaviour.m_routineCount > 0) {
+        StopRoutines(behaviour, nullptr);
+        for (auto& state : m_routines)
+            if (state->owner == &behaviour) state->owner = nullptr;  // a running one ends after it returns
+    }
+    if (behaviour.m_hasInvocations) CancelInvokes(behaviour, nullptr);
+    behaviour.m_startQueued = false;  // its queue entry reads empty once the behaviour is gone
     if (behaviour.m_awoken) {
         try {
             behaviour.OnDestroy();

@@ -164,8 +164,8 @@ private:
 
     std::vector<Behaviour*> m_phases[3];
     bool m_phaseDirty[3] = {false, false, false};
-    std::vector<Behaviour*> m_startQueue;
-    std::vector<Behaviour*> m_starting;
+    std::vector<Ref<Behaviour>> m_startQueue;
+    std::vector<Ref<Behaviour>> m_starting;
 
     std::vector<std::unique_ptr<detail::RoutineState>> m_routines;
     int m_lastRoutineId = 0;
