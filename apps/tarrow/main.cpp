@@ -9,6 +9,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 #include "game/core/player/CameraControllerReplay.h"
+#include "game/core/player/CharacterControllerReplay.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Tarrow FPS - a level-based first-person shooter"};
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
     app.add_option("--assets", assetFolder, "asset folder (default: the source tree's assets/, or $TARROW_ASSETS)");
     app.add_option("--prefs", prefsPath, "preferences store (default: $XDG_DATA_HOME/tarrow/preferences.sqlite3)");
     std::string replay;
-    app.add_option("--replay", replay, "drive the first-person look from an input script (docs/input.md), headless")
+    app.add_option("--replay", replay,
+                   "input script (docs/input.md) to play headless: with --scene it drives the scene's player and "
+                   "prints his state, position and events; without, it drives the first-person look alone")
         ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
     if (!assetFolder.empty()) engine::AssetStore::SetFolder(assetFolder);
@@ -37,6 +40,14 @@ int main(int argc, char** argv) {
         return errors.empty() ? 0 : 1;
     }
 
+    if (!replay.empty() && !sceneName.empty()) {
+        Tarrow::Core::Player::PlayerReplayOptions options;
+        options.sceneName = sceneName;
+        options.scriptPath = replay;
+        if (app.count("--frames")) options.frames = frames;
+        if (app.count("--frame-time")) options.frameSeconds = frameTime;
+        return Tarrow::Core::Player::RunPlayerReplay(options).ok ? 0 : 1;
+    }
     if (!replay.empty()) {
         Tarrow::Core::Player::LookReplayOptions options;
         options.scriptPath = replay;
