@@ -211,14 +211,16 @@ void PhysicsWorld::Sync(bool full) {
             if (c->m_Enabled) SyncCollider(*c);
         m_Fresh.clear();
     } else {
+        // Bodies first: a collider's place on its body is measured from where the body is.
+        const bool moved = Transform::anyChangeVersion() != m_SyncedChange;
+        if (moved)
+            for (Rigidbody* b : m_Bodies) SyncBody(*b);
         for (Collider* c : m_Fresh)
             if (c->m_Enabled) SyncCollider(*c);
         m_Fresh.clear();
-        if (Transform::anyChangeVersion() != m_SyncedChange) {
-            for (Rigidbody* b : m_Bodies) SyncBody(*b);
+        if (moved)
             for (Collider* c : m_Colliders)
                 if (c->m_Enabled) SyncPose(*c);
-        }
     }
     m_SyncedChange = Transform::anyChangeVersion();
 }

@@ -158,6 +158,11 @@ TEST_F(Bodies, MovingADynamicBodysTransformTeleportsIt) {
     rb->SetPosition({-4, 0, 0});
     EXPECT_EQ(rb->transform().position(), Vector3(-4, 0, 0));
     EXPECT_TRUE(Physics::CheckSphere({-4, 0, 0}, 0.1f));
+    // A body made and moved before any step: its collider goes along, not off by the move.
+    Rigidbody* fresh = Floating("fresh", {30, 0, 0});
+    fresh->transform().SetPosition({40, 0, 0});
+    EXPECT_TRUE(Physics::CheckSphere({40, 0, 0}, 0.1f));
+    EXPECT_FALSE(Physics::CheckSphere({50, 0, 0}, 0.1f));
 }
 
 TEST_F(Bodies, DragSlowsTheBody) {
