@@ -81,7 +81,6 @@ struct BodyRec {
     btTransform moveTarget;
     btVector3 velocityBefore{0, 0, 0};
     btScalar sweepRadius = 0;  // half the body's thinnest extent; 0 without solid colliders
-    btVector3 sweepCentre{0, 0, 0};  // middle of its shape, in the body's frame
 };
 
 struct PairKey {
@@ -159,7 +158,7 @@ struct PhysicsScene::Impl {
     void BreakPairsOf(uint32_t colliderIndex);
     void Refilter(btCollisionObject* object);
     void GatherContacts();
-    // Pulls a body that crossed something within one step back to where it met it.
+    // Stops a body that met something during its step at the contact, not inside it or beyond it.
     void ClampFastMotion();
 };
 

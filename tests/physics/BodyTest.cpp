@@ -149,6 +149,78 @@ TEST_F(Bodies, FastSmallBodiesDoNotPassThroughThinWalls) {
     EXPECT_NEAR(stone->transform().position().y, -9.9f, 0.05f);
 }
 
+// A body arriving at 30 units a step (0.6 a step) on a floor or a wall.
+enum class Arrival { BoxFloor, MeshFloor, Terrain, Wall };
+struct ArrivalCase {
+    const char* name;
+    bool capsule;  // else a unit box
+    Arrival onto;
+};
+class FastArrivals : public Bodies, public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(FastArrivals, StopAtTheContactOnTheirFirstStepThere) {
+    const ArrivalCase& c = GetParam();
+    const bool wall = c.onto == Arrival::Wall;
+    if (c.onto == Arrival::BoxFloor) Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+    if (c.onto == Arrival::Wall) Box("wall", {0.5f, 0, 0}, {1, 10, 10});  // its face at x = 0
+    if (c.onto == Arrival::MeshFloor) {
+        auto plane = NewMesh("plane");
+        FillPrimitiveMesh(*plane, PrimitiveType::Plane);
+        MeshObject("floor", plane);
+    }
+    if (c.onto == Arrival::Terrain) {
+        auto data = std::make_shared<TerrainData>();
+        world.AddAsset(data);
+        data->SetHeightmapResolution(3);
+        data->SetSize({20, 4, 20});
+        GameObject* terrain = Make("terrain");
+        terrain->transform().SetPosition({-10, 0, -10});  // flat at y = 0
+        terrain->AddComponent<TerrainCollider>()->terrainData = data.get();
+    }
+    // Distance of the body's centre from the surface, and where it comes to rest.
+    auto gap = [&](Vector3 p) { return wall ? -p.x : p.y; };
+    const float rest = c.capsule ? 1.0f : 0.5f;  // half the capsule's height (the wall meets its side: 0.5)
+    const float restGap = wall ? 0.5f : rest;
+    GameObject* o = Make(c.capsule ? "capsule" : "box");
+    const float start = restGap + 3.1f;  // reached halfway through the sixth step
+    o->transform().SetPosition(wall ? Vector3(-start, 0, 0.3f) : Vector3(0.3f, start, 0.2f));
+    if (c.capsule) o->AddComponent<CapsuleCollider>();
+    else o->AddComponent<BoxCollider>();
+    Rigidbody* rb = Body(o);
+    rb->SetFreezeRotation(true);
+    rb->useGravity = !wall;
+    const Vector3 travel = wall ? Vector3(1, 0, 0) : Vector3(0, -1, 0);
+    rb->SetVelocity(travel * 30.0f);
+    // Where it would be without the surface (velocity first, then position, as the integrator does).
+    float freeGap = start, freeSpeed = 30.0f;
+    bool arrived = false;
+    for (int step = 1; step <= 40; ++step) {
+        PhysicsSteps(1);
+        if (!wall) freeSpeed += 9.81f * 0.02f;
+        freeGap -= freeSpeed * 0.02f;
+        const float now = gap(o->transform().position());
+        EXPECT_GT(now, restGap - 0.01f) << c.name << ": buried at step " << step;
+        if (freeGap <= restGap) {
+            EXPECT_NEAR(now, restGap, 0.01f) << c.name << (arrived ? ": moved off the contact at step "
+                                                                  : ": not at the contact on the first step there, ")
+                                             << step;
+            arrived = true;
+        }
+    }
+    EXPECT_LT(rb->velocity().magnitude(), 0.05f) << c.name << ": at rest, without a bounce";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FastArrivals,
+                         ::testing::Values(ArrivalCase{"capsule_on_box_floor", true, Arrival::BoxFloor},
+                                           ArrivalCase{"box_on_box_floor", false, Arrival::BoxFloor},
+                                           ArrivalCase{"capsule_on_mesh_floor", true, Arrival::MeshFloor},
+                                           ArrivalCase{"box_on_mesh_floor", false, Arrival::MeshFloor},
+                                           ArrivalCase{"capsule_on_terrain", true, Arrival::Terrain},
+                                           ArrivalCase{"box_on_terrain", false, Arrival::Terrain},
+                                           ArrivalCase{"capsule_into_wall", true, Arrival::Wall},
+                                           ArrivalCase{"box_into_wall", false, Arrival::Wall}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Bodies, MovingADynamicBodysTransformTeleportsIt) {
     Rigidbody* rb = Floating("ball", {0, 0, 0});
     rb->SetVelocity({1, 0, 0});
@@ -242,7 +314,7 @@ TEST_F(Bodies, MeshesWithBadIndicesAreReportedByName) {
     EXPECT_EQ(capture.Count("'broken'", LogLevel::Error), 1);
 }
 
-TEST_F(Bodies, SlideOverAMeshFloorWithoutHoppingAtItsInnerEdges) {
+TEST_F(Bodies, SlideOverAMeshFloorWithoutHoppingOrCatchingAtItsInnerEdges) {
     auto plane = NewMesh("plane");
     FillPrimitiveMesh(*plane, PrimitiveType::Plane);  // 200 triangles
     MeshObject("floor", plane);
@@ -251,30 +323,46 @@ TEST_F(Bodies, SlideOverAMeshFloorWithoutHoppingAtItsInnerEdges) {
         Rigidbody* body;
         float restingY;
     };
-    std::vector<Slider> sliders;
-    for (int kind = 0; kind < 2; ++kind) {
-        GameObject* o = Make(kind == 0 ? "box" : "capsule");
-        o->transform().SetPosition({-4.5f, kind == 0 ? 0.5f : 1.0f, 3.0f * kind - 1.5f});
-        if (kind == 0) o->AddComponent<BoxCollider>();
-        else o->AddComponent<CapsuleCollider>();
-        Rigidbody* rb = Body(o);
-        rb->SetFreezeRotation(true);
-        sliders.push_back({o, rb, 0});
-    }
-    PhysicsSteps(20);
-    for (Slider& s : sliders) s.restingY = s.object->transform().position().y;
-    for (int i = 0; i < 60; ++i) {
-        for (Slider& s : sliders) {
-            Vector3 v = s.body->velocity();
-            s.body->SetVelocity({6, v.y, v.z});
+    // At 20 units a second the bodies are swept each step: the sweep must not catch on the edges between the
+    // triangles, not even while the bodies are still a little deep in the floor, as after a landing.
+    struct Run {
+        float speed, buried;
+    };
+    for (Run run : {Run{6, 0}, Run{20, 0}, Run{20, 0.04f}}) {
+        std::vector<Slider> sliders;
+        for (int kind = 0; kind < 2; ++kind) {
+            GameObject* o = Make(kind == 0 ? "box" : "capsule");
+            o->transform().SetPosition({-4.5f, kind == 0 ? 0.5f : 1.0f, 3.0f * kind - 1.5f});
+            if (kind == 0) o->AddComponent<BoxCollider>();
+            else o->AddComponent<CapsuleCollider>();
+            Rigidbody* rb = Body(o);
+            rb->SetFreezeRotation(true);
+            sliders.push_back({o, rb, 0});
         }
-        PhysicsSteps(1);
+        PhysicsSteps(20);
         for (Slider& s : sliders) {
-            EXPECT_LT(s.object->transform().position().y - s.restingY, 0.01f) << s.object->name << " step " << i;
-            EXPECT_LT(s.body->velocity().y, 0.2f) << s.object->name << " step " << i;
+            s.restingY = s.object->transform().position().y;
+            s.body->SetPosition(s.body->position() - Vector3(0, run.buried, 0));
+        }
+        const std::string what = std::to_string(run.speed) + (run.buried > 0 ? ", buried" : "");
+        const int steps = static_cast<int>(7.0f / (run.speed * 0.02f));
+        for (int i = 0; i < steps; ++i) {
+            for (Slider& s : sliders) {
+                Vector3 v = s.body->velocity();
+                s.body->SetVelocity({run.speed, v.y, v.z});
+            }
+            PhysicsSteps(1);
+            for (Slider& s : sliders) {
+                EXPECT_LT(std::fabs(s.object->transform().position().y - s.restingY), run.buried + 0.01f)
+                    << s.object->name << " at " << what << ", step " << i;
+                EXPECT_LT(s.body->velocity().y, 0.2f) << s.object->name << " at " << what << ", step " << i;
+            }
+        }
+        for (Slider& s : sliders) {
+            EXPECT_GT(s.object->transform().position().x, 2.0f) << s.object->name << " at " << what << " slid across";
+            Object::DestroyImmediate(s.object);
         }
     }
-    EXPECT_GT(sliders[0].object->transform().position().x, 2.0f) << "it did slide across";
 }
 
 TEST_F(Bodies, MeshesOnKinematicBodiesKeepTheirTrianglesUntilTheBodyMoves) {
