@@ -160,6 +160,8 @@ struct PhysicsScene::Impl {
     void GatherContacts();
     // Stops a body that met something during its step at the contact, not inside it or beyond it.
     void ClampFastMotion();
+    // Moves a body out of what it overlaps; false when it is still buried after a few tries.
+    bool PushOut(BodyRec& b);
 };
 
 }  // namespace engine::physics

@@ -585,6 +585,62 @@ void PhysicsScene::Impl::ClampFastMotion() {
     }
 }
 
+namespace {
+// How deep a body may rest in what it touches; deeper, it is still being pushed out.
+constexpr btScalar kRestingPenetration = 0.001f;
+
+// The deepest overlap of a body with the solid colliders it may touch, and the way out of it.
+struct DeepestOverlap : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self;
+    btBroadphaseProxy* selfProxy;
+    const btOverlapFilterCallback* filter;
+    btScalar depth = 0;
+    btVector3 out{0, 0, 0};
+    DeepestOverlap(const btCollisionObject* me, const btOverlapFilterCallback* f)
+        : self(me), selfProxy(const_cast<btBroadphaseProxy*>(me->getBroadphaseHandle())), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return other != self && other->hasContactResponse() && filter->needBroadphaseCollision(selfProxy, proxy);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (-cp.getDistance() > depth) {
+            depth = -cp.getDistance();
+            // The normal points from the second object toward the first.
+            out = w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        }
+        return 0;
+    }
+};
+}  // namespace
+
+bool PhysicsScene::Impl::PushOut(BodyRec& b) {
+    btRigidBody& rb = *b.rigidBody;
+    if (b.children.empty() || !b.settings.detectCollisions || !rb.getBroadphaseHandle()) return true;
+    auto place = [&](const btTransform& t) {
+        rb.setWorldTransform(t);
+        rb.setInterpolationWorldTransform(t);
+        world->updateSingleAabb(&rb);
+    };
+    const btTransform start = rb.getWorldTransform();
+    // One overlap at a time, deepest first: a body in a corner comes out of the floor, then out of the wall.
+    for (int attempt = 0; attempt <= 4; ++attempt) {
+        DeepestOverlap overlap(&rb, filter.get());
+        world->contactTest(&rb, overlap);
+        if (overlap.depth <= kRestingPenetration) {
+            if (attempt > 0) PlaceFollowers(b);
+            return true;
+        }
+        if (attempt == 4) break;
+        btTransform t = rb.getWorldTransform();
+        t.setOrigin(t.getOrigin() + overlap.out * overlap.depth);
+        place(t);
+    }
+    // Wedged: it stays where it was.
+    place(start);
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Contacts
 
@@ -1137,10 +1193,17 @@ void PhysicsScene::AddExplosionForce(BodyId id, float power, Vector3 centre, flo
 void PhysicsScene::Sleep(BodyId id) {
     BodyRec* b = m_Impl->Body(id);
     if (!b || b->settings.isKinematic) return;
-    b->rigidBody->setLinearVelocity(btVector3(0, 0, 0));
-    b->rigidBody->setAngularVelocity(btVector3(0, 0, 0));
-    b->rigidBody->clearForces();
-    b->rigidBody->forceActivationState(ISLAND_SLEEPING);
+    btRigidBody& rb = *b->rigidBody;
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+    rb.clearForces();
+    // Asleep, a body is no longer pushed out of what it overlaps: one that landed a little buried would stay
+    // buried. It is moved out first; one that cannot be (wedged between colliders) stays awake for the solver.
+    if (rb.getActivationState() != ISLAND_SLEEPING && !m_Impl->PushOut(*b)) {
+        rb.activate(true);
+        return;
+    }
+    rb.forceActivationState(ISLAND_SLEEPING);
 }
 
 void PhysicsScene::WakeUp(BodyId id) {

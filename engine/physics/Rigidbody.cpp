@@ -147,7 +147,18 @@ void Rigidbody::AddExplosionForce(float explosionForce, Vector3 explosionPositio
 
 void Rigidbody::Sleep() {
     Sync();
-    if (auto* scene = Scene()) scene->Sleep(m_Id);
+    physics::PhysicsScene* scene = Scene();
+    if (!scene) return;
+    // Falling asleep may move the body out of what it is buried in, measured against where things are now.
+    if (!scene->IsSleeping(m_Id)) m_World->SyncForQuery();
+    const Vector3 before = scene->GetBodyPose(m_Id).position;
+    scene->Sleep(m_Id);
+    // A sleeping body's pose is not written back after the steps: its transform follows at once.
+    const Vector3 after = scene->GetBodyPose(m_Id).position;
+    if (after.x != before.x || after.y != before.y || after.z != before.z) {
+        transform().SetPosition(after);
+        m_PoseVersion = transform().changeVersion();
+    }
 }
 
 void Rigidbody::WakeUp() {

@@ -221,6 +221,51 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FastArrivals,
                                            ArrivalCase{"box_into_wall", false, Arrival::Wall}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Bodies, PuttingABuriedBodyToSleepMovesItOutFirst) {
+    // A landing may end a step with the body a little in the ground; asleep, it would stay there.
+    Box("floor", {0, -0.5f, 0}, {40, 1, 40});
+    Box("wall", {5.5f, 2, 0}, {1, 4, 4});  // its face at x = 5
+    auto plane = NewMesh("plane");
+    FillPrimitiveMesh(*plane, PrimitiveType::Plane);
+    MeshObject("mesh floor", plane, {0, 1, 10});
+    struct Case {
+        const char* what;
+        bool capsule;
+        Vector3 buried, rest;
+    };
+    const Case cases[] = {
+        {"a capsule in the floor", true, {0, 0.85f, 0}, {0, 1, 0}},
+        {"a box in a mesh floor", false, {0.3f, 1.4f, 10.2f}, {0.3f, 1.5f, 10.2f}},
+        {"a box in the floor and the wall", false, {4.6f, 0.4f, 0}, {4.5f, 0.5f, 0}},
+    };
+    for (const Case& c : cases) {
+        GameObject* o = Make(c.what);
+        o->transform().SetPosition(c.buried);
+        if (c.capsule) o->AddComponent<CapsuleCollider>();
+        else o->AddComponent<BoxCollider>();
+        Rigidbody* rb = Body(o);
+        rb->SetFreezeRotation(true);
+        rb->Sleep();
+        EXPECT_TRUE(rb->IsSleeping()) << c.what;
+        EXPECT_LT((rb->position() - c.rest).magnitude(), 0.015f) << c.what;
+        EXPECT_EQ(o->transform().position(), rb->position()) << c.what << ": the transform follows";
+        PhysicsSteps(10);
+        EXPECT_TRUE(rb->IsSleeping()) << c.what;
+        EXPECT_LT((o->transform().position() - c.rest).magnitude(), 0.015f) << c.what;
+        Object::DestroyImmediate(o);
+    }
+    // Wedged between two walls it cannot be freed: it stays awake for the solver, at rest.
+    Box("left", {19.9f, 0.5f, 0}, {1, 1, 1});
+    Box("right", {21.1f, 0.5f, 0}, {1, 1, 1});
+    Rigidbody* wedged = Body(Box("wedged", {20.5f, 2.5f, 0}, {1, 1, 1}));
+    wedged->transform().SetPosition({20.5f, 0.5f, 0});
+    wedged->SetVelocity({0, -1, 0});
+    wedged->Sleep();
+    EXPECT_FALSE(wedged->IsSleeping());
+    EXPECT_EQ(wedged->position(), Vector3(20.5f, 0.5f, 0)) << "left where it was";
+    EXPECT_EQ(wedged->velocity(), Vector3(0, 0, 0));
+}
+
 TEST_F(Bodies, MovingADynamicBodysTransformTeleportsIt) {
     Rigidbody* rb = Floating("ball", {0, 0, 0});
     rb->SetVelocity({1, 0, 0});
