@@ -286,6 +286,8 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
         auto [it, inserted] = startsInside.try_emplace(c.index, false);
         if (!inserted) return it->second;
         if (c.shape->isConvex()) {
+            // GJK measures from the sphere's centre to the shape's core (the shape less its margin); no distance
+            // means the centre lies in or on the core, so inside. The depth of the overlap (EPA) is not needed.
             const auto* convex = static_cast<const btConvexShape*>(c.shape.get());
             btGjkEpaSolver2::sResults result;
             btSphereShape point(0);

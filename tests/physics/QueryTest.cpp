@@ -306,6 +306,85 @@ TEST_F(Queries, SphereCastsSweepTheSphereAndFillBoundedBuffers) {
     EXPECT_EQ(hit.gameObject()->name, "box2");
 }
 
+// A sphere cast of radius 0.3 toward +z at a collider whose near face lies `face` before its centre, with a
+// wall 3 units behind it.
+struct SphereStart {
+    const char* name;
+    int shape;  // 0 box, 1 sphere, 2 capsule, 3 convex hull, 4 capsule of a body, 5 mesh quad facing -z
+    float face;
+};
+class SphereCastStarts : public Queries, public ::testing::WithParamInterface<SphereStart> {};
+
+TEST_P(SphereCastStarts, LeaveOutWhatTheyOverlapAndStrikeWhatTheyStartNear) {
+    const SphereStart& c = GetParam();
+    auto cube = NewMesh("cube");
+    FillPrimitiveMesh(*cube, PrimitiveType::Cube);
+    auto quads = NewMesh("quads");
+    FillTwoQuads(*quads);
+    GameObject* target = c.shape == 5 ? MeshObject("target", quads) : Make("target");
+    switch (c.shape) {
+        case 0: target->AddComponent<BoxCollider>(); break;
+        case 1: target->AddComponent<SphereCollider>(); break;
+        case 2: target->AddComponent<CapsuleCollider>(); break;
+        case 3: {
+            auto* hull = target->AddComponent<MeshCollider>();
+            hull->sharedMesh = cube.get();
+            hull->convex = true;
+            break;
+        }
+        case 4:
+            target->AddComponent<CapsuleCollider>();
+            Body(target)->isKinematic = true;
+            break;
+    }
+    Box("wall", {0, 0, 3}, {2, 2, 0.2f});
+    const float radius = 0.3f;
+    struct Start {
+        const char* what;
+        float z;  // of the sphere's centre
+        bool strikesTarget;
+    } starts[] = {
+        {"overlapping the near face", -c.face - radius + 0.05f, false},
+        {"0.02 short of the near face", -c.face - radius - 0.02f, true},
+        {"at the centre", 0.0f, false},
+    };
+    for (const Start& s : starts) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::SphereCast({0, 0, s.z}, radius, {0, 0, 1}, hit, 10.0f)) << c.name << ", " << s.what;
+        if (!s.strikesTarget) {
+            EXPECT_EQ(hit.gameObject()->name, "wall") << c.name << ", " << s.what;
+            continue;
+        }
+        EXPECT_EQ(hit.collider->gameObject().name, "target") << c.name << ", " << s.what;
+        EXPECT_NEAR(hit.distance, 0.02f, 0.01f) << c.name << ", " << s.what;
+        EXPECT_EQ(hit.triangleIndex >= 0, c.shape == 5) << c.name << ", " << s.what;
+        EXPECT_EQ(Physics::SphereCastAll({0, 0, s.z}, radius, {0, 0, 1}, 10.0f).size(), 2u) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SphereCastStarts,
+                         ::testing::Values(SphereStart{"box", 0, 0.5f}, SphereStart{"sphere", 1, 0.5f},
+                                           SphereStart{"capsule", 2, 0.5f}, SphereStart{"hull", 3, 0.5f},
+                                           SphereStart{"body_capsule", 4, 0.5f}, SphereStart{"mesh", 5, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Queries, AGroundCheckFromABodysCentreSeesTheGroundNotItsOwnCapsule) {
+    // The player's ground check: a sphere cast down from the middle of his own capsule, right on its axis.
+    Box("ground", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject* player = Make("player");
+    player->transform().SetPosition({0, 0.9f, 0});
+    auto* capsule = player->AddComponent<CapsuleCollider>();
+    capsule->radius = 0.4f;
+    capsule->height = 1.8f;
+    Body(player)->SetFreezeRotation(true);
+    for (float radius : {0.36f, 0.4f, 0.6f}) {  // thinner than the capsule, as wide, wider
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::SphereCast({0, 0.9f, 0}, radius, {0, -1, 0}, hit, 1.0f)) << radius;
+        EXPECT_EQ(hit.gameObject()->name, "ground") << radius;
+        EXPECT_NEAR(hit.distance, 0.9f - radius, 0.01f) << radius;
+    }
+}
+
 TEST_F(Queries, LinecastsEndAtTheirEndPoint) {
     Box("box", {0, 0, 5});
     RaycastHit hit;
