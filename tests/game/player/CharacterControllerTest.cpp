@@ -199,6 +199,8 @@ using Tarrow::Core::Player::MotionState;
 
 class TestRange : public testing_support::TestRangeTest {
 protected:
+    // The player's centre above the ground he stands on: half his capsule.
+    static constexpr float kStandingHeight = 0.9f;
     bool sawFlying = false;
 
     // Walks forward until the player has landed somewhere lower and stood there a moment.
@@ -252,6 +254,7 @@ protected:
 struct WalkOff {
     const char* spot;
     bool hurts;
+    bool ontoFlatGround;
 };
 class WalkingOff : public TestRange, public ::testing::WithParamInterface<WalkOff> {};
 
@@ -266,10 +269,13 @@ TEST_P(WalkingOff, ReportsTheLandingTheDropDeserves) {
     }
     EXPECT_TRUE(sawFlying) << "a fall deeper than a capsule height plus the step offset is flying";
     ASSERT_EQ(landings.size(), 1u);
+    // The landing finds him standing on the ground, not sunk into it, however fast he came down.
+    if (c.ontoFlatGround) {
+        EXPECT_NEAR(landingHeights[0], kStandingHeight, 0.01f) << c.spot;
+    }
     if (c.hurts) {
-        // The fall is measured from where the ground was lost to where it was found again: within a few tenths
-        // of the drop (the capsule sinks briefly into the ground at 26 units per second).
-        EXPECT_NEAR(fallDistances[0], 6.0f, 0.35f);
+        // The fall counts from where the ground check lost the ground, a little way down past the edge.
+        EXPECT_NEAR(fallDistances[0], 5.85f, 0.15f);
         EXPECT_EQ(landings[0], FallDamageFor(fallDistances[0]));
         EXPECT_GT(landings[0], 50.0f);
     } else {
@@ -278,15 +284,53 @@ TEST_P(WalkingOff, ReportsTheLandingTheDropDeserves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, WalkingOff,
-                         ::testing::Values(WalkOff{"Spot Tower", true},              // the 6-unit drop
-                                           WalkOff{"Spot Ledge", false},             // the 3-unit ledge
-                                           WalkOff{"Spot Low Step", false},          // 0.5 units
-                                           WalkOff{"Spot Tower Slope Side", false}),  // 6 units, onto the steep slope
+                         ::testing::Values(WalkOff{"Spot Tower", true, true},               // the 6-unit drop
+                                           WalkOff{"Spot Ledge", false, true},              // the 3-unit ledge
+                                           WalkOff{"Spot Low Step", false, true},           // 0.5 units
+                                           WalkOff{"Spot Tower Slope Side", false, false}),  // onto the steep slope
                          [](const auto& info) {
                              std::string name = info.param.spot;
                              std::erase(name, ' ');
                              return name;
                          });
+
+// Stepping off the top of a drop, the player starts his fall at the top's standing height: he is put there, just
+// past the edge, before his first frame, and falls down the face to the flat ground.
+struct DropCase {
+    const char* what;
+    const char* from;  // the range's object whose top and +z face make the drop; null: the open ground
+    float height;      // above the flat ground, for a drop over the open ground
+    float report;
+};
+class Dropping : public TestRange, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(Dropping, ReportsExactlyWhatTheHeightDeserves) {
+    const DropCase& c = GetParam();
+    Load();
+    ASSERT_FALSE(HasFatalFailure());
+    const engine::Bounds ground = world.Find("Ground")->GetComponent<engine::Collider>()->bounds();
+    engine::Vector3 start = world.Find("Spot Open Ground")->transform().position();
+    start.y = ground.max().y + c.height + kStandingHeight;
+    if (c.from) {
+        const engine::Bounds top = world.Find(c.from)->GetComponent<engine::Collider>()->bounds();
+        const float radius = player->GetComponent<engine::CapsuleCollider>()->radius;
+        start = {top.center.x, top.max().y + kStandingHeight, top.max().z + radius + 0.1f};
+    }
+    const float drop = start.y - kStandingHeight - ground.max().y;
+    player->transform().SetPosition(start);
+    ASSERT_TRUE(Until([&] { return !landings.empty(); }, 3.0f)) << c.what << ": never landed";
+    EXPECT_NEAR(fallDistances[0], drop, 0.01f) << c.what;
+    EXPECT_EQ(landings, std::vector<float>{c.report}) << c.what << ", a fall of " << fallDistances[0];
+    Seconds(1.0f);
+    EXPECT_NEAR(Position().y, ground.max().y + kStandingHeight, 0.005f) << c.what << ": standing on the ground";
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, Dropping,
+                         ::testing::Values(DropCase{"TheTowersSixUnits", "Tower", 0, 59.0f},
+                                           DropCase{"TheLedgesThreeUnits", "Ledge", 0, 0.0f},
+                                           // No drop in the range is 4 high; this one lands 4.001 below its start.
+                                           DropCase{"FourUnitsOntoTheGround", nullptr, 4, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(TestRange, LandingsAfterFallsOfExactHeights) {
     // The fall's start is set above the standing player, as if he had just come down from there: the frame step
@@ -297,7 +341,6 @@ TEST_F(TestRange, LandingsAfterFallsOfExactHeights) {
         std::vector<float> reports;
     };
     const Case cases[] = {
-        {6.0f, false, {59.0f}},
         {4.0f, false, {0.0f}},  // exactly the threshold does not hurt
         {4.5f, false, {15.0f}},
         {10.0f, true, {0.0f}},  // steep ground never hurts
@@ -349,6 +392,9 @@ TEST_P(Jumping, JumpsOnlyWhenAllowed) {
         EXPECT_EQ(jumps, 1);
         EXPECT_GT(highest - startY, 0.4f);
         EXPECT_EQ(landings, std::vector<float>{0.0f}) << "a landing after a jump is reported, harmless";
+        // He lands on the ground and is put to sleep there, not a little way into it.
+        EXPECT_NEAR(Position().y, kStandingHeight, 0.005f);
+        EXPECT_TRUE(body->IsSleeping());
     } else {
         EXPECT_EQ(preJumps, 0);
         EXPECT_EQ(jumps, 0);

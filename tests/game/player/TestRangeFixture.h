@@ -30,6 +30,7 @@ public:  // table-driven cases drive the range through these
     // What the controller raised, in order.
     std::vector<float> landings;
     std::vector<float> fallDistances;  // the measured height of each landing
+    std::vector<float> landingHeights;  // where the player's centre was as each landing was judged
     int preJumps = 0;
     int jumps = 0;
     int preJumpFrame = -1, jumpFrame = -1;
@@ -61,6 +62,7 @@ public:  // table-driven cases drive the range through these
         player->LandingEvent.Subscribe([this](float damage) {
             landings.push_back(damage);
             fallDistances.push_back(player->m_FallDistance);
+            landingHeights.push_back(Position().y);
         });
         player->PreJumpEvent.Subscribe([this] {
             ++preJumps;
