@@ -1,4 +1,4 @@
-// Data files: scenes, templates and named assets read from JSON (comments allowed) into objects,
+// Data files: scenes, templates and named assets read from JSON (comments allowed) or by other modules' loaders,
 // whole or not at all, with errors that say file, place and line; the asset store that loads each once.
 #pragma once
 
