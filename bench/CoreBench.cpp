@@ -32,6 +32,12 @@ public:
     Ref<GameObject> partner;
     std::vector<Ref<Transform>> points;
 };
+// Nanoseconds per item of one iteration.
+benchmark::Counter PerItem(int count) {
+    return benchmark::Counter(static_cast<double>(count),
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                              benchmark::Counter::kIs1000);
+}
 }  // namespace
 
 TARROW_REFLECT(EmptySteps, engine::Behaviour, [](auto&) {});
@@ -54,8 +60,7 @@ static void BM_FrameStepOfEmptyBehaviours(benchmark::State& state) {
     world.Step(0.02f);
     for (auto _ : state) world.Step(0.02f);
     state.counters["ns_per_behaviour"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
+        PerItem(count);
 }
 BENCHMARK(BM_FrameStepOfEmptyBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -68,8 +73,7 @@ static void BM_FrameStepOfUpdateOnlyBehaviours(benchmark::State& state) {
     world.Step(0.01f);
     for (auto _ : state) world.Step(0.01f);
     state.counters["ns_per_behaviour"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
+        PerItem(count);
 }
 BENCHMARK(BM_FrameStepOfUpdateOnlyBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -84,8 +88,7 @@ static void BM_RoutineResume(benchmark::State& state) {
     world.Step(0.01f);
     for (auto _ : state) world.Step(0.01f);
     state.counters["ns_per_resume"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
+        PerItem(count);
 }
 BENCHMARK(BM_RoutineResume)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -4,10 +4,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 #include "game/core/player/CameraControllerReplay.h"
+#include "game/core/player/CharacterControllerReplay.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Tarrow FPS - a level-based first-person shooter"};
@@ -24,9 +26,13 @@ int main(int argc, char** argv) {
     app.add_option("--assets", assetFolder, "asset folder (default: the source tree's assets/, or $TARROW_ASSETS)");
     app.add_option("--prefs", prefsPath, "preferences store (default: $XDG_DATA_HOME/tarrow/preferences.sqlite3)");
     std::string replay;
-    app.add_option("--replay", replay, "drive the first-person look from an input script (docs/input.md), headless")
+    app.add_option("--replay", replay,
+                   "input script (docs/input.md) to play headless: with --scene it drives the scene's player and "
+                   "prints his state, position and events; without, it drives the first-person look alone")
         ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
+    // Headless runs and replays are silent and deterministic whatever sound card the machine has.
+    if (headless || !replay.empty() || validate) engine::AudioDevice::Open(engine::AudioOutput::Loopback);
     if (!assetFolder.empty()) engine::AssetStore::SetFolder(assetFolder);
     if (!prefsPath.empty()) engine::Prefs::SetPath(prefsPath);
     if (validate) {
@@ -36,6 +42,14 @@ int main(int argc, char** argv) {
         return errors.empty() ? 0 : 1;
     }
 
+    if (!replay.empty() && !sceneName.empty()) {
+        Tarrow::Core::Player::PlayerReplayOptions options;
+        options.sceneName = sceneName;
+        options.scriptPath = replay;
+        if (app.count("--frames")) options.frames = frames;
+        if (app.count("--frame-time")) options.frameSeconds = frameTime;
+        return Tarrow::Core::Player::RunPlayerReplay(options).ok ? 0 : 1;
+    }
     if (!replay.empty()) {
         Tarrow::Core::Player::LookReplayOptions options;
         options.scriptPath = replay;

@@ -49,8 +49,13 @@ namespace {
 AudioDevice* g_Device = nullptr;
 }  // namespace
 
-AudioDevice& AudioDevice::Get() {
+AudioDevice& AudioDevice::Instance() {
     static AudioDevice device;
+    return device;
+}
+
+AudioDevice& AudioDevice::Get() {
+    AudioDevice& device = Instance();
     if (device.m_Generation == 0) {
         device.OpenOutput(HeadlessFromEnvironment() ? AudioOutput::Loopback : AudioOutput::Speakers);
         g_Device = &device;
@@ -61,7 +66,13 @@ AudioDevice& AudioDevice::Get() {
 AudioDevice* AudioDevice::Existing() { return g_Device; }
 
 AudioDevice& AudioDevice::Open(AudioOutput output) {
-    AudioDevice& device = Get();
+    AudioDevice& device = Instance();
+    if (device.m_Generation == 0) {
+        // Opened for the first time: straight to the wanted output, without trying the speakers first.
+        device.OpenOutput(output);
+        g_Device = &device;
+        return device;
+    }
     // A device that was missing once is not searched for again: its stand-in is the silent loopback.
     AudioOutput target = output == AudioOutput::Speakers && device.m_SpeakersFailed ? AudioOutput::Loopback : output;
     if (device.m_Output != target) {

@@ -50,6 +50,7 @@ public:
 
 private:
     AudioDevice() = default;
+    static AudioDevice& Instance();  // the one device, not yet opened
     void OpenOutput(AudioOutput wanted);
     void Close();
 

@@ -286,9 +286,12 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
         auto [it, inserted] = startsInside.try_emplace(c.index, false);
         if (!inserted) return it->second;
         if (c.shape->isConvex()) {
+            const auto* convex = static_cast<const btConvexShape*>(c.shape.get());
             btGjkEpaSolver2::sResults result;
-            it->second = btGjkEpaSolver2::SignedDistance(from, 0, static_cast<const btConvexShape*>(c.shape.get()), t,
-                                                         result) < radius;
+            btSphereShape point(0);
+            it->second = !btGjkEpaSolver2::Distance(convex, t, &point, btTransform(btQuaternion::getIdentity(), from),
+                                                    btVector3(1, 1, 1), result) ||
+                         result.distance - convex->getMarginNonVirtual() < radius;
         } else if (c.object) {
             AnyOverlap overlap;
             scene.world->contactPairTest(&start.object, c.object.get(), overlap);

@@ -1,0 +1,77 @@
+// The player's cost in the test range: his frame step, physics step and repeating checks on their own, and whole
+// frames of the range with and without him (the difference is all he costs, his body's simulation included).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/core/Core.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "game/core/input/InputManager.h"
+#include "game/core/player/FirstPersonCharacterController.h"
+
+namespace {
+
+using Tarrow::Core::Player::FirstPersonCharacterController;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The range loaded, the player on open ground walking in circles (forward held, the view turning).
+struct Range {
+    engine::World world;
+    std::shared_ptr<engine::ScriptedInput> keys = std::make_shared<engine::ScriptedInput>();
+    FirstPersonCharacterController* player = nullptr;
+
+    explicit Range(bool withPlayer = true) {
+        Tarrow::Core::Input::InputManager::m_InputBindings = nullptr;
+        world.GetSubsystem<engine::InputSubsystem>().AddSource(keys);
+        auto& scenes = world.GetSubsystem<engine::SceneManager>();
+        if (!scenes.Load("TestRange")) return;
+        scenes.FinishPendingLoad();
+        player = world.FindObjectOfType<FirstPersonCharacterController>();
+        if (!player) return;
+        engine::GameObject* spot = world.Find("Spot Open Ground");
+        player->transform().SetPosition(spot->transform().position());
+        if (!withPlayer) player->gameObject().SetActive(false);
+        keys->Hold(engine::KeyCode::W);
+        keys->SetAxis(engine::VirtualAxis::MouseX, 1.0f);
+        for (int i = 0; i < 120; ++i) world.Step(kFrame);
+    }
+    ~Range() { Tarrow::Core::Input::InputManager::m_InputBindings = nullptr; }
+};
+
+void BM_PlayerFrameStep(benchmark::State& state) {
+    Range range;
+    if (!range.player) return state.SkipWithError("no player in the test range");
+    for (auto _ : state) range.player->Update();
+}
+BENCHMARK(BM_PlayerFrameStep);
+
+void BM_PlayerPhysicsStep(benchmark::State& state) {
+    Range range;
+    if (!range.player) return state.SkipWithError("no player in the test range");
+    for (auto _ : state) range.player->FixedUpdate();
+}
+BENCHMARK(BM_PlayerPhysicsStep);
+
+// UpdateState and CheckGroundStatus every 0.05 s, CheckObstaclesAhead every 0.1 s: one round of all three.
+void BM_PlayerRepeatingChecks(benchmark::State& state) {
+    Range range;
+    if (!range.player) return state.SkipWithError("no player in the test range");
+    for (auto _ : state) {
+        range.player->UpdateState();
+        range.player->CheckGroundStatus();
+        range.player->CheckObstaclesAhead();
+    }
+}
+BENCHMARK(BM_PlayerRepeatingChecks);
+
+// Whole frames at 60 per second (physics at 50): the range with the walking player, and without him.
+void BM_TestRangeFrame(benchmark::State& state) {
+    Range range(state.range(0) != 0);
+    if (!range.player) return state.SkipWithError("no player in the test range");
+    for (auto _ : state) range.world.Step(kFrame);
+}
+BENCHMARK(BM_TestRangeFrame)->ArgName("player")->Arg(1)->Arg(0);
+
+}  // namespace

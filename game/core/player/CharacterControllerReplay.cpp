@@ -1,0 +1,96 @@
+#include "game/core/player/CharacterControllerReplay.h"
+
+#include <memory>
+
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "game/core/input/InputManager.h"
+#include "game/core/player/FirstPersonCharacterController.h"
+
+namespace Tarrow::Core::Player {
+namespace {
+
+std::string NameOf(MotionState state) {
+    for (const auto& [name, value] : engine::EnumNames<MotionState>::Values())
+        if (value == static_cast<long long>(state)) return name;
+    return "?";
+}
+
+}  // namespace
+
+PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
+    PlayerReplayResult result;
+    std::FILE* out = options.out;
+    engine::World world;
+    Input::InputManager::m_InputBindings = nullptr;
+
+    auto script = std::make_shared<engine::ScriptedInput>();
+    std::string error;
+    if (!script->LoadFile(options.scriptPath, &error)) {
+        engine::Log::Error("tarrow --replay: {}", error);
+        return result;
+    }
+    world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
+
+    auto& scenes = world.GetSubsystem<engine::SceneManager>();
+    if (!scenes.Load(options.sceneName)) return result;  // the scene manager has said why
+    scenes.FinishPendingLoad();
+    auto* player = world.FindObjectOfType<FirstPersonCharacterController>();
+    if (!player) {
+        engine::Log::Error("tarrow --replay: scene \"{}\" has no active FirstPersonCharacterController to drive",
+                           options.sceneName);
+        return result;
+    }
+
+    int frame = 0;
+    auto say = [&](const std::string& what) {
+        if (out) std::fprintf(out, "frame %d: %s\n", frame, what.c_str());
+    };
+    player->LandingEvent.Subscribe([&](float damage) {
+        ++result.landings;
+        say("LandingEvent " + std::to_string(static_cast<int>(damage)));
+    });
+    player->PreJumpEvent.Subscribe([&] { say("PreJumpEvent"); });
+    player->JumpEvent.Subscribe([&] { say("JumpEvent"); });
+    player->VaultEvent.Subscribe([&] { say("VaultEvent"); });
+    player->StartSlidingEvent.Subscribe([&] { say("StartSlidingEvent"); });
+    player->GettingUpEvent.Subscribe([&] { say("GettingUpEvent"); });
+    bool onLadder = false;
+    player->LadderEvent.Subscribe([&](bool climbing) {
+        if (climbing != onLadder) say(climbing ? "LadderEvent on" : "LadderEvent off");
+        onLadder = climbing;
+    });
+
+    auto describe = [&] {
+        const engine::Vector3 p = player->transform().position();
+        char line[200];
+        std::snprintf(line, sizeof line, "%s at (%.2f, %.2f, %.2f)%s%s%s speed %.2f stamina %.1f",
+                      NameOf(player->State()).c_str(), p.x, p.y, p.z, player->Grounded() ? " grounded" : " airborne",
+                      player->IsCrouched() ? " crouched" : "", player->m_Running ? " running" : "",
+                      player->Velocity().magnitude(), player->m_StaminaAmount);
+        return std::string(line);
+    };
+
+    const float frameSeconds =
+        options.frameSeconds > 0 ? options.frameSeconds : script->frameSeconds().value_or(1.0f / 60.0f);
+    const int frames = options.frames >= 0
+                           ? options.frames
+                           : static_cast<int>(script->lastFrame(frameSeconds)) + static_cast<int>(1.0f / frameSeconds);
+    MotionState last = player->State();
+    for (frame = 1; frame <= frames && !world.quitRequested(); ++frame) {
+        world.Step(frameSeconds);
+        const bool changed = player->State() != last;
+        last = player->State();
+        if (changed || frame == frames || (options.reportEvery > 0 && frame % options.reportEvery == 0))
+            say(describe());
+    }
+    result.ok = true;
+    result.frames = frames;
+    result.state = player->State();
+    result.position = player->transform().position();
+    world.Quit();
+    Input::InputManager::m_InputBindings = nullptr;
+    return result;
+}
+
+}  // namespace Tarrow::Core::Player
