@@ -39,8 +39,9 @@ inline constexpr int kMaxJsonDepth = 128;
 // Data files larger than this are refused unread.
 inline constexpr std::size_t kMaxDataFileBytes = 64u << 20;
 
-// Parses JSON text. Comments (// and /* */) are allowed; duplicate keys and nesting deeper than
-// kMaxJsonDepth are errors. On failure returns nothing and fills `error` (with the line).
+// Parses JSON text (with nlohmann-json). Comments (// and /* */) and a leading byte order mark are
+// allowed; duplicate keys, nesting deeper than kMaxJsonDepth, ill-formed UTF-8, NUL bytes and numbers
+// beyond a double are errors. On failure returns nothing and fills `error` (line, column, pointer).
 std::optional<Json> ParseJson(std::string_view text, std::string_view fileName, DataError& error);
 
 // The 1-based line where the value at `pointer` ("/objects/3/name") starts in `text`, or 0 when

@@ -28,6 +28,7 @@ TEST(ParseJson, AllowsCommentsAndKeepsValues) {
     EXPECT_EQ((*doc)["layer"], 8);
     EXPECT_EQ((*doc)["scale"][2].get<double>(), 300.0);
     EXPECT_TRUE((*doc)["tag"].is_null());
+    EXPECT_TRUE(ParseJson("\xEF\xBB\xBF{\"a\": 1} // a byte order mark first", "bom.json", error)) << error.ToString();
 }
 
 std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
