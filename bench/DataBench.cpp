@@ -57,8 +57,9 @@ TARROW_REFLECT(PropLight, engine::Behaviour, [](auto& c) {
 namespace {
 
 // 250 roots of 20 objects each (a root and 19 children): every object has a transform and a prop
-// whose references point to a neighbour; every fourth carries a light too.
-std::string BigScene(int objects) {
+// whose references point to a neighbour; every fourth carries a light too. Indented by 2 (6.5 MB,
+// 70% of it indentation, as nlohmann writes it with one number a line) or, with -1, compact (2 MB).
+std::string BigScene(int objects, int indent = 2) {
     Json list = Json::array();
     int id = 1;
     for (int root = 0; id <= objects; ++root) {
@@ -94,7 +95,7 @@ std::string BigScene(int objects) {
         parent["children"] = children;
         list.push_back(parent);
     }
-    return Json{{"objects", list}}.dump(2);
+    return Json{{"objects", list}}.dump(indent);
 }
 
 struct BigSceneFolder {
@@ -113,11 +114,10 @@ struct BigSceneFolder {
     }
 };
 
-// The JSON text alone, into a document (freeing the document is left out of the time).
+// The JSON text alone, into a document (freeing the document is left out of the time). Argument:
+// the indentation of the text, 2 or -1 (compact).
 void BM_ParseScene5000(benchmark::State& state) {
-    BigSceneFolder folder;
-    std::string why;
-    std::string text = *ReadTextFile(folder.root / "scenes" / "Big.json", why);
+    const std::string text = BigScene(5000, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         DataError error;
         std::optional<Json> document = ParseJson(text, "scenes/Big.json", error);
@@ -128,7 +128,47 @@ void BM_ParseScene5000(benchmark::State& state) {
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) * 1e-6 * state.iterations(),
                                                 benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ParseScene5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseScene5000)->Arg(2)->Arg(-1)->Unit(benchmark::kMillisecond);
+
+// Where the parse time goes: nlohmann's lexer and parser alone, with no document built...
+struct NoDocument final : nlohmann::json_sax<Json> {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+void BM_ParseScene5000EventsOnly(benchmark::State& state) {
+    const std::string text = BigScene(5000, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        NoDocument events;
+        bool ok = Json::sax_parse(text.data(), text.data() + text.size(), &events, Json::input_format_t::json,
+                                  /*strict=*/true, /*ignore_comments=*/true);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_ParseScene5000EventsOnly)->Arg(2)->Arg(-1)->Unit(benchmark::kMillisecond);
+
+// ...and nlohmann's own document builder (without our refusals), to compare ours with.
+void BM_ParseScene5000NlohmannDom(benchmark::State& state) {
+    const std::string text = BigScene(5000);
+    for (auto _ : state) {
+        Json document = Json::parse(text.data(), text.data() + text.size(), nullptr, false, true);
+        state.PauseTiming();
+        document = nullptr;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ParseScene5000NlohmannDom)->Unit(benchmark::kMillisecond);
 
 // Reading the file, parsing it and finding the templates and assets it uses.
 void BM_ReadScenePackage5000(benchmark::State& state) {

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
                    "prints his state, position and events; without, it drives the first-person look alone")
         ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
+    // Headless runs and replays are silent and deterministic whatever sound card the machine has.
+    if (headless || !replay.empty() || validate) engine::AudioDevice::Open(engine::AudioOutput::Loopback);
     if (!assetFolder.empty()) engine::AssetStore::SetFolder(assetFolder);
     if (!prefsPath.empty()) engine::Prefs::SetPath(prefsPath);
     if (validate) {
@@ -58,8 +60,6 @@ int main(int argc, char** argv) {
 
     if (!headless)
         engine::Log::Warning("The windowed game arrives with the rendering module; running headless for now");
-    // Headless runs are silent and deterministic whatever sound card the machine has.
-    engine::AudioDevice::Open(engine::AudioOutput::Loopback);
 
     engine::World world;
     auto& scenes = world.GetSubsystem<engine::SceneManager>();

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/Reflection.h"
-#include "engine/core/World.h"
+#include "engine/data/Data.h"
 
 namespace engine {
 
@@ -17,26 +17,25 @@ namespace {
 std::string ResolvePath(const std::string& path) {
     std::filesystem::path p(path);
     if (p.is_absolute()) return path;
-    return (std::filesystem::path(TARROW_ASSET_DIR) / p).string();
+    return (AssetStore::Folder() / p).string();
 }
+
+std::shared_ptr<Object> DecodeClip(std::string_view bytes, std::string& why) {
+    auto sound = DecodeSound({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, why);
+    if (!sound) return nullptr;
+    return std::make_shared<AudioClip>(std::string(), std::move(*sound));
+}
+
+// Clips are named assets: {"asset": "audio/wood_step_1.wav"} in any data file.
+const char* const kGeneratedClips = "the game's clips are made at build time: cmake --build <build folder> --target audio_assets";
+const bool kRegistered = RegisterAssetFileLoader(".wav", "AudioClip", DecodeClip, kGeneratedClips) &&
+                         RegisterAssetFileLoader(".ogg", "AudioClip", DecodeClip, kGeneratedClips);
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, std::string& error) {
     auto sound = LoadSoundFile(ResolvePath(path), error, path);
     if (!sound) return nullptr;
-    auto clip = std::make_shared<AudioClip>(std::filesystem::path(path).stem().string(), std::move(*sound));
-    clip->m_SourcePath = path;
-    return clip;
-}
-
-AudioClip* AudioClip::LoadAsset(const std::string& path, World& world, std::string& error) {
-    for (const auto& asset : world.assets())
-        if (auto* clip = dynamic_cast<AudioClip*>(asset.get()); clip && clip->m_SourcePath == path) return clip;
-    auto clip = Load(path, error);
-    if (!clip) return nullptr;
-    AudioClip* raw = clip.get();
-    world.AddAsset(std::move(clip));
-    return raw;
+    return std::make_shared<AudioClip>(std::filesystem::path(path).stem().string(), std::move(*sound));
 }
 
 }  // namespace engine

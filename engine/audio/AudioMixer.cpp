@@ -1,20 +1,15 @@
-// Mixer file format:
-//   {
-//     "groups": [{"name": "SFx", "parent": "Master"}, {"name": "Music"}],        // parent defaults to "Master"
-//     "snapshots": [{"name": "Stunned", "groups": {"SFx": {"volume": 0.3, "lowPass": 0.05}}}],
-//     "startSnapshot": "Normal"                                                  // optional
-//   }
-// Groups a snapshot does not name stay at volume 1 and an open low-pass there.
+// Mixer assets. A mixer file is a named asset (docs/audio.md):
+//   {"type": "AudioMixer", "fields": {
+//     "groups": [{"name": "SFx", "parent": "Master"}, {"name": "Music"}],          // parent defaults to "Master"
+//     "snapshots": [{"name": "Stunned", "groups": [{"group": "SFx", "volume": 0.3, "lowPass": 0.05}]}],
+//     "startSnapshot": "Normal"}}                                                  // optional
 #include "engine/audio/AudioMixer.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
+#include <cmath>
 
 #include "engine/core/Reflection.h"
+#include "engine/data/Data.h"
 
 namespace engine {
 namespace {
@@ -88,72 +83,96 @@ void AudioMixer::AdvanceAll(float seconds) {
     for (AudioMixer* mixer : LiveMixers()) mixer->m_State.Advance(seconds);
 }
 
-std::shared_ptr<AudioMixer> AudioMixer::Load(const std::string& path, std::string& error) {
-    std::filesystem::path file(path);
-    if (!file.is_absolute()) file = std::filesystem::path(TARROW_ASSET_DIR) / file;
-    std::ifstream in(file);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto fail = [&](const std::string& what) {
-        error = path + ": " + what;
-        return nullptr;
+bool AudioMixer::BuildLayout(const LayoutError& error) {
+    bool ok = true;
+    auto fail = [&](const std::string& pointer, const std::string& message) {
+        ok = false;
+        error(pointer, message);
     };
-    nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false, true);
-    if (json.is_discarded() || !json.is_object()) return fail("not a JSON object");
-
-    auto mixer = std::make_shared<AudioMixer>();
-    mixer->name = file.stem().string();
-    const auto& groups = json.value("groups", nlohmann::json::array());
-    if (!groups.is_array()) return fail("\"groups\" must be a list");
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        const auto& g = groups[i];
-        std::string where = "groups[" + std::to_string(i) + "]";
-        if (!g.is_object() || !g.contains("name") || !g["name"].is_string()) return fail(where + ": needs a \"name\"");
-        std::string groupName = g["name"];
-        if (mixer->FindGroup(groupName)) return fail(where + ": group \"" + groupName + "\" defined twice");
-        std::string parentName = g.value("parent", std::string("Master"));
-        AudioMixerGroup* parent = mixer->FindGroup(parentName);
-        if (!parent) return fail(where + ": unknown parent group \"" + parentName + "\" (parents come first)");
-        mixer->AddGroup(groupName, parent);
+    for (std::size_t i = 0; i < groupLayout.size(); ++i) {
+        const AudioMixerGroupLayout& entry = groupLayout[i];
+        const std::string at = "/fields/groups/" + std::to_string(i);
+        if (entry.name.empty()) {
+            fail(at, "a group needs a \"name\"");
+            continue;
+        }
+        if (FindGroup(entry.name)) {
+            fail(at + "/name", "group \"" + entry.name + "\" defined twice" +
+                                   (entry.name == "Master" ? " (\"Master\" is every mixer's root)" : ""));
+            continue;
+        }
+        AudioMixerGroup* parent = FindGroup(entry.parent);
+        if (!parent) {
+            fail(at + "/parent", "unknown parent group \"" + entry.parent + "\" (parents come first)");
+            continue;
+        }
+        AddGroup(entry.name, parent);
     }
-    const auto& snapshots = json.value("snapshots", nlohmann::json::array());
-    if (!snapshots.is_array()) return fail("\"snapshots\" must be a list");
-    for (std::size_t i = 0; i < snapshots.size(); ++i) {
-        const auto& s = snapshots[i];
-        std::string where = "snapshots[" + std::to_string(i) + "]";
-        if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) return fail(where + ": needs a \"name\"");
-        AudioMixerSnapshot* snapshot = mixer->AddSnapshot(s["name"]);
-        const auto& settings = s.value("groups", nlohmann::json::object());
-        if (!settings.is_object()) return fail(where + ": \"groups\" must be an object");
-        for (const auto& [groupName, values] : settings.items()) {
-            AudioMixerGroup* group = mixer->FindGroup(groupName);
-            if (!group) return fail(where + ": unknown group \"" + groupName + "\"");
-            if (!values.is_object()) return fail(where + "." + groupName + ": must be an object");
-            MixerSettings set;
-            for (const auto& [key, value] : values.items()) {
-                if (!value.is_number()) return fail(where + "." + groupName + "." + key + ": must be a number");
-                if (key == "volume") set.volume = value.get<float>();
-                else if (key == "lowPass") set.lowPass = value.get<float>();
-                else return fail(where + "." + groupName + ": unknown setting \"" + key + "\" (volume, lowPass)");
+    auto inRange = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 1.0f; };
+    for (std::size_t i = 0; i < snapshotLayout.size(); ++i) {
+        const AudioMixerSnapshotLayout& entry = snapshotLayout[i];
+        const std::string at = "/fields/snapshots/" + std::to_string(i);
+        if (entry.name.empty()) {
+            fail(at, "a snapshot needs a \"name\"");
+            continue;
+        }
+        if (FindSnapshot(entry.name)) {
+            fail(at + "/name", "snapshot \"" + entry.name + "\" defined twice");
+            continue;
+        }
+        AudioMixerSnapshot* snapshot = AddSnapshot(entry.name);
+        std::vector<const AudioMixerGroup*> given;
+        for (std::size_t j = 0; j < entry.groups.size(); ++j) {
+            const AudioMixerGroupSettings& settings = entry.groups[j];
+            const std::string where = at + "/groups/" + std::to_string(j);
+            AudioMixerGroup* group = FindGroup(settings.group);
+            if (!group) {
+                fail(where + "/group", "unknown group \"" + settings.group + "\"");
+                continue;
             }
-            mixer->SetSnapshotSettings(*snapshot, *group, set);
+            if (std::find(given.begin(), given.end(), group) != given.end()) {
+                fail(where + "/group", "group \"" + settings.group + "\" is given twice in snapshot \"" + entry.name + "\"");
+                continue;
+            }
+            given.push_back(group);
+            if (!inRange(settings.volume)) fail(where + "/volume", "a volume is from 0 to 1");
+            if (!inRange(settings.lowPass)) fail(where + "/lowPass", "a low-pass is from 0 (muffled) to 1 (open)");
+            SetSnapshotSettings(*snapshot, *group, {settings.volume, settings.lowPass});
         }
     }
-    if (json.contains("startSnapshot")) {
-        const auto& start = json["startSnapshot"];
-        AudioMixerSnapshot* snapshot = start.is_string() ? mixer->FindSnapshot(start.get<std::string>()) : nullptr;
-        if (!snapshot) return fail("\"startSnapshot\" names no snapshot of this mixer");
-        snapshot->TransitionTo(0);
+    if (!startSnapshot.empty()) {
+        if (AudioMixerSnapshot* start = FindSnapshot(startSnapshot)) start->TransitionTo(0);
+        else fail("/fields/startSnapshot", "\"startSnapshot\" names no snapshot of this mixer: \"" + startSnapshot + "\"");
     }
-    return mixer;
+    return ok;
 }
 
 }  // namespace engine
 
-TARROW_REFLECT(engine::AudioMixer, engine::Object, [](auto&) {});
+TARROW_REFLECT_STRUCT(engine::AudioMixerGroupLayout, [](auto& c) {
+    c.field("name", &engine::AudioMixerGroupLayout::name);
+    c.field("parent", &engine::AudioMixerGroupLayout::parent);
+});
+TARROW_REFLECT_STRUCT(engine::AudioMixerGroupSettings, [](auto& c) {
+    c.field("group", &engine::AudioMixerGroupSettings::group);
+    c.field("volume", &engine::AudioMixerGroupSettings::volume);
+    c.field("lowPass", &engine::AudioMixerGroupSettings::lowPass);
+});
+TARROW_REFLECT_STRUCT(engine::AudioMixerSnapshotLayout, [](auto& c) {
+    c.field("name", &engine::AudioMixerSnapshotLayout::name);
+    c.field("groups", &engine::AudioMixerSnapshotLayout::groups);
+});
+TARROW_REFLECT(engine::AudioMixer, engine::Object, [](auto& c) {
+    c.field("groups", &engine::AudioMixer::groupLayout);
+    c.field("snapshots", &engine::AudioMixer::snapshotLayout);
+    c.field("startSnapshot", &engine::AudioMixer::startSnapshot);
+});
 TARROW_REFLECT(engine::AudioMixerGroup, engine::Object, [](auto&) {});
 TARROW_REFLECT(engine::AudioMixerSnapshot, engine::Object, [](auto&) {});
+
+namespace {
+// A mixer file's groups and snapshots are built as soon as its fields are read; faults refuse the file.
+const bool kMixerCheck = engine::RegisterAssetLoadCheck<engine::AudioMixer>([](engine::AudioMixer& mixer, engine::AssetCheck& check) {
+    mixer.BuildLayout([&](const std::string& pointer, const std::string& message) { check.Error(pointer, message); });
+});
+}  // namespace

@@ -1,7 +1,8 @@
 // Mixer assets: a tree of groups that sources play into (volume and low-pass per group) and snapshots that
-// move the groups to stored settings over a given real time. Loaded from JSON (docs in AudioMixer.cpp).
+// move the groups to stored settings over a given real time. Named assets of the asset store (docs/audio.md).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,16 +40,46 @@ private:
     int m_Index = 0;
 };
 
+// A group as a mixer file lists it.
+struct AudioMixerGroupLayout {
+    static constexpr const char* kReflectedStruct = "AudioMixerGroupLayout";
+    std::string name;
+    std::string parent = "Master";  // "Master" or a group listed before this one
+};
+
+// One group's settings in a snapshot.
+struct AudioMixerGroupSettings {
+    static constexpr const char* kReflectedStruct = "AudioMixerGroupSettings";
+    std::string group;
+    float volume = 1;   // 0..1
+    float lowPass = 1;  // 0..1, 1 = open
+};
+
+// A snapshot as a mixer file lists it; groups it leaves out sit at volume 1 with an open low-pass.
+struct AudioMixerSnapshotLayout {
+    static constexpr const char* kReflectedStruct = "AudioMixerSnapshotLayout";
+    std::string name;
+    std::vector<AudioMixerGroupSettings> groups;
+};
+
 class AudioMixer : public Object {
 public:
     AudioMixer();  // just the "Master" group
     ~AudioMixer() override;
 
+    // What a mixer file lists (fields "groups", "snapshots", "startSnapshot"). The asset store builds the
+    // groups and snapshots from it when the file is loaded (BuildLayout); changing it later changes nothing.
+    std::vector<AudioMixerGroupLayout> groupLayout;
+    std::vector<AudioMixerSnapshotLayout> snapshotLayout;
+    std::string startSnapshot;  // empty: every group at its defaults
+
     // The usual game mixer: "Master" with "SFx" and "Music" under it, and one snapshot "Normal" at full volume.
     static std::shared_ptr<AudioMixer> CreateDefault();
-    // Reads a mixer file (a path inside the asset folder, or an absolute one). On failure returns null and says
-    // which file and what is wrong.
-    static std::shared_ptr<AudioMixer> Load(const std::string& path, std::string& error);
+
+    // Adds the groups and snapshots the layout lists to this mixer and moves to the start snapshot. Each fault
+    // is told to `error` with the JSON pointer of the value (under "/fields"); false when there was any.
+    using LayoutError = std::function<void(const std::string& pointer, const std::string& message)>;
+    bool BuildLayout(const LayoutError& error);
 
     AudioMixerGroup* AddGroup(const std::string& groupName, AudioMixerGroup* parent = nullptr);
     AudioMixerSnapshot* AddSnapshot(const std::string& snapshotName);

@@ -617,6 +617,8 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) c
 // ---- copies ---------------------------------------------------------------------------------------------
 
 namespace {
+const char* ComponentTypeName(const Component& component) { return typeid(component).name(); }
+
 struct CopyPlan {
     ReferenceMap map;
     std::vector<std::pair<const Component*, Component*>> components;
@@ -642,7 +644,7 @@ GameObject* CopyTree(World& world, const GameObject& source, Transform* parentCo
         const ClassInfo* info = Registry::Of(*component);
         if (!info || !info->create) {
             Log::Error("Instantiate: the component type of '{}' ({}) is not registered; the copy goes without it",
-                       source.name, typeid(*component).name());
+                       source.name, ComponentTypeName(*component));
             continue;
         }
         std::unique_ptr<Object> made = info->create();

@@ -2,7 +2,10 @@
 #include "engine/data/TreeBuilder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <mutex>
+#include <typeindex>
 
 namespace engine {
 namespace {
@@ -25,6 +28,80 @@ const ClassInfo* AssetClass(const std::string& typeName, std::string& why) {
     }
     return info;
 }
+
+// Loaders by extension and load checks by class; filled by static initialisers, read by loads on any thread.
+struct LoaderTables {
+    std::mutex mutex;
+    std::map<std::string, AssetFileLoader, std::less<>> loaders;
+    std::unordered_map<std::type_index, std::vector<AssetLoadCheck>> checks;
+};
+LoaderTables& Tables() {
+    static LoaderTables tables;
+    return tables;
+}
+
+std::string LowerExtension(std::string_view path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+} // namespace
+
+bool RegisterAssetFileLoader(std::string extension, std::string typeName, AssetFileLoader::Decode decode,
+                             std::string whenMissing) {
+    if (!extension.starts_with('.')) extension.insert(0, ".");
+    extension = LowerExtension("file" + extension);
+    LoaderTables& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    tables.loaders[extension] = {extension, std::move(typeName), std::move(decode), std::move(whenMissing)};
+    return true;
+}
+
+const AssetFileLoader* FindAssetFileLoader(std::string_view path) {
+    std::string extension = LowerExtension(path);
+    if (extension.empty() || extension == ".json") return nullptr;
+    LoaderTables& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    auto it = tables.loaders.find(extension);
+    return it == tables.loaders.end() ? nullptr : &it->second;  // entries of a map stay where they are
+}
+
+bool RegisterAssetLoadCheck(const std::type_info& type, AssetLoadCheck check) {
+    LoaderTables& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    tables.checks[std::type_index(type)].push_back(std::move(check));
+    return true;
+}
+
+namespace {
+
+// The checks of an asset's class and of its bases, bases first.
+std::vector<AssetLoadCheck> ChecksOf(const ClassInfo& info) {
+    std::vector<const ClassInfo*> chain;
+    for (const ClassInfo* c = &info; c; c = c->base()) chain.push_back(c);
+    std::vector<AssetLoadCheck> found;
+    LoaderTables& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (auto checks = tables.checks.find((*it)->type); checks != tables.checks.end())
+            found.insert(found.end(), checks->second.begin(), checks->second.end());
+    return found;
+}
+
+class BuilderCheck final : public AssetCheck {
+public:
+    BuilderCheck(TreeBuilder& builder, const std::string& path) : m_Builder(builder), m_Path(path) {}
+    const std::string& path() const override { return m_Path; }
+    void Error(const std::string& pointer, std::string message) override {
+        m_Builder.Error(pointer, nullptr, std::move(message));
+    }
+    void Warning(std::string message) override { Log::Warning("{}: {}", m_Path, message); }
+
+private:
+    TreeBuilder& m_Builder;
+    const std::string& m_Path;
+};
 
 } // namespace
 
@@ -121,6 +198,7 @@ Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const S
         errors.push_back({key, {}, 0, "is a template, not a named asset"});
         return nullptr;
     }
+    if (const AssetFileLoader* loader = FindAssetFileLoader(key)) return LoadAssetFile(key, *loader, errors, package);
     std::optional<DataFile> read;
     const DataFile* file = PreRead(package, key);
     if (!file) {
@@ -152,12 +230,65 @@ Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const S
         if (fields->is_object()) builder.LoadAssetFields(*asset, *info, *fields, "/fields");
         else builder.Error("/fields", nullptr, "fields are a JSON object");
     }
+    if (!builder.failed()) {
+        BuilderCheck check(builder, key);
+        for (const AssetLoadCheck& run : ChecksOf(*info)) {
+            try {
+                run(*asset, check);
+            } catch (const std::exception& error) {
+                builder.Error("", nullptr, error.what());
+            }
+            if (builder.failed()) break;
+        }
+    }
     builder.Finish();
     if (builder.failed()) {
         m_ByPath.erase(key);
         m_PathOf.erase(asset.get());
         return nullptr;
     }
+    World::Current().AddAsset(asset);
+    return asset.get();
+}
+
+Object* AssetStore::LoadAssetFile(const std::string& key, const AssetFileLoader& loader, DataErrors& errors,
+                                  const ScenePackage* package) {
+    std::optional<DataFile> read;
+    const DataFile* file = PreRead(package, key);
+    if (!file) {
+        std::string why;
+        std::error_code ec;
+        auto resolved = ResolveAssetPath(Folder(), key, why);
+        if (resolved && !std::filesystem::exists(*resolved, ec) && !loader.whenMissing.empty()) {
+            errors.push_back({key, {}, 0, "missing file (" + loader.whenMissing + ")"});
+            return nullptr;
+        }
+        read = ReadRawDataFile(Folder(), key, errors);
+        if (!read) return nullptr;
+        file = &*read;
+    }
+    std::string why;
+    std::shared_ptr<Object> asset;
+    try {
+        asset = loader.decode(file->text, why);
+    } catch (const std::exception& error) {
+        why = error.what();
+        asset = nullptr;
+    }
+    if (!asset) {
+        errors.push_back({key, {}, 0, why.empty() ? "cannot be read as " + loader.typeName : why});
+        return nullptr;
+    }
+    const ClassInfo* wanted = Registry::Find(loader.typeName);
+    const ClassInfo* made = Registry::Of(*asset);
+    if (!wanted || !made || !made->IsA(*wanted)) {
+        errors.push_back({key, {}, 0, "the " + loader.extension + " loader made " + (made ? "a " + made->name : "an unregistered object") +
+                                           ", not a " + loader.typeName});
+        return nullptr;
+    }
+    asset->name = std::filesystem::path(key).stem().string();
+    m_ByPath[key] = {asset.get(), false};
+    m_PathOf[asset.get()] = key;
     World::Current().AddAsset(asset);
     return asset.get();
 }
@@ -244,9 +375,10 @@ SceneBuild AssetStore::BuildScene(const ScenePackage& package, DataErrors& error
 AssetStore& Assets::Store() { return World::Current().GetSubsystem<AssetStore>(); }
 
 namespace {
+// ".json" may be left out; files of a registered loader keep their own extension.
 std::string WithExtension(std::string_view path) {
     std::string p(path);
-    if (std::filesystem::path(p).extension() != ".json") p += ".json";
+    if (std::filesystem::path(p).extension() != ".json" && !FindAssetFileLoader(p)) p += ".json";
     return p;
 }
 } // namespace
@@ -256,6 +388,16 @@ Object* Assets::Load(std::string_view path) {
     Object* asset = Store().LoadAsset(WithExtension(path), errors);
     LogErrors(errors);
     return asset;
+}
+
+void Assets::ReportWrongType(std::string_view path, const Object& found, const std::type_info& wanted) {
+    const ClassInfo* foundClass = Registry::Of(found);
+    const ClassInfo* wantedClass = Registry::Find(wanted);
+    std::string why;
+    std::string shown = NormalizeAssetPath(WithExtension(path), why).value_or(std::string(path));
+    LogErrors({{shown, {}, 0,
+                "holds a " + (foundClass ? foundClass->name : std::string("object of an unregistered class")) + ", not a " +
+                    (wantedClass ? wantedClass->name : detail::ShortTypeName(wanted.name()))}});
 }
 
 GameObject* Assets::LoadTemplate(std::string_view path) {

@@ -1,4 +1,4 @@
-// Data files: scenes, templates and named assets read from JSON (comments allowed) into objects,
+// Data files: scenes, templates and named assets read from JSON (comments allowed) or by other modules' loaders,
 // whole or not at all, with errors that say file, place and line; the asset store that loads each once.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -38,8 +39,9 @@ inline constexpr int kMaxJsonDepth = 128;
 // Data files larger than this are refused unread.
 inline constexpr std::size_t kMaxDataFileBytes = 64u << 20;
 
-// Parses JSON text. Comments (// and /* */) are allowed; duplicate keys and nesting deeper than
-// kMaxJsonDepth are errors. On failure returns nothing and fills `error` (with the line).
+// Parses JSON text (with nlohmann-json). Comments (// and /* */) and a leading byte order mark are
+// allowed; duplicate keys, nesting deeper than kMaxJsonDepth, ill-formed UTF-8, NUL bytes and numbers
+// beyond a double are errors. On failure returns nothing and fills `error` (line, column, pointer).
 std::optional<Json> ParseJson(std::string_view text, std::string_view fileName, DataError& error);
 
 // The 1-based line where the value at `pointer` ("/objects/3/name") starts in `text`, or 0 when
@@ -69,13 +71,16 @@ using DataErrors = std::vector<DataError>;
 // One data file read and parsed; safe to make on any thread.
 struct DataFile {
     std::string path;  // relative to the asset folder, as written in files
-    std::string text;
+    std::string text;  // the file's bytes
     Json root;
 };
 
 // Reads and parses a file of the asset folder; on failure adds the error and returns nothing.
 std::optional<DataFile> ReadDataFile(const std::filesystem::path& assetFolder, std::string_view path,
                                      DataErrors& errors);
+// Reads a file of the asset folder as bytes (in `text`), unparsed (`root` is null): a file of a registered loader.
+std::optional<DataFile> ReadRawDataFile(const std::filesystem::path& assetFolder, std::string_view path,
+                                        DataErrors& errors);
 
 // A scene file with every template and asset file it leads to, read and parsed ahead of building
 // (on a worker thread for background loads). `progress` is told the share of files read so far.
@@ -108,6 +113,45 @@ private:
     Ref<GameObject> m_Holder;
 };
 
+// Asset files that are not JSON (sounds, say) are decoded by the module that knows them, chosen by the file's
+// extension; the store reads the bytes, names the asset after the file and keeps it once like any named
+// asset. The module registers its loader from a static initialiser, so the data module depends on none of them.
+struct AssetFileLoader {
+    // The file's bytes → the asset, or null with the reason (without the file name) in `why`.
+    using Decode = std::function<std::shared_ptr<Object>(std::string_view bytes, std::string& why)>;
+    std::string extension;  // lower case, with the dot: ".wav"
+    std::string typeName;   // the registered class it makes
+    Decode decode;
+    std::string whenMissing;  // added to the "missing file" error, when the files are made rather than written
+};
+// Registers (or replaces) the loader of an extension (".wav" or "wav"); returns true so that a static initialiser
+// can call it. Registration belongs to start-up: loads on other threads read the table.
+bool RegisterAssetFileLoader(std::string extension, std::string typeName, AssetFileLoader::Decode decode,
+                             std::string whenMissing = {});
+// The loader of a path's extension (compared without case), or null for JSON and unknown extensions.
+const AssetFileLoader* FindAssetFileLoader(std::string_view path);
+
+// Told by a class's load check what is wrong with a named asset read from a file.
+class AssetCheck {
+public:
+    virtual ~AssetCheck() = default;
+    virtual const std::string& path() const = 0;  // the asset's file
+    // Refuses the file; `pointer` is the JSON pointer of the faulty value ("/fields/groups/1/parent").
+    virtual void Error(const std::string& pointer, std::string message) = 0;
+    // Keeps the asset and logs the message with the file's name.
+    virtual void Warning(std::string message) = 0;
+};
+// Runs once a named asset of the class (or of a class derived from it) has its fields from a file: checks
+// what the fields cannot check one by one and builds what they describe. Base classes' checks run first.
+using AssetLoadCheck = std::function<void(Object& asset, AssetCheck& check)>;
+bool RegisterAssetLoadCheck(const std::type_info& type, AssetLoadCheck check);
+template <class T>
+bool RegisterAssetLoadCheck(std::function<void(T& asset, AssetCheck& check)> check) {
+    return RegisterAssetLoadCheck(typeid(T), [check = std::move(check)](Object& asset, AssetCheck& report) {
+        check(static_cast<T&>(asset), report);
+    });
+}
+
 // Loads named assets and templates from the asset folder, each once per world, and builds scenes.
 // Assets get an engine identity when loaded and keep it; templates are kept out of the scene
 // (under an inactive holder that survives scene loads) and copied with Instantiate.
@@ -134,6 +178,8 @@ private:
     friend class TreeBuilder;
     GameObject* TemplateHolder();
     GameObject* LoadTemplateAt(std::string_view path, DataErrors& errors, const ScenePackage* preRead, int depth);
+    Object* LoadAssetFile(const std::string& key, const AssetFileLoader& loader, DataErrors& errors,
+                          const ScenePackage* preRead);
 
     struct Entry {
         Ref<Object> object;
@@ -150,12 +196,19 @@ private:
 class Assets {
 public:
     static Object* Load(std::string_view path);
+    // As Load, and null (with an error naming the file and both types) when the file holds another type.
     template <class T>
     static T* Load(std::string_view path) {
-        return dynamic_cast<T*>(Load(path));
+        Object* found = Load(path);
+        T* typed = dynamic_cast<T*>(found);
+        if (found && !typed) ReportWrongType(path, *found, typeid(T));
+        return typed;
     }
     static GameObject* LoadTemplate(std::string_view path);
     static AssetStore& Store();
+
+private:
+    static void ReportWrongType(std::string_view path, const Object& found, const std::type_info& wanted);
 };
 
 // Writes object trees in the scene format; references to objects outside the trees are written as

@@ -10,8 +10,8 @@ void LogErrors(const std::vector<DataError>& errors) {
     for (const DataError& error : errors) Log::Error("{}", error.ToString());
 }
 
-std::optional<DataFile> ReadDataFile(const std::filesystem::path& assetFolder, std::string_view path,
-                                     DataErrors& errors) {
+std::optional<DataFile> ReadRawDataFile(const std::filesystem::path& assetFolder, std::string_view path,
+                                        DataErrors& errors) {
     std::string why;
     auto resolved = ResolveAssetPath(assetFolder, path, why);
     if (!resolved) {
@@ -23,13 +23,21 @@ std::optional<DataFile> ReadDataFile(const std::filesystem::path& assetFolder, s
         errors.push_back({std::string(path), {}, 0, why});
         return std::nullopt;
     }
+    return DataFile{std::string(path), std::move(*text), Json()};
+}
+
+std::optional<DataFile> ReadDataFile(const std::filesystem::path& assetFolder, std::string_view path,
+                                     DataErrors& errors) {
+    auto file = ReadRawDataFile(assetFolder, path, errors);
+    if (!file) return std::nullopt;
     DataError error;
-    auto root = ParseJson(*text, path, error);
+    auto root = ParseJson(file->text, path, error);
     if (!root) {
         errors.push_back(std::move(error));
         return std::nullopt;
     }
-    return DataFile{std::string(path), std::move(*text), std::move(*root)};
+    file->root = std::move(*root);
+    return file;
 }
 
 namespace {
@@ -71,7 +79,11 @@ std::optional<ScenePackage> ReadScenePackage(const std::filesystem::path& assetF
     for (std::size_t next = 0; next < queue.size(); ++next) {
         if (cancel && cancel->load()) return std::nullopt;
         DataErrors ignored;
-        if (auto file = ReadDataFile(assetFolder, queue[next], ignored)) {
+        if (FindAssetFileLoader(queue[next])) {
+            // Read ahead too (a sound, say), decoded when the scene is built; it refers to nothing.
+            if (auto file = ReadRawDataFile(assetFolder, queue[next], ignored))
+                package.files.emplace(queue[next], std::move(*file));
+        } else if (auto file = ReadDataFile(assetFolder, queue[next], ignored)) {
             std::vector<std::string> more;
             CollectFileReferences(file->root, more);
             for (auto& path : more)

@@ -1,10 +1,11 @@
-// The data files' JSON parser: recursive descent straight into nlohmann documents, several times
-// faster than nlohmann's own reader on scene files, with comments, duplicate-key and depth refusal,
-// UTF-8 checking, and errors that carry the byte offset.
+// The data files' JSON text: parsed by nlohmann-json (comments allowed) through a SAX handler that
+// builds the document and refuses duplicate keys and deep nesting; finding where a pointer's value
+// starts in the text, for the line of an error.
 #include "engine/data/Data.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace engine {
@@ -39,359 +40,343 @@ std::string PointerToken(std::string_view key) {
     return out;
 }
 
-struct Failure {
-    std::size_t offset;
-    std::string message;
-    std::string pointer;  // set for refusals of valid JSON (duplicate keys)
-};
-
-class Parser {
+// Walks JSON text to the offset of the value a pointer names. Used on text that parsed (or parsed up
+// to the place named), but it must end on any text.
+class PointerScanner {
 public:
-    explicit Parser(std::string_view text) : m_Text(text), m_Pos(0) {}
+    explicit PointerScanner(std::string_view text) : m_Text(text) {
+        if (m_Text.substr(0, 3) == "\xEF\xBB\xBF") m_Pos = 3;  // a byte order mark, which nlohmann skips
+    }
 
-    Json ParseDocument() {
-        Json root;
+    // `laterMatches` > 0 finds a later occurrence of the last key (for duplicate keys); the offset is
+    // then the key's own.
+    std::optional<std::size_t> Find(std::string_view pointer, int laterMatches = 0) {
         SkipSpace();
-        ParseValue(root, 0);
-        SkipSpace();
-        if (m_Pos < m_Text.size()) Fail("expected end of input, found " + Show());
-        return root;
+        std::size_t start = 0;
+        while (start < pointer.size()) {
+            if (pointer[start] != '/') return std::nullopt;
+            std::size_t end = pointer.find('/', start + 1);
+            if (end == std::string_view::npos) end = pointer.size();
+            std::string token = Unescape(pointer.substr(start + 1, end - start - 1));
+            const bool last = end == pointer.size();
+            if (!Descend(token, last ? laterMatches : 0)) return std::nullopt;
+            if (last && laterMatches > 0) return m_KeyAt;
+            start = end;
+        }
+        return m_Pos;
     }
 
 private:
     std::string_view m_Text;
-    std::size_t m_Pos;
-    // The open containers, for the pointer of a refusal: a key or an index each.
-    struct Step {
-        const std::string* key;
-        std::size_t index;
-    };
-    std::vector<Step> m_Path;
-    std::vector<Json> m_Elements;  // elements of the open arrays
+    std::size_t m_Pos = 0;
+    std::size_t m_KeyAt = 0;  // where the key last matched by Descend starts
 
-    [[noreturn]] void Fail(std::string message) { throw Failure{m_Pos, std::move(message), {}}; }
-
-    std::string Show() const {
-        if (m_Pos >= m_Text.size()) return "the end of the file";
-        unsigned char c = static_cast<unsigned char>(m_Text[m_Pos]);
-        if (c < 0x20 || c >= 0x7f) {
-            char code[8];
-            std::snprintf(code, sizeof code, "0x%02x", c);
-            return std::string("byte ") + code;
+    static std::string Unescape(std::string_view token) {
+        std::string out;
+        for (std::size_t i = 0; i < token.size(); ++i) {
+            if (token[i] == '~' && i + 1 < token.size()) {
+                out += token[i + 1] == '1' ? '/' : '~';
+                ++i;
+            } else {
+                out += token[i];
+            }
         }
-        return std::string("'") + static_cast<char>(c) + "'";
+        return out;
     }
 
-    std::string Pointer() const {
-        std::string p;
-        for (const Step& step : m_Path) p += "/" + (step.key ? PointerToken(*step.key) : std::to_string(step.index));
-        return p;
-    }
+    char Peek() const { return m_Pos < m_Text.size() ? m_Text[m_Pos] : '\0'; }
 
     void SkipSpace() {
         while (m_Pos < m_Text.size()) {
             char c = m_Text[m_Pos];
-            if (c > ' ' && c != '/') return;
-            if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
                 ++m_Pos;
             } else if (c == '/' && m_Pos + 1 < m_Text.size() && m_Text[m_Pos + 1] == '/') {
-                std::size_t end = m_Text.find('\n', m_Pos);
-                m_Pos = end == std::string_view::npos ? m_Text.size() : end + 1;
+                std::size_t end = m_Text.find_first_of("\n\r", m_Pos);  // where nlohmann ends it too
+                m_Pos = end == std::string_view::npos ? m_Text.size() : end;
             } else if (c == '/' && m_Pos + 1 < m_Text.size() && m_Text[m_Pos + 1] == '*') {
                 std::size_t end = m_Text.find("*/", m_Pos + 2);
-                if (end == std::string_view::npos) Fail("a /* comment is never closed");
-                m_Pos = end + 2;
+                m_Pos = end == std::string_view::npos ? m_Text.size() : end + 2;
             } else {
                 return;
             }
         }
     }
 
-    void Expect(char c, const char* what) {
-        SkipSpace();
-        if (m_Pos >= m_Text.size() || m_Text[m_Pos] != c)
-            Fail(std::string("expected ") + what + ", found " + (m_Pos >= m_Text.size() ? "the end of the file" : Show()));
+    // Reads a string literal at the cursor and returns its decoded value.
+    std::string ReadString() {
+        std::size_t begin = m_Pos++;
+        bool escaped = false;
+        while (m_Pos < m_Text.size() && m_Text[m_Pos] != '"') {
+            escaped = escaped || m_Text[m_Pos] == '\\';
+            m_Pos += m_Text[m_Pos] == '\\' ? 2 : 1;
+        }
         ++m_Pos;
+        std::string_view literal = m_Text.substr(begin, std::min(m_Pos, m_Text.size()) - begin);
+        if (!escaped) return std::string(literal.substr(1, literal.size() >= 2 ? literal.size() - 2 : 0));
+        Json decoded = Json::parse(literal, nullptr, false);
+        return decoded.is_string() ? decoded.get<std::string>() : std::string();
     }
 
-    void ParseValue(Json& out, int depth) {
-        if (m_Pos >= m_Text.size()) Fail("unexpected end of input; expected a value");
-        switch (m_Text[m_Pos]) {
-        case '{': return ParseObject(out, depth + 1);
-        case '[': return ParseArray(out, depth + 1);
-        case '"': {
-            std::string s;
-            ParseString(s);
-            out = std::move(s);
-            return;
-        }
-        case 't': return ParseLiteral("true", out, Json(true));
-        case 'f': return ParseLiteral("false", out, Json(false));
-        case 'n': return ParseLiteral("null", out, Json(nullptr));
-        default:
-            if (m_Text[m_Pos] == '-' || (m_Text[m_Pos] >= '0' && m_Text[m_Pos] <= '9')) return ParseNumber(out);
-            Fail("unexpected " + Show() + "; expected a value");
-        }
-    }
-
-    void ParseLiteral(const char* word, Json& out, Json value) {
-        std::size_t n = std::strlen(word);
-        if (m_Text.compare(m_Pos, n, word) != 0) Fail("invalid literal; expected " + std::string(word));
-        m_Pos += n;
-        out = std::move(value);
-    }
-
-    void ParseObject(Json& out, int depth) {
-        if (depth > kMaxJsonDepth) Fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        ++m_Pos;  // '{'
-        out = Json::object();
-        auto& object = out.get_ref<Json::object_t&>();
+    // Steps over one value. False when the text cannot be followed: this runs on any text and
+    // must end, so every step either advances or gives up.
+    bool SkipValue(int depth = 0) {
         SkipSpace();
-        if (m_Pos < m_Text.size() && m_Text[m_Pos] == '}') {
+        if (m_Pos >= m_Text.size() || depth > kMaxJsonDepth) return false;
+        char c = Peek();
+        if (c == '"') {
+            ReadString();
+            return true;
+        }
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
             ++m_Pos;
-            return;
-        }
-        for (;;) {
-            SkipSpace();
-            if (m_Pos >= m_Text.size() || m_Text[m_Pos] != '"')
-                Fail("unexpected " + Show() + "; expected a key in quotes");
-            std::size_t keyAt = m_Pos;
-            std::string key;
-            ParseString(key);
-            auto [it, inserted] = object.emplace(std::move(key), nullptr);
-            if (!inserted) {
-                m_Path.push_back({&it->first, 0});
-                Failure failure{keyAt, "duplicate key \"" + it->first + "\"", Pointer()};
-                throw failure;
-            }
-            Expect(':', "':' after a key");
-            SkipSpace();
-            m_Path.push_back({&it->first, 0});
-            ParseValue(it->second, depth);
-            m_Path.pop_back();
-            SkipSpace();
-            if (m_Pos < m_Text.size() && m_Text[m_Pos] == ',') {
-                ++m_Pos;
-                continue;
-            }
-            if (m_Pos < m_Text.size() && m_Text[m_Pos] == '}') {
-                ++m_Pos;
-                return;
-            }
-            Fail("expected ',' or '}' after a value, found " + Show());
-        }
-    }
-
-    void ParseArray(Json& out, int depth) {
-        if (depth > kMaxJsonDepth) Fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        ++m_Pos;  // '['
-        // Elements gather on a shared stack and move into an array of the right size at the end:
-        // one allocation per array instead of one per doubling.
-        const std::size_t base = m_Elements.size();
-        SkipSpace();
-        if (m_Pos < m_Text.size() && m_Text[m_Pos] == ']') {
-            ++m_Pos;
-            out = Json::array();
-            return;
-        }
-        for (;;) {
-            SkipSpace();
-            if (m_Pos < m_Text.size() && m_Text[m_Pos] == ']') Fail("unexpected ']' after ','; expected a value");
-            m_Path.push_back({nullptr, m_Elements.size() - base});
-            m_Elements.emplace_back();
-            Json element;
-            ParseValue(element, depth);
-            m_Elements.back() = std::move(element);
-            m_Path.pop_back();
-            SkipSpace();
-            if (m_Pos < m_Text.size() && m_Text[m_Pos] == ',') {
-                ++m_Pos;
-                continue;
-            }
-            if (m_Pos < m_Text.size() && m_Text[m_Pos] == ']') {
-                ++m_Pos;
-                Json::array_t array(std::make_move_iterator(m_Elements.begin() + static_cast<std::ptrdiff_t>(base)),
-                                    std::make_move_iterator(m_Elements.end()));
-                m_Elements.resize(base);
-                out = std::move(array);
-                return;
-            }
-            Fail("expected ',' or ']' after a value, found " + Show());
-        }
-    }
-
-    unsigned Hex4() {
-        if (m_Pos + 4 > m_Text.size()) Fail("a \\u escape needs four hex digits");
-        unsigned value = 0;
-        for (int i = 0; i < 4; ++i) {
-            char c = m_Text[m_Pos++];
-            value <<= 4;
-            if (c >= '0' && c <= '9') value |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') value |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') value |= static_cast<unsigned>(c - 'A' + 10);
-            else Fail("a \\u escape needs four hex digits");
-        }
-        return value;
-    }
-
-    static void AppendUtf8(std::string& s, unsigned code) {
-        if (code < 0x80) {
-            s += static_cast<char>(code);
-        } else if (code < 0x800) {
-            s += static_cast<char>(0xC0 | (code >> 6));
-            s += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            s += static_cast<char>(0xE0 | (code >> 12));
-            s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            s += static_cast<char>(0xF0 | (code >> 18));
-            s += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
-    // Length of the well-formed UTF-8 sequence at `p`, or 0.
-    static std::size_t Utf8Length(const unsigned char* p, std::size_t available) {
-        unsigned char c = p[0];
-        auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-            return i < available && p[i] >= lo && p[i] <= hi;
-        };
-        if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-        if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-        if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
-        if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-        if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-        if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-        if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-        return 0;
-    }
-
-    void ParseString(std::string& s) {
-        ++m_Pos;  // '"'
-        for (;;) {
-            std::size_t start = m_Pos;
-            while (m_Pos < m_Text.size()) {
-                unsigned char c = static_cast<unsigned char>(m_Text[m_Pos]);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++m_Pos;
-            }
-            s.append(m_Text.data() + start, m_Pos - start);
-            if (m_Pos >= m_Text.size()) Fail("a text is never closed (missing '\"')");
-            unsigned char c = static_cast<unsigned char>(m_Text[m_Pos]);
-            if (c == '"') {
-                ++m_Pos;
-                return;
-            }
-            if (c < 0x20) Fail("a control character in a text must be escaped");
-            if (c >= 0x80) {
-                std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(m_Text.data() + m_Pos),
-                                           m_Text.size() - m_Pos);
-                if (n == 0) Fail("ill-formed UTF-8 in a text");
-                s.append(m_Text.data() + m_Pos, n);
-                m_Pos += n;
-                continue;
-            }
-            // An escape.
-            if (++m_Pos >= m_Text.size()) Fail("a text ends inside an escape");
-            char e = m_Text[m_Pos++];
-            switch (e) {
-            case '"': s += '"'; break;
-            case '\\': s += '\\'; break;
-            case '/': s += '/'; break;
-            case 'b': s += '\b'; break;
-            case 'f': s += '\f'; break;
-            case 'n': s += '\n'; break;
-            case 'r': s += '\r'; break;
-            case 't': s += '\t'; break;
-            case 'u': {
-                unsigned code = Hex4();
-                if (code >= 0xDC00 && code <= 0xDFFF) Fail("a \\u escape holds a lone low surrogate");
-                if (code >= 0xD800 && code <= 0xDBFF) {
-                    if (m_Text.compare(m_Pos, 2, "\\u") != 0) Fail("a high surrogate must be followed by a low one");
-                    m_Pos += 2;
-                    unsigned low = Hex4();
-                    if (low < 0xDC00 || low > 0xDFFF) Fail("a high surrogate must be followed by a low one");
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            for (;;) {
+                SkipSpace();
+                if (m_Pos >= m_Text.size()) return false;
+                if (Peek() == close) {
+                    ++m_Pos;
+                    return true;
                 }
-                AppendUtf8(s, code);
-                break;
-            }
-            default:
-                --m_Pos;
-                Fail("unknown escape \\" + Show());
+                if (c == '{') {
+                    if (Peek() != '"') return false;
+                    ReadString();
+                    SkipSpace();
+                    if (Peek() != ':') return false;
+                    ++m_Pos;
+                }
+                if (!SkipValue(depth + 1)) return false;
+                SkipSpace();
+                if (Peek() == ',') ++m_Pos;
+                else if (Peek() != close) return false;
             }
         }
-    }
-
-    void ParseNumber(Json& out) {
         std::size_t start = m_Pos;
-        auto digits = [&] {
-            std::size_t from = m_Pos;
-            while (m_Pos < m_Text.size() && m_Text[m_Pos] >= '0' && m_Text[m_Pos] <= '9') ++m_Pos;
-            return m_Pos - from;
-        };
-        bool negative = m_Text[m_Pos] == '-';
-        if (negative) ++m_Pos;
-        std::size_t intStart = m_Pos;
-        if (digits() == 0) Fail("invalid number; expected a digit");
-        if (m_Text[intStart] == '0' && m_Pos - intStart > 1) {
-            m_Pos = intStart + 1;
-            Fail("invalid number; a number does not start with 0");
-        }
-        bool integral = true;
-        if (m_Pos < m_Text.size() && m_Text[m_Pos] == '.') {
+        while (m_Pos < m_Text.size() && m_Text[m_Pos] != '\0' && !std::strchr(",}] \t\r\n/", m_Text[m_Pos])) ++m_Pos;
+        return m_Pos > start;
+    }
+
+    bool Descend(const std::string& token, int laterMatches) {
+        SkipSpace();
+        char c = Peek();
+        if (c == '{') {
             ++m_Pos;
-            integral = false;
-            if (digits() == 0) Fail("invalid number; expected a digit after '.'");
-        }
-        if (m_Pos < m_Text.size() && (m_Text[m_Pos] == 'e' || m_Text[m_Pos] == 'E')) {
-            ++m_Pos;
-            integral = false;
-            if (m_Pos < m_Text.size() && (m_Text[m_Pos] == '+' || m_Text[m_Pos] == '-')) ++m_Pos;
-            if (digits() == 0) Fail("invalid number; expected a digit in the exponent");
-        }
-        const char* first = m_Text.data() + start;
-        const char* last = m_Text.data() + m_Pos;
-        if (integral) {
-            if (negative) {
-                std::int64_t value;
-                if (std::from_chars(first, last, value).ec == std::errc()) {
-                    out = value;
-                    return;
+            for (;;) {
+                SkipSpace();
+                if (Peek() != '"') return false;
+                std::size_t keyAt = m_Pos;
+                std::string key = ReadString();
+                SkipSpace();
+                if (Peek() != ':') return false;
+                ++m_Pos;
+                SkipSpace();
+                if (key == token && laterMatches-- == 0) {
+                    m_KeyAt = keyAt;
+                    return true;
                 }
-            } else {
-                std::uint64_t value;
-                if (std::from_chars(first, last, value).ec == std::errc()) {
-                    out = value;
-                    return;
-                }
+                if (!SkipValue()) return false;
+                SkipSpace();
+                if (Peek() != ',') return false;
+                ++m_Pos;
             }
         }
-        double value;
-        auto result = std::from_chars(first, last, value);
-        if (result.ec != std::errc() || !std::isfinite(value)) {
-            m_Pos = start;
-            Fail("number out of range: " + std::string(first, last));
+        if (c == '[') {
+            std::size_t index = 0;
+            auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), index);
+            if (token.empty() || ec != std::errc() || end != token.data() + token.size()) return false;
+            ++m_Pos;
+            for (std::size_t i = 0;; ++i) {
+                SkipSpace();
+                if (Peek() == ']') return false;
+                if (i == index) return true;
+                if (!SkipValue()) return false;
+                SkipSpace();
+                if (Peek() != ',') return false;
+                ++m_Pos;
+            }
         }
-        out = value;
+        return false;
     }
 };
 
-}  // namespace
-
-std::optional<Json> ParseJson(std::string_view text, std::string_view fileName, DataError& error) {
-    try {
-        Parser parser(text);
-        return parser.ParseDocument();
-    } catch (const Failure& failure) {
-        LineColumn at = Locate(text, failure.offset);
-        error = DataError{std::string(fileName), failure.pointer, at.line, {}};
-        error.message = failure.pointer.empty() ? "column " + std::to_string(at.column) + ": " + failure.message
-                                                : failure.message;
-        return std::nullopt;
+// nlohmann's message without its "[json.exception.parse_error.101] parse error at line 1, column 2: "
+// prefix (our errors place themselves), and with the text it last read kept short and printable.
+std::string ParserMessage(const nlohmann::detail::exception& ex, const std::string& lastToken) {
+    std::string message = ex.what();
+    if (std::size_t close = message.find("] "); message.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
+        message.erase(0, close + 2);
+    if (message.rfind("parse error", 0) == 0) {
+        if (std::size_t colon = message.find(": "); colon != std::string::npos) message.erase(0, colon + 2);
     }
+    constexpr std::size_t kShown = 32;
+    std::string shown;
+    std::string_view tail = lastToken;
+    if (tail.size() > kShown) {
+        tail.remove_prefix(tail.size() - kShown);
+        shown = "...";
+    }
+    for (char c : tail) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            shown += c;
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "<0x%02X>", static_cast<unsigned char>(c));
+            shown += code;
+        }
+    }
+    const std::string quoted = "'" + lastToken + "'";
+    if (std::size_t at = message.rfind(quoted); at != std::string::npos) message.replace(at, quoted.size(), "'" + shown + "'");
+    return message;
 }
 
-}  // namespace engine
+// Builds the document from nlohmann's parse events, as its own DOM builder does, and stops at what
+// nlohmann lets through but our files refuse: duplicate keys and nesting deeper than the limit.
+class DocumentBuilder final : public nlohmann::json_sax<Json> {
+public:
+    explicit DocumentBuilder(Json& root) : m_Root(root) { m_Open.reserve(kMaxJsonDepth + 1); }
+
+    // A refusal, or nlohmann's error; `offset` is known for nlohmann's errors only.
+    struct Failure {
+        std::optional<std::size_t> offset;
+        std::string pointer;
+        std::string message;
+        bool duplicate = false;
+    };
+    const Failure& failure() const { return m_Failure; }
+
+    bool null() override { return Put(nullptr); }
+    bool boolean(bool value) override { return Put(value); }
+    bool number_integer(number_integer_t value) override { return Put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Put(value); }
+    bool string(string_t& value) override { return Put(value); }
+    bool binary(binary_t&) override { return false; }  // JSON text has none
+
+    bool start_object(std::size_t) override { return Open(Json::value_t::object); }
+    bool start_array(std::size_t) override { return Open(Json::value_t::array); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+
+    bool key(string_t& key) override {
+        Level& top = m_Open.back();
+        auto [it, inserted] = top.value->get_ptr<Json::object_t*>()->try_emplace(key);
+        if (!inserted) {
+            m_Failure = {std::nullopt, Pointer(m_Open.size() - 1) + "/" + PointerToken(key),
+                         "duplicate key " + Json(key).dump(), true};
+            return false;
+        }
+        top.key = &it->first;
+        top.member = &it->second;  // map nodes stay put while the map grows
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception& ex) override {
+        // `position` counts the characters read, the one that failed included.
+        m_Failure = {position > 0 ? position - 1 : 0, Pointer(m_Open.empty() ? 0 : m_Open.size() - 1),
+                     ParserMessage(ex, lastToken), false};
+        return false;
+    }
+
+private:
+    struct Level {
+        Json* value;
+        std::size_t index;                 // its index in the array holding it, if one does
+        const std::string* key = nullptr;  // objects: the member being read, and its value
+        Json* member = nullptr;
+    };
+    Json& m_Root;
+    std::vector<Level> m_Open;  // the containers being read, outermost first
+    Failure m_Failure;
+
+    // Where the next value goes, and its index if in an array (an array's element stays put while it
+    // is open: the array only grows after it).
+    Json* Slot(std::size_t& index) {
+        if (m_Open.empty()) return &m_Root;
+        Level& top = m_Open.back();
+        if (top.value->is_array()) {
+            auto& array = *top.value->get_ptr<Json::array_t*>();
+            index = array.size();
+            return &array.emplace_back();
+        }
+        return top.member;
+    }
+
+    template <class T>
+    bool Put(T&& value) {
+        std::size_t index = 0;
+        *Slot(index) = std::forward<T>(value);
+        return true;
+    }
+
+    bool Open(Json::value_t type) {
+        std::size_t index = 0;
+        Json* slot = Slot(index);
+        m_Open.push_back({slot, index});
+        if (m_Open.size() > static_cast<std::size_t>(kMaxJsonDepth)) {
+            m_Failure = {std::nullopt, Pointer(m_Open.size() - 1),
+                         "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", false};
+            return false;
+        }
+        *slot = Json(type);
+        return true;
+    }
+
+    bool Close() {
+        m_Open.pop_back();
+        return true;
+    }
+
+    // The pointer of the container open at depth `levels` (0: the root): each level before it steps
+    // into its open member or element.
+    std::string Pointer(std::size_t levels) const {
+        std::string pointer;
+        for (std::size_t i = 0; i < levels && i + 1 < m_Open.size(); ++i) {
+            const Level& level = m_Open[i];
+            if (level.value->is_array()) pointer += "/" + std::to_string(m_Open[i + 1].index);
+            else if (level.key) pointer += "/" + PointerToken(*level.key);
+        }
+        return pointer;
+    }
+};
+
+} // namespace
+
+std::optional<Json> ParseJson(std::string_view text, std::string_view fileName, DataError& error) {
+    // nlohmann takes a NUL byte outside a text for the end of the input (as in a C string) and would
+    // quietly drop whatever follows it.
+    if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        LineColumn at = Locate(text, nul);
+        error = DataError{std::string(fileName), {}, at.line,
+                          "column " + std::to_string(at.column) + ": byte 0x00 (NUL); data files are UTF-8 text"};
+        return std::nullopt;
+    }
+    Json root;
+    DocumentBuilder builder(root);
+    // Parsed straight from the text in memory: nlohmann reads a pointer range fastest.
+    if (Json::sax_parse(text.data(), text.data() + text.size(), &builder, nlohmann::json::input_format_t::json,
+                        /*strict=*/true, /*ignore_comments=*/true))
+        return root;
+
+    const DocumentBuilder::Failure& failure = builder.failure();
+    error = DataError{std::string(fileName), failure.pointer, 0, failure.message};
+    if (failure.offset) {
+        LineColumn at = Locate(text, *failure.offset);
+        error.line = at.line;
+        error.message = "column " + std::to_string(at.column) + ": " + failure.message;
+    } else {
+        // A refusal of well-formed text: the scanner finds the place, the duplicate key's second
+        // occurrence or the container too deep.
+        std::optional<std::size_t> offset = PointerScanner(text).Find(failure.pointer, failure.duplicate ? 1 : 0);
+        error.line = offset ? Locate(text, *offset).line : 0;
+    }
+    return std::nullopt;
+}
+
+int LineOfPointer(std::string_view text, std::string_view pointer) {
+    PointerScanner scanner(text);
+    std::optional<std::size_t> offset = scanner.Find(pointer);
+    return offset ? Locate(text, *offset).line : 0;
+}
+
+} // namespace engine

@@ -40,4 +40,69 @@ void Material::SetTexture(const std::string& property, std::string textureName) 
 
 }  // namespace engine
 
-TARROW_REFLECT(engine::Material, engine::Object, [](auto& c) { c.field("shader", &engine::Material::shader); });
+namespace engine {
+
+struct MaterialFields {
+    static constexpr auto floats = &Material::m_Floats;
+    static constexpr auto colors = &Material::m_Colors;
+    static constexpr auto textures = &Material::m_Textures;
+};
+
+namespace {
+// A property table is written as a JSON object from property name to value: {"_Color": [1, 1, 1, 1]}.
+template <class Value>
+TypeDescriptor PropertyTable(const char* typeName) {
+    using Table = std::map<std::string, Value>;
+    TypeDescriptor d;
+    d.name = typeName;
+    d.kind = FieldKind::Struct;  // a JSON object, with names of its own rather than registered fields
+    d.type = &typeid(Table);
+    d.copy = &detail::CopyValue<Table>;
+    d.save = [](const void* value, SerializationContext& context) {
+        Json table = Json::object();
+        for (const auto& [property, v] : *static_cast<const Table*>(value))
+            table[property] = DescribeType<Value>().save(&v, context);
+        return table;
+    };
+    d.load = [](void* value, const Json& json, SerializationContext& context) {
+        if (!json.is_object()) detail::ThrowWrongType("an object from property name to value", json);
+        Table table;
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            Value v{};
+            try {
+                DescribeType<Value>().load(&v, it.value(), context);
+            } catch (const FieldError& error) {
+                throw FieldError("\"" + it.key() + "\": " + error.what());
+            }
+            table[it.key()] = std::move(v);
+        }
+        *static_cast<Table*>(value) = std::move(table);
+    };
+    return d;
+}
+}  // namespace
+
+}  // namespace engine
+
+template <>
+const engine::TypeDescriptor& engine::DescribeType<std::map<std::string, float>>() {
+    static const TypeDescriptor descriptor = PropertyTable<float>("FloatProperties");
+    return descriptor;
+}
+template <>
+const engine::TypeDescriptor& engine::DescribeType<std::map<std::string, engine::Color>>() {
+    static const TypeDescriptor descriptor = PropertyTable<Color>("ColorProperties");
+    return descriptor;
+}
+template <>
+const engine::TypeDescriptor& engine::DescribeType<std::map<std::string, std::string>>() {
+    static const TypeDescriptor descriptor = PropertyTable<std::string>("TextureProperties");
+    return descriptor;
+}
+
+TARROW_REFLECT(engine::Material, engine::Object, [](auto& c) {
+    c.field("shader", &engine::Material::shader);
+    c.field("floats", engine::MaterialFields::floats);
+    c.field("colors", engine::MaterialFields::colors);
+    c.field("textures", engine::MaterialFields::textures);
+});

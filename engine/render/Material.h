@@ -1,5 +1,6 @@
 // Materials: a shader name and named float, colour and texture properties that renderers draw with.
-// Textures are named by their asset name, as terrain layers name theirs.
+// Textures are named by their asset name, as terrain layers name theirs. Also a named asset file:
+// {"type": "Material", "fields": {"shader": "Decal", "textures": {"_MainTex": "decals/wood_mark_1"}, ...}}.
 #pragma once
 
 #include <map>
@@ -40,6 +41,7 @@ public:
     const std::map<std::string, std::string>& textures() const { return m_Textures; }
 
 private:
+    friend struct MaterialFields;  // the reflection registry's access to the property tables
     std::map<std::string, float> m_Floats;
     std::map<std::string, Color> m_Colors;
     std::map<std::string, std::string> m_Textures;

@@ -1,49 +1,69 @@
+// Mixer files: the shipped mixer, and the faults a mixer file can have.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "data/DataTestTypes.h"
+#include "data/TempDir.h"
 #include "engine/audio/Audio.h"
+#include "engine/data/Data.h"
 
 namespace {
 
+using engine::AudioMixer;
+
 TEST(AudioMixer, ShippedGameMixerLoads) {
-    std::string error;
-    auto mixer = engine::AudioMixer::Load("data/audio/GameMixer.json", error);
-    ASSERT_TRUE(mixer) << error;
+    engine::World world;
+    auto* mixer = engine::Assets::Load<AudioMixer>("data/audio/GameMixer.json");
+    ASSERT_TRUE(mixer);
+    EXPECT_EQ(mixer->name, "GameMixer");
     ASSERT_TRUE(mixer->FindGroup("SFx"));
     ASSERT_TRUE(mixer->FindGroup("Music"));
+    EXPECT_EQ(mixer->FindGroup("SFx")->audioMixer(), mixer);
     engine::AudioMixerSnapshot* stunned = mixer->FindSnapshot("Stunned");
     ASSERT_TRUE(stunned);
+    EXPECT_FLOAT_EQ(mixer->FindGroup("SFx")->effective().volume, 1.0f);  // starts at "Normal"
     stunned->TransitionTo(0);
     EXPECT_FLOAT_EQ(mixer->FindGroup("SFx")->effective().volume, 0.35f);
     EXPECT_FLOAT_EQ(mixer->FindGroup("SFx")->effective().lowPass, 0.05f);
+    EXPECT_FLOAT_EQ(mixer->FindGroup("Music")->effective().volume, 0.5f);
+    mixer->FindSnapshot("Normal")->TransitionTo(0);  // groups a snapshot leaves out sit at 1, open
+    EXPECT_FLOAT_EQ(mixer->FindGroup("SFx")->effective().volume, 1.0f);
+    EXPECT_FLOAT_EQ(mixer->FindGroup("SFx")->effective().lowPass, 1.0f);
 }
 
+// A mixer file is refused whole, with its name, line and the fault; nothing of it stays loaded.
 TEST(AudioMixer, BrokenFilesNameTheProblem) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"[1, 2]", "not a JSON object"},
-        {R"({"groups": [{"parent": "Master"}]})", "groups[0]: needs a \"name\""},
-        {R"({"groups": [{"name": "A", "parent": "B"}]})", "groups[0]: unknown parent group \"B\""},
-        {R"({"groups": [{"name": "A"}, {"name": "A"}]})", "groups[1]: group \"A\" defined twice"},
-        {R"({"snapshots": [{"name": "S", "groups": {"Nope": {}}}]})", "snapshots[0]: unknown group \"Nope\""},
-        {R"({"snapshots": [{"name": "S", "groups": {"Master": {"gain": 1}}}]})", "unknown setting \"gain\""},
-        {R"({"snapshots": [{"name": "S", "groups": {"Master": {"volume": "loud"}}}]})", "Master.volume: must be a number"},
-        {R"({"startSnapshot": "Missing"})", "\"startSnapshot\" names no snapshot"},
+    struct Case {
+        const char* fields;
+        const char* error;  // "line: pointer: message" fragment
     };
-    auto path = std::filesystem::temp_directory_path() / "tarrow_mixer_test.json";
-    for (const auto& [text, reason] : cases) {
-        SCOPED_TRACE(text);
-        std::ofstream(path) << text;
-        std::string error;
-        EXPECT_FALSE(engine::AudioMixer::Load(path.string(), error));
-        EXPECT_EQ(error.rfind(path.string() + ": ", 0), 0u) << error;
-        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    const Case cases[] = {
+        {R"("groups": [{"parent": "Master"}])", ":1: /fields/groups/0: a group needs a \"name\""},
+        {R"("groups": [{"name": "A", "parent": "B"}])", ":1: /fields/groups/0/parent: unknown parent group \"B\""},
+        {R"("groups": [{"name": "A"}, {"name": "A"}])", "/fields/groups/1/name: group \"A\" defined twice"},
+        {R"("groups": [{"name": "Master"}])", "group \"Master\" defined twice"},
+        {R"("snapshots": [{"name": "S", "groups": [{"group": "Nope"}]}])", "/fields/snapshots/0/groups/0/group: unknown group \"Nope\""},
+        {R"("snapshots": [{"name": "S", "groups": [{"group": "Master", "gain": 1}]}])", "unknown field \"gain\""},
+        {R"("snapshots": [{"name": "S", "groups": [{"group": "Master", "volume": "loud"}]}])", "volume"},
+        {R"("snapshots": [{"name": "S", "groups": [{"group": "Master", "volume": 1.5}]}])", "/fields/snapshots/0/groups/0/volume: a volume is from 0 to 1"},
+        {R"("snapshots": [{"name": "S"}, {"name": "S"}])", "snapshot \"S\" defined twice"},
+        {R"("startSnapshot": "Missing")", "/fields/startSnapshot: \"startSnapshot\" names no snapshot of this mixer"},
+        {R"("groups": {"SFx": {}})", "AudioMixer.groups:"},  // the old layout
+    };
+    tarrow_test::TempDir dir;
+    tarrow_test::AssetFolder assets{dir / "assets"};
+    engine::World world;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].fields);
+        const std::string path = "audio/Mixer" + std::to_string(i) + ".json";
+        assets.Write(path, std::string(R"({"type": "AudioMixer", "fields": {)") + cases[i].fields + "}}");
+        engine::DataErrors errors;
+        EXPECT_FALSE(world.GetSubsystem<engine::AssetStore>().LoadAsset(path, errors));
+        ASSERT_FALSE(errors.empty());
+        const std::string error = errors.front().ToString();
+        EXPECT_EQ(error.rfind(path + ":", 0), 0u) << error;
+        EXPECT_NE(error.find(cases[i].error), std::string::npos) << error;
     }
-    std::filesystem::remove(path);
-    std::string error;
-    EXPECT_FALSE(engine::AudioMixer::Load("data/audio/none.json", error));
-    EXPECT_EQ(error, "data/audio/none.json: cannot be opened");
+    EXPECT_TRUE(world.FindObjectsOfTypeAll<AudioMixer>().empty());
 }
 
 }  // namespace

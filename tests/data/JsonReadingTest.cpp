@@ -28,42 +28,59 @@ TEST(ParseJson, AllowsCommentsAndKeepsValues) {
     EXPECT_EQ((*doc)["layer"], 8);
     EXPECT_EQ((*doc)["scale"][2].get<double>(), 300.0);
     EXPECT_TRUE((*doc)["tag"].is_null());
+    EXPECT_TRUE(ParseJson("\xEF\xBB\xBF{\"a\": 1} // a byte order mark first", "bom.json", error)) << error.ToString();
 }
 
 std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string Zeros(int count) {
+    std::string pointer;
+    for (int i = 0; i < count; ++i) pointer += "/0";
+    return pointer;
+}
+// The pointers of the first container too deep, in an array and in an object.
+const std::string kDeepest = Zeros(engine::kMaxJsonDepth);
+const std::string kDeepestInObject = "/a" + Zeros(engine::kMaxJsonDepth - 1);
 
 struct BadText {
     const char* name;
     std::string text;
     int line;
-    const char* where; // nullptr: not checked
-    const char* messagePart;
+    const char* where;  // the JSON pointer; "" for syntax errors at the top
+    std::string messagePart;
 };
 
 const BadText kBadTexts[] = {
     {"empty", "", 1, "", "unexpected end of input"},
-    {"missing comma", "{\n  \"a\": 1\n  \"b\": 2\n}", 3, "", "expected ',' or '}'"},
-    {"trailing comma", "{\"a\": [1, 2,]}", 1, "", "unexpected ']'"},
+    {"missing comma", "{\n  \"a\": 1\n  \"b\": 2\n}", 3, "", "unexpected string literal; expected '}'"},
+    {"missing comma inside", "{\"objects\": [{\"name\": \"A\"},\n  {\"name\": \"B\"\n   \"tag\": \"x\"}]}", 3,
+     "/objects/1", "expected '}'"},
+    {"trailing comma", "{\"a\": [1, 2,]}", 1, "/a", "unexpected ']'"},
     {"unterminated comment", "{\"a\": 1}\n/* never closed", 2, "", "comment"},
     {"bad literal on line 4", "{\n\"a\": 1,\n\"b\": 2,\n\"c\": tru\n}", 4, "", "invalid literal"},
     {"two documents", "{} {}", 1, "", "expected end of input"},
     {"duplicate key", "{\n  \"objects\": [{\n    \"name\": \"A\",\n    \"name\": \"B\"\n  }]\n}", 4,
      "/objects/0/name", "duplicate key \"name\""},
+    {"duplicate key, value on the next line", "{\"a\": 1,\n\"a\":\n  2}", 2, "/a", "duplicate key \"a\""},
     {"duplicate key with slash", "{\"a/b\": 1,\n\"a/b\": 2}", 2, "/a~1b", "duplicate key"},
-    {"too deep", Nested(engine::kMaxJsonDepth + 1), 1, nullptr, "nesting deeper than 128"},
-    {"unterminated text", "{\"a\": \"never closed}", 1, "", "never closed"},
-    {"raw newline in a text", "{\"a\": \"two\nlines\"}", 1, "", "control character"},
+    {"too deep", Nested(engine::kMaxJsonDepth + 1), 1, kDeepest.c_str(), "nesting deeper than 128"},
+    {"too deep in an object", "{\"a\":\n" + Nested(engine::kMaxJsonDepth) + "}", 2, kDeepestInObject.c_str(),
+     "nesting deeper than 128"},
+    {"unterminated text", "{\"a\": \"never closed}", 1, "", "missing closing quote"},
+    {"raw newline in a text", "{\"a\": \"two\nlines\"}", 1, "", "control character U+000A"},
     {"NUL byte", std::string("{\"a\": 1}\0", 9), 1, "", "byte 0x00"},
-    {"ill-formed UTF-8", "{\"a\": \"\xC3\x28\"}", 1, "", "ill-formed UTF-8"},
+    {"NUL byte hiding more text", std::string("{\"a\": 1}\n\0{\"objects\": 7}", 24), 2, "", "column 1: byte 0x00"},
+    {"ill-formed UTF-8", "{\"a\": \"\xC3\x28\"}", 1, "", "ill-formed UTF-8 byte; last read: '\"<0xC3>('"},
+    {"ill-formed UTF-8 late in a long text", "{\"a\": \"" + std::string(100, 'x') + "\xFF\"}", 1, "",
+     "last read: '..." + std::string(31, 'x') + "<0xFF>'"},
     {"overlong UTF-8", "{\"a\": \"\xC0\xAF\"}", 1, "", "ill-formed UTF-8"},
     {"encoded surrogate", "{\"a\": \"\xED\xA0\x80\"}", 1, "", "ill-formed UTF-8"},
-    {"lone low surrogate", R"({"a": "\udc00"})", 1, "", "lone low surrogate"},
-    {"unpaired high surrogate", R"({"a": "\ud800x"})", 1, "", "followed by a low one"},
-    {"unknown escape", R"({"a": "\q"})", 1, "", "unknown escape"},
-    {"leading zero", "[01]", 1, "", "does not start with 0"},
-    {"bare minus", "[-]", 1, "", "expected a digit"},
-    {"huge number", "[1e999]", 1, "", "number out of range"},
-    {"key without quotes", "{a: 1}", 1, "", "expected a key in quotes"},
+    {"lone low surrogate", R"({"a": "\udc00"})", 1, "", "must follow U+D800..U+DBFF"},
+    {"unpaired high surrogate", R"({"a": "\ud800x"})", 1, "", "must be followed by U+DC00..U+DFFF"},
+    {"unknown escape", R"({"a": "\q"})", 1, "", "forbidden character after backslash"},
+    {"leading zero", "[01]", 1, "", "unexpected number literal"},
+    {"bare minus", "[-]", 1, "", "expected digit after '-'"},
+    {"huge number", "[1e999]", 1, "", "number overflow parsing '1e999'"},
+    {"key without quotes", "{a: 1}", 1, "", "expected string literal"},
 };
 
 class BadJsonTest : public ::testing::TestWithParam<BadText> {};
@@ -74,9 +91,7 @@ TEST_P(BadJsonTest, IsRefusedWithLineAndReason) {
     ASSERT_FALSE(doc);
     EXPECT_EQ(error.file, "scenes/Broken.json");
     EXPECT_EQ(error.line, GetParam().line) << error.ToString();
-    if (GetParam().where) {
-        EXPECT_EQ(error.where, GetParam().where);
-    }
+    EXPECT_EQ(error.where, GetParam().where);
     EXPECT_NE(error.message.find(GetParam().messagePart), std::string::npos) << error.ToString();
     EXPECT_EQ(error.ToString().rfind("scenes/Broken.json:" + std::to_string(GetParam().line) + ": ", 0), 0u)
         << error.ToString();
@@ -143,6 +158,9 @@ TEST(LineOfPointer, FindsValuesPastCommentsAndStrings) {
         {"/objects/name", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(engine::LineOfPointer(text, c.pointer), c.line) << c.pointer;
+    // A byte order mark is allowed (the parser skips it), and so are old Mac line ends after comments.
+    EXPECT_EQ(engine::LineOfPointer("\xEF\xBB\xBF{\n\"a\": 1}", "/a"), 2);
+    EXPECT_EQ(engine::LineOfPointer("{// note\r\"a\": 1}", "/a"), 1);
 }
 
 // The line finder runs on whatever text an error is about; it must end, whatever it finds.

@@ -233,6 +233,25 @@ TEST(SceneValidation, ReportsEveryErrorOfTheBuild) {
 
 namespace {
 
+// A clip the build did not make yet (assets/audio/ is generated) is named with the way to make it, and so is
+// the place that uses it.
+TEST(SceneValidation, AMissingClipSaysHowItIsMadeAndWhereItIsUsed) {
+    TempDir dir;
+    AssetFolder assets{dir / "assets"};
+    assets.Write("build.json", R"({"scenes": ["Hall"]})");
+    assets.Write("scenes/Hall.json", R"({"objects": [{"name": "Radio",
+        "components": [{"type": "AudioSource", "fields": {"clip": {"asset": "audio/hum.wav"}}}]}]})");
+    engine::DataErrors errors = SceneManager::ValidateBuild();
+    std::string all;
+    for (const auto& e : errors) all += e.ToString() + "\n";
+    for (const char* expected : {"audio/hum.wav: missing file (the game's clips are made at build time: cmake --build",
+                                 "--target audio_assets)",
+                                 "scenes/Hall.json:2: Radio (/objects/0/components/0/fields/clip): AudioSource.clip: "
+                                 "asset \"audio/hum.wav\": missing file"})
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << " in\n" << all;
+    EXPECT_EQ(errors.size(), 2u) << all;
+}
+
 // The data the game ships must load: every scene of the build list and every file of assets/.
 TEST(SceneValidation, ShippedAssetsLoad) {
     engine::AssetStore::SetFolder(TARROW_ASSET_DIR);

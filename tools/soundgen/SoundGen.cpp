@@ -151,6 +151,26 @@ Signal Shot(float crackCutoff, float crackDecay, float boom, float tail, std::ui
     return s;
 }
 
+// The player's own body: a breath (in and out) and the cloth rustles of crouching down and standing up.
+Signal Breath() {
+    Signal inhale = WhiteNoise(0.6f, 201);
+    BandPass(inhale, 1200, 0.8f);
+    Swell(inhale, 0.35f, 0.2f);
+    Signal exhale = WhiteNoise(0.8f, 202);
+    BandPass(exhale, 700, 0.7f);
+    Swell(exhale, 0.15f, 0.55f);
+    Signal s = inhale;
+    MixInto(s, exhale, 0.65f);
+    return s;
+}
+
+Signal Rustle(float seconds, float centre, std::uint32_t seed) {
+    Signal s = WhiteNoise(seconds, seed);
+    BandPass(s, centre, 1.1f);
+    Envelope(s, 0.03f, seconds * 0.3f);
+    return s;
+}
+
 struct Clip {
     std::string file;
     std::function<Signal()> make;
@@ -168,6 +188,9 @@ std::vector<Clip> Catalogue() {
         clips.push_back({n + "_slide.wav", [&m] { return Slide(m); }, 0.4f});
         for (int i = 1; i <= 3; ++i) clips.push_back({n + "_impact_" + std::to_string(i) + ".wav", [&m, i] { return Impact(m, i); }, 0.7f});
     }
+    clips.push_back({"player_breath.wav", [] { return Breath(); }, 0.3f});
+    clips.push_back({"player_crouch.wav", [] { return Rustle(0.35f, 1800, 211); }, 0.35f});
+    clips.push_back({"player_stand.wav", [] { return Rustle(0.45f, 1400, 212); }, 0.35f});
     clips.push_back({"shot_pistol.wav", [] { return Shot(5000, 0.05f, 60, 0.18f, 101); }, 0.9f});
     clips.push_back({"shot_rifle.wav", [] { return Shot(7000, 0.07f, 50, 0.3f, 102); }, 0.95f});
     clips.push_back({"shot_shotgun.wav", [] { return Shot(3500, 0.1f, 40, 0.4f, 103); }, 0.95f});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/data/Data.h"
 #include "engine/input/Input.h"
 
 namespace Tarrow::Core::Input {
@@ -13,6 +14,11 @@ TARROW_REFLECT(Tarrow::Core::Input::InputBindings, void, [](auto& c) {
 });
 
 namespace {
+// Bindings to keys the input layer does not know would silently never fire: loading says so.
+const bool kWarnsAboutUnknownKeys = engine::RegisterAssetLoadCheck<InputBindings>([](InputBindings& bindings, engine::AssetCheck& check) {
+    for (std::string& problem : bindings.UnknownKeys()) check.Warning(std::move(problem));
+});
+
 // An index outside the list is an authoring mistake; say so and leave the list as it is.
 template <class List>
 bool InRange(const List& list, int index, const char* operation) {

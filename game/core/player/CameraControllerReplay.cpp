@@ -1,12 +1,11 @@
 #include "game/core/player/CameraControllerReplay.h"
 
-#include <cstdlib>
 #include <memory>
 
+#include "engine/data/Data.h"
 #include "engine/input/Input.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/managers/GameplayManager.h"
-#include "game/core/managers/GameplayManagerAssets.h"
 #include "game/core/player/CameraController.h"
 
 namespace Tarrow::Core::Player {
@@ -34,11 +33,6 @@ public:
     float pitch() const { return Signed(camera->localEulerAngles().x); }
 };
 
-std::string AssetFolder() {
-    const char* overridden = std::getenv("TARROW_ASSETS");
-    return overridden && *overridden ? overridden : TARROW_ASSET_DIR;
-}
-
 }  // namespace
 
 LookReplayResult RunLookReplay(const LookReplayOptions& options) {
@@ -50,10 +44,8 @@ LookReplayResult RunLookReplay(const LookReplayOptions& options) {
     if (!script->LoadFile(options.scriptPath)) return result;
     world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
 
-    const std::string data = AssetFolder() + "/data/";
-    auto* settings = Managers::LoadGameplayAsset<Managers::GameplaySettings>(data + "GameplaySettings.json",
-                                                                             "GameplaySettings");
-    auto* bindings = Managers::LoadGameplayAsset<Input::InputBindings>(data + "InputBindings.json", "InputBindings");
+    auto* settings = engine::Assets::Load<Managers::GameplaySettings>("data/GameplaySettings.json");
+    auto* bindings = engine::Assets::Load<Input::InputBindings>("data/InputBindings.json");
     if (!settings || !bindings) return result;
     auto* manager = world.CreateGameObject("GameplayManager")->AddComponent<Managers::GameplayManager>();
     manager->m_GameplaySettings = settings;

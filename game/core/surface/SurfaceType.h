@@ -1,9 +1,8 @@
 // What a material sounds and looks like when walked on or shot: step, jump, landing and sliding sounds,
-// bullet-mark materials and sizes, impact effects and sounds. A stored asset shared by many objects.
+// bullet-mark materials and sizes, impact effects and sounds. A named asset shared by many objects
+// (assets/data/surfaces/*.json, loaded with Assets::Load<SurfaceType>).
 #pragma once
 
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -39,10 +38,6 @@ public:
     // Uniform between the two sizes, both included.
     float GetRandomDecalSize() const;
 
-    // Reads a surface file (inside the asset folder): {"type": "SurfaceType", "fields": {...}}, named after the
-    // file; clips named by asset path, decal materials written inline. Clips and materials become assets of `world`. On failure returns null and
-    // says which file and what is wrong.
-    static std::shared_ptr<SurfaceType> Load(const std::string& path, engine::World& world, std::string& error);
 };
 
 // Non-repeating random choice: none for an empty list, item 0 for one item, otherwise an index from [1, n)

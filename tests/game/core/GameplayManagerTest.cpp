@@ -1,13 +1,13 @@
 // Gameplay settings ranges, the manager's forwarding, and the scene singleton rules.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <fstream>
 
+#include "data/DataTestTypes.h"
+#include "data/TempDir.h"
+#include "engine/data/Data.h"
 #include "game/core/LazySingleton.h"
 #include "game/core/managers/GameplayManager.h"
-#include "game/core/managers/GameplayManagerAssets.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -80,12 +80,12 @@ TEST_F(GameplayManagerTest, TheLaterInstanceReplacesTheEarlierAndLeavesNoneWhenD
 }
 
 TEST_F(GameplayManagerTest, ShippedSettingsLoadWithinTheirRanges) {
-    auto* settings = Tarrow::Core::Managers::LoadGameplayAsset<GameplaySettings>(
-        std::string(TARROW_ASSET_DIR) + "/data/GameplaySettings.json", "GameplaySettings");
+    auto* settings = Assets::Load<GameplaySettings>("data/GameplaySettings.json");
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->name, "GameplaySettings");
     EXPECT_EQ(settings->m_OverallMouseSensitivity, settings->OverallMouseSensitivity());
     EXPECT_EQ(settings->m_FieldOfView, settings->FieldOfView());
+    EXPECT_EQ(Assets::Load<GameplaySettings>("data/GameplaySettings"), settings);  // loaded once
     EXPECT_EQ(world.FindObjectsOfTypeAll<GameplaySettings>().size(), 1u);
 }
 
@@ -95,29 +95,30 @@ TEST_F(GameplayManagerTest, BadAssetFilesAreRefusedWithTheFileAndTheFault) {
         const char* expected;
     };
     const Case cases[] = {
-        {"{", "not valid JSON"},
+        {"{", ":1: "},  // the parser's own words, with the line
         {R"({"fields": {}})", "\"type\""},
-        {R"({"type": "InputBindings", "fields": {}})", "not a GameplaySettings"},
+        {R"({"type": "InputBindings", "fields": {}})", "holds a InputBindings, not a GameplaySettings"},
         {R"({"type": "GameplaySettings", "fields": {"m_FieldOfVeiw": 60}})", "unknown field \"m_FieldOfVeiw\""},
         {R"({"type": "GameplaySettings", "fields": {"m_AimStyle": "Sometimes"}})", "m_AimStyle"},
         {R"({"type": "GameplaySettings", "fields": {"m_FieldOfView": "wide"}})", "m_FieldOfView"},
         {R"({"type": "GameplaySettings", "extra": 1})", "unknown key \"extra\""},
     };
-    const std::string path = ::testing::TempDir() + "BadSettings_" + std::to_string(getpid()) + ".json";
-    for (const Case& c : cases) {
-        {
-            std::ofstream file(path);
-            file << c.text;
-        }
-        std::string error;
-        EXPECT_EQ(Tarrow::Core::Managers::LoadGameplayAsset(path, "GameplaySettings", &error), nullptr) << c.text;
-        EXPECT_NE(error.find(path), std::string::npos) << error;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    tarrow_test::TempDir dir;
+    tarrow_test::AssetFolder assets{dir / "assets"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string path = "settings/Bad" + std::to_string(i) + ".json";
+        assets.Write(path, cases[i].text);
+        LogCapture log;
+        EXPECT_EQ(Assets::Load<GameplaySettings>(path), nullptr) << cases[i].text;
+        ASSERT_FALSE(log.messages().empty()) << cases[i].text;
+        const std::string& error = log.messages().front().text;
+        EXPECT_EQ(error.rfind(path, 0), 0u) << error;
+        EXPECT_NE(error.find(cases[i].expected), std::string::npos) << error;
     }
     EXPECT_TRUE(world.FindObjectsOfTypeAll<GameplaySettings>().empty());
-    std::remove(path.c_str());
-    std::string error;
-    EXPECT_EQ(Tarrow::Core::Managers::LoadGameplayAsset("/nonexistent.json", "GameplaySettings", &error), nullptr);
+    LogCapture log;
+    EXPECT_EQ(Assets::Load<GameplaySettings>("settings/None.json"), nullptr);
+    EXPECT_TRUE(log.Contains("settings/None.json: missing file"));
 }
 
 namespace {

@@ -1,9 +1,11 @@
 // Authoring the bindings asset, and the shipped bindings files.
 #include <gtest/gtest.h>
 
+#include "data/DataTestTypes.h"
+#include "data/TempDir.h"
 #include "engine/core/Core.h"
+#include "engine/data/Data.h"
 #include "game/core/input/InputBindings.h"
-#include "game/core/managers/GameplayManagerAssets.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -65,8 +67,7 @@ class ShippedBindings : public testing_support::WorldTest, public ::testing::Wit
 
 TEST_P(ShippedBindings, BindEveryNameTheGameLooksUpToKnownKeys) {
     LogCapture log;
-    auto* bindings = Tarrow::Core::Managers::LoadGameplayAsset<InputBindings>(
-        std::string(TARROW_ASSET_DIR) + "/data/" + GetParam(), "InputBindings");
+    auto* bindings = Assets::Load<InputBindings>(std::string("data/") + GetParam());
     ASSERT_NE(bindings, nullptr);
     EXPECT_TRUE(bindings->UnknownKeys().empty()) << bindings->UnknownKeys().front();
     for (const char* name : {"Jump", "Crouch", "Run", "Lean Left", "Lean Right", "Fire", "Aim", "Reload", "Melee",
@@ -86,3 +87,21 @@ TEST_P(ShippedBindings, BindEveryNameTheGameLooksUpToKnownKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ShippedBindings, ::testing::Values("InputBindings.json", "InputBindingsGamepad.json"));
+
+class BindingsFile : public testing_support::WorldTest {};
+
+// A key the input layer does not know would never fire: the file still loads, and the warning names it.
+TEST_F(BindingsFile, LoadingWarnsAboutUnknownKeysWithTheFile) {
+    tarrow_test::TempDir dir;
+    tarrow_test::AssetFolder assets{dir / "assets"};
+    assets.Write("data/Bindings.json", R"({"type": "InputBindings", "fields": {
+        "m_Buttons": [{"m_Name": "Jump", "m_Key": "spcae"}, {"m_Name": "Fire", "m_Key": "mouse 0"}],
+        "m_Axes": [{"m_Name": "Vertical", "m_PositiveKey": "w", "m_NegativeKey": "down arrow"}]}})");
+    LogCapture log;
+    auto* bindings = Assets::Load<InputBindings>("data/Bindings.json");
+    ASSERT_NE(bindings, nullptr);
+    EXPECT_EQ(log.CountLevel(LogLevel::Warning), 2);
+    EXPECT_TRUE(log.Contains("data/Bindings.json: button 'Jump' is bound to unknown key 'spcae'"));
+    EXPECT_TRUE(log.Contains("data/Bindings.json: axis 'Vertical' is bound to unknown key 'down arrow'"));
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+}

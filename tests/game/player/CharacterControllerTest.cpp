@@ -239,7 +239,8 @@ protected:
         surface->m_SprintingFootstepsSounds = {clip("sprint 1"), clip("sprint 2")};
         surface->m_JumpSounds = {clip("jump")};
         world.AddAsset(surface);
-        auto* ground = world.Find("Ground")->AddComponent<Tarrow::Core::Surface::SurfaceIdentifier>();
+        // The range's ground names a shipped surface; these short clips stand in for it.
+        auto* ground = world.Find("Ground")->GetComponent<Tarrow::Core::Surface::SurfaceIdentifier>();
         ground->m_SurfaceList.resize(1);
         ground->m_SurfaceList[0].m_SurfaceType = surface.get();
     }

@@ -4,6 +4,7 @@
 
 #include "audio/AudioTestSupport.h"
 #include "engine/core/Core.h"
+#include "engine/data/Data.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -24,10 +25,9 @@ class FootstepBySurfaceTest : public audiotest::LoopbackFixture {};
 TEST_F(FootstepBySurfaceTest, EachHalfOfTheFloorSoundsLikeItsMaterial) {
     World world;
     auto* manager = world.CreateGameObject("AudioManager")->AddComponent<AudioManager>();
-    std::string error;
-    auto concrete = SurfaceType::Load("data/surfaces/concrete.json", world, error);
-    auto metal = SurfaceType::Load("data/surfaces/metal.json", world, error);
-    ASSERT_TRUE(concrete && metal) << error;
+    auto* concrete = Assets::Load<SurfaceType>("data/surfaces/concrete");
+    auto* metal = Assets::Load<SurfaceType>("data/surfaces/metal");
+    ASSERT_TRUE(concrete && metal);
 
     // The built-in plane, its left half (x < 0) in submesh 0 and its right half in submesh 1.
     std::shared_ptr<Mesh> mesh = CreatePrimitiveMesh(PrimitiveType::Plane);
@@ -48,14 +48,14 @@ TEST_F(FootstepBySurfaceTest, EachHalfOfTheFloorSoundsLikeItsMaterial) {
     auto* identifier = floor->AddComponent<SurfaceIdentifier>();
     identifier->Reset();
     ASSERT_EQ(identifier->SurfacesCount(), 2);
-    identifier->m_SurfaceList[0].m_SurfaceType = concrete.get();
-    identifier->m_SurfaceList[1].m_SurfaceType = metal.get();
+    identifier->m_SurfaceList[0].m_SurfaceType = concrete;
+    identifier->m_SurfaceList[1].m_SurfaceType = metal;
 
     GameObject* player = world.CreateGameObject("Player");
     auto* feet = manager->RegisterSource("[AudioEmitter] CharacterFeet", &player->transform(), AudioCategory::SFx, 1, 3, 0.3f);
     world.Step(0.02f);
 
-    for (auto [x, expected] : {std::pair{-2.5f, concrete.get()}, std::pair{2.5f, metal.get()}}) {
+    for (auto [x, expected] : {std::pair{-2.5f, concrete}, std::pair{2.5f, metal}}) {
         SCOPED_TRACE(x);
         RaycastHit hit;
         ASSERT_TRUE(Physics::Raycast({x, 1, 0.5f}, Vector3::down(), hit, 5.0f));

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <set>
 
 #include "audio/AudioTestSupport.h"
+#include "data/DataTestTypes.h"
+#include "data/TempDir.h"
 #include "engine/core/Core.h"
+#include "engine/data/Data.h"
 #include "game/core/surface/SurfaceType.h"
 
 namespace {
@@ -86,9 +88,8 @@ TEST_F(SurfaceTypeTest, DecalSizeStaysWithinItsRange) {
 TEST_F(SurfaceTypeTest, ShippedSurfacesLoadWithTheirGeneratedClips) {
     for (const char* key : {"concrete", "metal", "wood", "dirt", "flesh"}) {
         SCOPED_TRACE(key);
-        std::string error;
-        auto surface = SurfaceType::Load(std::string("data/surfaces/") + key + ".json", world, error);
-        ASSERT_TRUE(surface) << error;
+        auto* surface = Assets::Load<SurfaceType>(std::string("data/surfaces/") + key);
+        ASSERT_TRUE(surface);
         EXPECT_EQ(surface->name, key);
         EXPECT_EQ(surface->m_FootstepsSounds.size(), 4u);
         EXPECT_EQ(surface->m_SprintingFootstepsSounds.size(), 3u);
@@ -97,47 +98,61 @@ TEST_F(SurfaceTypeTest, ShippedSurfacesLoadWithTheirGeneratedClips) {
         EXPECT_EQ(surface->m_SlidingSounds.size(), 1u);
         EXPECT_EQ(surface->m_BulletImpactSound.size(), 3u);
         ASSERT_EQ(surface->m_BulletImpactMaterial.size(), 2u);
-        EXPECT_EQ(surface->m_BulletImpactMaterial[0]->shader, "Decal");
-        EXPECT_FALSE(surface->m_BulletImpactMaterial[0]->mainTexture().empty());
+        for (const auto& material : surface->m_BulletImpactMaterial) {
+            ASSERT_TRUE(material);
+            EXPECT_EQ(material->shader, "Decal");
+            EXPECT_EQ(material->mainTexture().rfind(std::string("decals/") + key + "_mark_", 0), 0u) << material->mainTexture();
+            EXPECT_EQ(material->color(), Color::white());
+        }
+        EXPECT_NE(surface->m_BulletImpactMaterial[0].get(), surface->m_BulletImpactMaterial[1].get());
         EXPECT_LT(surface->m_DecalSize.x, surface->m_DecalSize.y);
         for (const auto& clip : surface->m_FootstepsSounds) {
             ASSERT_TRUE(clip);
             EXPECT_GT(clip->length(), 0.05f);
             EXPECT_LT(clip->length(), 1.0f);
         }
+        // The clips and marks are named assets of their own: whoever names them gets these very ones.
+        EXPECT_EQ(Assets::Load<AudioClip>(std::string("audio/") + key + "_jump.wav"), surface->m_JumpSounds[0].get());
+        EXPECT_EQ(surface->m_JumpSounds[0]->name, std::string(key) + "_jump");
+        EXPECT_EQ(Assets::Store().PathOf(surface->m_BulletImpactMaterial[0].get()).rfind("data/materials/", 0), 0u);
     }
-    // Clips are shared between loads, not read twice.
-    std::string error;
-    auto again = SurfaceType::Load("data/surfaces/concrete.json", world, error);
-    auto first = SurfaceType::Load("data/surfaces/concrete.json", world, error);
-    EXPECT_EQ(again->m_JumpSounds[0].get(), first->m_JumpSounds[0].get());
+    EXPECT_EQ(Assets::Load<SurfaceType>("data/surfaces/concrete.json"), Assets::Load<SurfaceType>("data/surfaces/concrete"));
 }
 
-std::string Fields(const std::string& inner) { return R"({"type": "SurfaceType", "fields": {)" + inner + "}}"; }
-
+// Faults of a surface file name the surface file, the field and what is wrong with the reference.
 TEST_F(SurfaceTypeTest, BrokenSurfaceFilesSayWhatIsWrong) {
+    tarrow_test::TempDir dir;
+    tarrow_test::AssetFolder assets{dir / "assets"};
+    const std::vector<std::uint8_t> wav = EncodeWav16(audiotest::ToneData(0.05f));
+    assets.Write("audio/knock.wav", std::string(wav.begin(), wav.end()));
+    assets.Write("audio/noise.wav", "not a sound");
+    assets.Write("data/materials/mark.json", R"({"type": "Material", "fields": {"shader": "Decal"}})");
+    auto fields = [](const std::string& inner) { return R"({"type": "SurfaceType", "fields": {)" + inner + "}}"; };
     const std::pair<std::string, const char*> cases[] = {
-        {"[]", "not a JSON object"},
-        {R"({"type": "GunData", "fields": {}})", "\"type\" must be \"SurfaceType\""},
-        {R"({"type": "SurfaceType"})", "\"fields\" must be an object"},
-        {Fields(R"("m_Footsteps": [])"), "unknown field \"m_Footsteps\" in SurfaceType"},
-        {Fields(R"("m_JumpSounds": ["audio/none.wav"])"), "m_JumpSounds: [0]: audio/none.wav: cannot be opened"},
-        {Fields(R"("m_JumpSounds": [3])"), "m_JumpSounds: [0]: a clip is named by its asset path"},
-        {Fields(R"("m_BulletImpactVolume": "loud")"), "m_BulletImpactVolume:"},
-        {Fields(R"("m_BulletImpactMaterial": [{"shader": "Decal"}])"), "a material is an object with a \"name\""},
-        {Fields(R"("m_BulletImpactMaterial": [{"name": "M", "floats": {"_X": "y"}}])"), "floats._X: wrong kind of value"},
-        {Fields(R"("m_BulletImpactParticle": ["Spark"])"), "m_BulletImpactParticle: [0]: a surface file can refer to clips and materials only"},
+        {fields(R"("m_JumpSounds": [{"asset": "audio/none.wav"}])"), "m_JumpSounds: [0]: asset \"audio/none.wav\": missing file"},
+        {fields(R"("m_JumpSounds": [{"asset": "audio/noise.wav"}])"), "asset \"audio/noise.wav\": neither a WAV nor an Ogg Vorbis file"},
+        {fields(R"("m_JumpSounds": ["audio/knock.wav"])"), "m_JumpSounds: [0]: a reference is"},
+        {fields(R"("m_JumpSounds": [{"asset": "data/materials/mark.json"}])"), "the referenced Material is not a AudioClip"},
+        {fields(R"("m_BulletImpactMaterial": [{"asset": "audio/knock.wav"}])"), "the referenced AudioClip is not a Material"},
+        {fields(R"("m_BulletImpactMaterial": [{"name": "M", "shader": "Decal"}])"), "m_BulletImpactMaterial: [0]: a reference is"},
+        {fields(R"("m_Footsteps": [])"), "unknown field \"m_Footsteps\" of SurfaceType"},
+        {fields(R"("m_BulletImpactVolume": "loud")"), "m_BulletImpactVolume:"},
     };
-    auto path = std::filesystem::temp_directory_path() / "tarrow_surface_test.json";
-    for (const auto& [text, reason] : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& [text, reason] = cases[i];
         SCOPED_TRACE(text);
-        std::ofstream(path) << text;
-        std::string error;
-        EXPECT_FALSE(SurfaceType::Load(path.string(), world, error));
-        EXPECT_EQ(error.rfind(path.string() + ": ", 0), 0u) << error;
-        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        const std::string path = "data/surfaces/broken_" + std::to_string(i) + ".json";
+        assets.Write(path, text);
+        LogCapture log;
+        EXPECT_FALSE(Assets::Load<SurfaceType>(path));
+        std::string all;
+        for (const auto& message : log.messages()) all += message.text + "\n";
+        EXPECT_NE(all.find(path + ":1: /fields/"), std::string::npos) << all;
+        EXPECT_NE(all.find(reason), std::string::npos) << all;
     }
-    std::filesystem::remove(path);
+    EXPECT_TRUE(world.FindObjectsOfTypeAll<SurfaceType>().empty());
+    // The one good clip was loaded once, however many files named it.
+    EXPECT_EQ(world.FindObjectsOfTypeAll<AudioClip>().size(), 1u);
 }
 
 }  // namespace
