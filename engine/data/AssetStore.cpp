@@ -178,6 +178,14 @@ GameObject* AssetStore::TemplateHolder() {
 }
 
 namespace {
+// The store's key for a path: the path made normal, or nothing (with the reason) when it leaves the folder.
+std::optional<std::string> StoreKey(std::string_view path, DataErrors& errors) {
+    std::string why;
+    std::optional<std::string> normal = NormalizeAssetPath(path, why);
+    if (!normal) errors.push_back({std::string(path), {}, 0, why});
+    return normal;
+}
+
 const DataFile* PreRead(const ScenePackage* package, const std::string& key) {
     if (!package) return nullptr;
     auto it = package->files.find(key);
@@ -186,12 +194,8 @@ const DataFile* PreRead(const ScenePackage* package, const std::string& key) {
 } // namespace
 
 Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const ScenePackage* package) {
-    std::string why;
-    std::optional<std::string> normal = NormalizeAssetPath(path, why);
-    if (!normal) {
-        errors.push_back({std::string(path), {}, 0, why});
-        return nullptr;
-    }
+    std::optional<std::string> normal = StoreKey(path, errors);
+    if (!normal) return nullptr;
     const std::string& key = *normal;
     if (auto it = m_ByPath.find(key); it != m_ByPath.end() && it->second.object) {
         if (!it->second.isTemplate) return it->second.object.get();
@@ -215,7 +219,7 @@ Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const S
     for (const auto& item : root.items())
         if (item.key() != "type" && item.key() != "fields")
             builder.Error("/" + item.key(), nullptr, "unknown key \"" + item.key() + "\" of a named asset");
-    why.clear();
+    std::string why;
     const ClassInfo* info = root["type"].is_string() ? AssetClass(root["type"].get<std::string>(), why) : nullptr;
     if (!info) {
         builder.Error("/type", nullptr, why.empty() ? "a type is a text" : why);
@@ -299,12 +303,8 @@ GameObject* AssetStore::LoadTemplate(std::string_view path, DataErrors& errors, 
 
 GameObject* AssetStore::LoadTemplateAt(std::string_view path, DataErrors& errors, const ScenePackage* package,
                                        int depth) {
-    std::string why;
-    std::optional<std::string> normal = NormalizeAssetPath(path, why);
-    if (!normal) {
-        errors.push_back({std::string(path), {}, 0, why});
-        return nullptr;
-    }
+    std::optional<std::string> normal = StoreKey(path, errors);
+    if (!normal) return nullptr;
     const std::string& key = *normal;
     if (auto it = m_ByPath.find(key); it != m_ByPath.end() && it->second.object) {
         if (it->second.isTemplate) return static_cast<GameObject*>(it->second.object.get());
