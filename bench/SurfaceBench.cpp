@@ -5,7 +5,7 @@
 #include <random>
 
 #include "engine/core/Core.h"
-#include "engine/render/MeshFilter.h"
+#include "engine/geometry/MeshFilter.h"
 #include "game/core/surface/SurfaceIdentifier.h"
 #include "game/core/surface/TriangleSubmeshTable.h"
 

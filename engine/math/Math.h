@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/math/AnimationCurve.h"
+#include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Matrix4x4.h"

@@ -8,8 +8,8 @@
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
 #include "engine/physics/PhysicsScene.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/TerrainData.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/geometry/TerrainData.h"
 
 namespace engine {
 

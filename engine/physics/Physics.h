@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/geometry/Terrain.h"
 #include "engine/math/Vector.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Terrain.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
 
 namespace engine::physics {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/PrimitiveMeshes.h"
+#include "engine/geometry/PrimitiveMeshes.h"
 #include "support/WorldFixture.h"
 
 namespace physics_test {

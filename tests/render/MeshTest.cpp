@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/PrimitiveMeshes.h"
-#include "engine/render/TerrainData.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/geometry/PrimitiveMeshes.h"
+#include "engine/geometry/TerrainData.h"
 
 using namespace engine;
 

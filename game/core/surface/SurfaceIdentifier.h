@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/Core.h"
-#include "engine/render/MeshFilter.h"
+#include "engine/geometry/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "engine/render/Terrain.h"
+#include "engine/geometry/Terrain.h"
 #include "game/core/surface/SurfaceData.h"
 
 namespace Tarrow::Core::Surface {

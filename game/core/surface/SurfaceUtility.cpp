@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "engine/render/MeshFilter.h"
+#include "engine/geometry/MeshFilter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/core/surface/TriangleSubmeshTable.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/Core.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/TerrainData.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/geometry/TerrainData.h"
 
 namespace Tarrow::Core::Surface {
 

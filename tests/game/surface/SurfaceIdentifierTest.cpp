@@ -2,7 +2,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/MeshFilter.h"
+#include "engine/geometry/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/core/surface/ColliderExtension.h"

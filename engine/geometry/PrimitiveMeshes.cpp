@@ -1,4 +1,4 @@
-#include "engine/render/PrimitiveMeshes.h"
+#include "engine/geometry/PrimitiveMeshes.h"
 
 #include <cmath>
 #include <numbers>

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
 
 namespace engine {
 

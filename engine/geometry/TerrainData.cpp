@@ -1,4 +1,4 @@
-#include "engine/render/TerrainData.h"
+#include "engine/geometry/TerrainData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/render/MeshFilter.h"
+#include "engine/geometry/MeshFilter.h"
 
 #include "engine/core/Reflection.h"
 

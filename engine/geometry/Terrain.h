@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/render/TerrainData.h"
+#include "engine/geometry/TerrainData.h"
 
 namespace engine {
 

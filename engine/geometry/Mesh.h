@@ -6,32 +6,11 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 
 namespace engine {
-
-// Axis-aligned box by centre and half-size.
-struct Bounds {
-    Vector3 center;
-    Vector3 extents;
-
-    constexpr Bounds() = default;
-    constexpr Bounds(Vector3 center_, Vector3 size) : center(center_), extents(size * 0.5f) {}
-
-    Vector3 size() const { return extents * 2.0f; }
-    Vector3 min() const { return center - extents; }
-    Vector3 max() const { return center + extents; }
-    void SetMinMax(Vector3 min, Vector3 max) {
-        extents = (max - min) * 0.5f;
-        center = min + extents;
-    }
-    void Encapsulate(Vector3 point);
-    void Encapsulate(const Bounds& other);
-    bool Contains(Vector3 point) const;
-    bool Intersects(const Bounds& other) const;
-    Vector3 ClosestPoint(Vector3 point) const;
-};
 
 // An engine asset (it has an instance id); name it through Object::name.
 class Mesh : public Object {

@@ -1,4 +1,4 @@
-#include "engine/render/Terrain.h"
+#include "engine/geometry/Terrain.h"
 
 #include "engine/core/World.h"
 
