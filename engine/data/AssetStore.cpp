@@ -191,6 +191,14 @@ const DataFile* PreRead(const ScenePackage* package, const std::string& key) {
     auto it = package->files.find(key);
     return it == package->files.end() ? nullptr : &it->second;
 }
+
+// The file as the scene read it ahead, or else read now into `read`; null (with the reason) when it cannot be.
+const DataFile* ReadAheadOrRead(const ScenePackage* package, const std::filesystem::path& folder,
+                                const std::string& key, std::optional<DataFile>& read, DataErrors& errors) {
+    if (const DataFile* file = PreRead(package, key)) return file;
+    read = ReadDataFile(folder, key, errors);
+    return read ? &*read : nullptr;
+}
 } // namespace
 
 Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const ScenePackage* package) {
@@ -204,12 +212,8 @@ Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const S
     }
     if (const AssetFileLoader* loader = FindAssetFileLoader(key)) return LoadAssetFile(key, *loader, errors, package);
     std::optional<DataFile> read;
-    const DataFile* file = PreRead(package, key);
-    if (!file) {
-        read = ReadDataFile(Folder(), key, errors);
-        if (!read) return nullptr;
-        file = &*read;
-    }
+    const DataFile* file = ReadAheadOrRead(package, Folder(), key, read, errors);
+    if (!file) return nullptr;
     TreeBuilder builder(*this, *file, package, errors, 0);
     const Json& root = file->root;
     if (!root.is_object() || !root.contains("type")) {
@@ -322,12 +326,8 @@ GameObject* AssetStore::LoadTemplateAt(std::string_view path, DataErrors& errors
         return nullptr;
     }
     std::optional<DataFile> read;
-    const DataFile* file = PreRead(package, key);
-    if (!file) {
-        read = ReadDataFile(Folder(), key, errors);
-        if (!read) return nullptr;
-        file = &*read;
-    }
+    const DataFile* file = ReadAheadOrRead(package, Folder(), key, read, errors);
+    if (!file) return nullptr;
     m_Loading.push_back(key);
     TreeBuilder builder(*this, *file, package, errors, depth);
     GameObject* root = builder.BuildObject(file->root, "", TemplateHolder()->transform());

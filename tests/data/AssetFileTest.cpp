@@ -2,8 +2,7 @@
 // runs once an asset's fields are read.
 #include <gtest/gtest.h>
 
-#include "data/DataTestTypes.h"
-#include "data/TempDir.h"
+#include "data/AssetStoreTest.h"
 
 namespace {
 
@@ -37,18 +36,8 @@ std::vector<std::string>& CheckLog() {
     return log;
 }
 
-std::string Joined(const DataErrors& errors) {
-    std::string all;
-    for (const auto& e : errors) all += e.ToString() + "\n";
-    return all;
-}
-
-class AssetFileTest : public ::testing::Test {
+class AssetFileTest : public AssetStoreTest {
 protected:
-    TempDir dir;
-    AssetFolder assets{dir / "assets"};
-    engine::World world;
-    engine::AssetStore& store = world.GetSubsystem<engine::AssetStore>();
     void SetUp() override { CheckLog().clear(); }
 };
 

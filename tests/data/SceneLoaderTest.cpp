@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/DataTestTypes.h"
-#include "data/TempDir.h"
+#include "data/AssetStoreTest.h"
 
 namespace {
 
@@ -10,12 +9,6 @@ using engine::DataErrors;
 using engine::GameObject;
 using engine::Json;
 using tarrow_test::TempDir;
-
-std::string Joined(const DataErrors& errors) {
-    std::string text;
-    for (const auto& e : errors) text += e.ToString() + "\n";
-    return text;
-}
 
 const char* const kSettings = R"({"type": "TestSettings", "fields": {"m_FieldOfView": 60, "m_AimStyle": "Hold"}})";
 
@@ -53,12 +46,8 @@ const char* const kRichScene = R"({
   ]
 })";
 
-class SceneLoaderTest : public ::testing::Test {
+class SceneLoaderTest : public AssetStoreTest {
 protected:
-    TempDir dir;
-    AssetFolder assets{dir / "assets"};
-    engine::World world;
-    engine::AssetStore& store = world.GetSubsystem<engine::AssetStore>();
 
     void SetUp() override {
         engine::Tags::Define("Player");

@@ -6,26 +6,15 @@
 #include <fstream>
 
 #include "engine/render/Screenshot.h"
+#include "support/PngSize.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct PngSize {
-    int width = 0, height = 0;
-};
-
-// Reads the size from a PNG's header chunk; {0, 0} when the file is not a PNG.
-PngSize ReadPngSize(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    unsigned char header[24] = {};
-    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return {};
-    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!std::equal(signature, signature + 8, header)) return {};
-    auto big = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
-    return {big(16), big(20)};
-}
+using testing_support::PngSize;
+using testing_support::ReadPngSize;
 
 struct ScreenCaptureTest : ::testing::Test {
     fs::path folder = fs::path(::testing::TempDir()) / ("tarrow_capture_test_" + std::to_string(getpid()));

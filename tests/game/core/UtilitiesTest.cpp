@@ -10,6 +10,7 @@
 #include "game/core/utility/ParticleDestroyer.h"
 #include "game/core/utility/Screenshot.h"
 #include "game/input/GameInputFixture.h"
+#include "support/PngSize.h"
 
 using namespace engine;
 using Tarrow::Core::MathfUtilities;
@@ -130,6 +131,9 @@ TEST_F(ScreenshotKeyTest, PrtScPressCapturesAtTheSuperSampledSizeIntoACreatedFol
     Step();
     const std::string name = Tarrow::Core::Screenshot::FileNameFor(now);
     ASSERT_TRUE(fs::exists(folder / name));
+    const testing_support::PngSize size = testing_support::ReadPngSize(folder / name);
+    EXPECT_EQ(size.width, 64);  // the 32×16 screen, twice over
+    EXPECT_EQ(size.height, 32);
     EXPECT_EQ(FileCount(), 1u);
     Step();  // no new press, no new file
     EXPECT_EQ(FileCount(), 1u);
