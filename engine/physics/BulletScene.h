@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,6 +27,28 @@ inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q).normalized(), ToBt(p)); }
+
+// Kind tags in btCollisionObject::getUserIndex2().
+constexpr int kColliderObject = 1;
+constexpr int kBodyObject = 2;
+constexpr float kFriction = 0.6f;
+
+inline btTransform PoseTransform(const Pose& p) { return ToBt(p.position, p.rotation); }
+
+inline bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool Finite(Quaternion q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+// Bullet drops a body whose bounds overflow; refuse such values before they reach it (logs why).
+bool Usable(Vector3 v, const char* what);
+bool Usable(Vector3 p, Quaternion q, const char* what);
+
+// The contact filters Bullet consults (PhysicsContacts.cpp): which objects may meet, which children of
+// compound shapes may meet, and the smoothing of contacts on the inner edges of meshes.
+std::unique_ptr<btOverlapFilterCallback> MakeLayerFilter(PhysicsScene::Impl& scene);
+bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1);
+bool AdjustMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                       const btCollisionObjectWrapper* w1, int part1, int index1);
 
 struct ColliderRec {
     PhysicsScene::Impl* scene = nullptr;

@@ -406,8 +406,6 @@ struct OverlapQuery : btCollisionWorld::ContactResultCallback {
 };
 
 // Ray or sweep set-up shared by every cast: false when the cast cannot hit anything.
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool PrepareCast(Vector3 origin, Vector3 direction, float maxDistance, btVector3& dir, float& length) {
     const float magnitude = direction.magnitude();
     if (!Finite(origin) || !std::isfinite(magnitude) || !(magnitude > 1e-5f) || !(maxDistance >= 0)) return false;
