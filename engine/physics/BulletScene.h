@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SlotPool.h"
 
 namespace engine::physics {
 
@@ -50,11 +51,8 @@ bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1);
 bool AdjustMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
                        const btCollisionObjectWrapper* w1, int part1, int index1);
 
-struct ColliderRec {
+struct ColliderRec : PooledRecord<ColliderId> {
     PhysicsScene::Impl* scene = nullptr;
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    bool alive = false;
     ShapeDesc desc;
     Pose pose;
     int layer = 0;
@@ -83,13 +81,9 @@ struct ColliderRec {
     // Its own collision object (static, trigger, or following a body) rather than a child of a body's shape.
     bool standalone() const { return body == kNone || trigger || followsBody; }
     bool concave() const { return shape && shape->isConcave(); }
-    ColliderId id() const { return {index, generation}; }
 };
 
-struct BodyRec {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    bool alive = false;
+struct BodyRec : PooledRecord<BodyId> {
     BodySettings settings;
     void* user = nullptr;
     std::unique_ptr<btCompoundShape> compound;
@@ -130,10 +124,8 @@ struct PhysicsScene::Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> filter;
 
-    std::vector<std::unique_ptr<ColliderRec>> colliders;
-    std::vector<uint32_t> freeColliders;
-    std::vector<std::unique_ptr<BodyRec>> bodies;
-    std::vector<uint32_t> freeBodies;
+    SlotPool<ColliderRec> colliders;
+    SlotPool<BodyRec> bodies;
 
     uint32_t layerCollisionMask[kLayerCount];
     std::unordered_set<PairKey, PairKeyHash> ignoredPairs;
@@ -158,8 +150,8 @@ struct PhysicsScene::Impl {
     std::unordered_map<PairKey, size_t, PairKeyHash> nowIndex;
     std::vector<ContactEvent> pendingExits;  // pairs broken between steps
 
-    ColliderRec* Collider(ColliderId id) const;
-    BodyRec* Body(BodyId id) const;
+    ColliderRec* Collider(ColliderId id) const { return colliders.Find(id); }
+    BodyRec* Body(BodyId id) const { return bodies.Find(id); }
     // The collider a Bullet object (and, for a body's compound, a child index) stands for.
     ColliderRec* ColliderOf(const btCollisionObject* object, int childIndex) const;
     BodyRec* BodyOf(const btCollisionObject* object) const;

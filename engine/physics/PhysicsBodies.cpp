@@ -14,7 +14,7 @@ void PhysicsScene::Impl::RebuildBody(BodyRec& b) {
     b.layerBits = 0;
     b.layerMask = 0;
     for (uint32_t i : b.children) {
-        const ColliderRec& c = *colliders[i];
+        const ColliderRec& c = colliders[i];
         b.layerBits |= 1u << c.layer;
         b.layerMask |= layerCollisionMask[c.layer];
     }
@@ -75,7 +75,7 @@ void PhysicsScene::Impl::PlaceFollowers(BodyRec& b) {
     const btTransform bodyT = BodyTransform(b);
     const bool awake = b.rigidBody->isActive();
     for (uint32_t i : b.attached) {
-        ColliderRec& c = *colliders[i];
+        ColliderRec& c = colliders[i];
         if (!c.standalone() || !c.inWorld || !c.object) continue;
         // It keeps its place relative to the body, as recorded when it was last posed.
         c.object->setWorldTransform(bodyT * c.bodyLocal);
@@ -89,20 +89,7 @@ void PhysicsScene::Impl::PlaceFollowers(BodyRec& b) {
 
 BodyId PhysicsScene::CreateBody(const Pose& pose, const BodySettings& settings, void* user) {
     Impl& s = *m_Impl;
-    uint32_t index;
-    if (!s.freeBodies.empty()) {
-        index = s.freeBodies.back();
-        s.freeBodies.pop_back();
-    } else {
-        index = static_cast<uint32_t>(s.bodies.size());
-        s.bodies.push_back(std::make_unique<BodyRec>());
-    }
-    BodyRec& b = *s.bodies[index];
-    const uint32_t generation = b.generation + 1;
-    b = BodyRec{};
-    b.index = index;
-    b.generation = generation;
-    b.alive = true;
+    BodyRec& b = s.bodies.Create();
     b.settings = settings;
     b.user = user;
     b.compound = std::make_unique<btCompoundShape>(true, 4);
@@ -116,12 +103,12 @@ BodyId PhysicsScene::CreateBody(const Pose& pose, const BodySettings& settings, 
     b.rigidBody = std::make_unique<btRigidBody>(info);
     b.rigidBody->setWorldTransform(ToBt(pose.position, pose.rotation));
     b.rigidBody->setInterpolationWorldTransform(b.rigidBody->getWorldTransform());
-    b.rigidBody->setUserIndex(static_cast<int>(index));
+    b.rigidBody->setUserIndex(static_cast<int>(b.index));
     b.rigidBody->setUserIndex2(kBodyObject);
     s.ApplySettings(b);
     s.world->addRigidBody(b.rigidBody.get());
     s.RebuildBody(b);
-    return {index, generation};
+    return b.id();
 }
 
 void PhysicsScene::DestroyBody(BodyId id) {
@@ -129,12 +116,9 @@ void PhysicsScene::DestroyBody(BodyId id) {
     BodyRec* b = s.Body(id);
     if (!b) return;
     std::vector<uint32_t> attached = b->attached;
-    for (uint32_t i : attached) AttachToBody(s.colliders[i]->id(), {});
+    for (uint32_t i : attached) AttachToBody(s.colliders[i].id(), {});
     s.world->removeRigidBody(b->rigidBody.get());
-    const uint32_t generation = b->generation;
-    *b = BodyRec{};
-    b->generation = generation;
-    s.freeBodies.push_back(id.index);
+    s.bodies.Destroy(*b);
 }
 
 bool PhysicsScene::IsValid(BodyId id) const { return m_Impl->Body(id) != nullptr; }
@@ -165,7 +149,7 @@ void PhysicsScene::SetSettings(BodyId id, const BodySettings& given) {
         // Its concave meshes turn into hulls as it starts to move, and back when it stops.
         const std::vector<uint32_t> attached = b->attached;
         for (uint32_t i : attached) {
-            ColliderRec& c = *m_Impl->colliders[i];
+            ColliderRec& c = m_Impl->colliders[i];
             if (c.desc.kind != ShapeKind::Mesh || c.trigger || c.desc.convex) continue;
             const bool wasIn = c.inWorld;
             m_Impl->RemoveFromWorld(c);
@@ -177,7 +161,7 @@ void PhysicsScene::SetSettings(BodyId id, const BodySettings& given) {
     if (refilter) {
         m_Impl->Refilter(b->rigidBody.get());
         for (uint32_t i : b->attached)
-            if (m_Impl->colliders[i]->object) m_Impl->Refilter(m_Impl->colliders[i]->object.get());
+            if (m_Impl->colliders[i].object) m_Impl->Refilter(m_Impl->colliders[i].object.get());
     }
 }
 

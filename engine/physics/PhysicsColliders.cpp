@@ -38,12 +38,12 @@ void PhysicsScene::Impl::AddToWorld(ColliderRec& c) {
         if (c.edgeInfo) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         c.object->setCollisionFlags(flags);
         c.object->setWorldTransform(PoseTransform(c.pose) * c.offset);
-        if (c.body != kNone) c.bodyLocal = BodyTransform(*bodies[c.body]).inverse() * c.object->getWorldTransform();
+        if (c.body != kNone) c.bodyLocal = BodyTransform(bodies[c.body]).inverse() * c.object->getWorldTransform();
         // Static objects stay asleep so the broadphase leaves them alone until they move.
         c.object->forceActivationState(ISLAND_SLEEPING);
         world->addCollisionObject(c.object.get());
     } else {
-        BodyRec& b = *bodies[c.body];
+        BodyRec& b = bodies[c.body];
         if (b.children.empty() && b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(0);
         btTransform local = BodyTransform(b).inverse() * PoseTransform(c.pose) * c.offset;
         b.compound->addChildShape(local, c.shape.get());
@@ -62,13 +62,13 @@ void PhysicsScene::Impl::RemoveFromWorld(ColliderRec& c) {
         return;
     }
     if (c.body == kNone || c.childIndex < 0) return;
-    BodyRec& b = *bodies[c.body];
+    BodyRec& b = bodies[c.body];
     const auto index = static_cast<size_t>(c.childIndex);
     b.compound->removeChildShapeByIndex(c.childIndex);
     // The compound moved its last child into the gap; mirror that.
     b.children[index] = b.children.back();
     b.children.pop_back();
-    if (index < b.children.size()) colliders[b.children[index]]->childIndex = static_cast<int>(index);
+    if (index < b.children.size()) colliders[b.children[index]].childIndex = static_cast<int>(index);
     c.childIndex = -1;
     RebuildBody(b);
 }
@@ -78,21 +78,8 @@ void PhysicsScene::Impl::RemoveFromWorld(ColliderRec& c) {
 
 ColliderId PhysicsScene::CreateCollider(const ShapeDesc& shape, const Pose& objectPose, void* user) {
     Impl& s = *m_Impl;
-    uint32_t index;
-    if (!s.freeColliders.empty()) {
-        index = s.freeColliders.back();
-        s.freeColliders.pop_back();
-    } else {
-        index = static_cast<uint32_t>(s.colliders.size());
-        s.colliders.push_back(std::make_unique<ColliderRec>());
-    }
-    ColliderRec& c = *s.colliders[index];
-    const uint32_t generation = c.generation + 1;
-    c = ColliderRec{};
+    ColliderRec& c = s.colliders.Create();
     c.scene = &s;
-    c.index = index;
-    c.generation = generation;
-    c.alive = true;
     c.desc = shape;
     c.pose = objectPose;
     c.user = user;
@@ -108,15 +95,12 @@ void PhysicsScene::DestroyCollider(ColliderId id) {
     s.BreakPairsOf(c->index);
     s.RemoveFromWorld(*c);
     if (c->body != kNone) {
-        auto& attached = s.bodies[c->body]->attached;
+        auto& attached = s.bodies[c->body].attached;
         attached.erase(std::remove(attached.begin(), attached.end(), c->index), attached.end());
     }
     for (auto it = s.ignoredPairs.begin(); it != s.ignoredPairs.end();)
         it = (it->a == c->index || it->b == c->index) ? s.ignoredPairs.erase(it) : std::next(it);
-    const uint32_t generation = c->generation;
-    *c = ColliderRec{};
-    c->generation = generation;  // the next collider in this slot gets a new generation
-    s.freeColliders.push_back(id.index);
+    s.colliders.Destroy(*c);
 }
 
 bool PhysicsScene::IsValid(ColliderId id) const { return m_Impl->Collider(id) != nullptr; }
@@ -158,13 +142,13 @@ void PhysicsScene::SetColliderPose(ColliderId id, const Pose& pose) {
         if (c->body != kNone) {
             // A body's trigger: remember its place relative to the body.
             c->object->setWorldTransform(PoseTransform(pose) * c->offset);
-            c->bodyLocal = s.BodyTransform(*s.bodies[c->body]).inverse() * c->object->getWorldTransform();
+            c->bodyLocal = s.BodyTransform(s.bodies[c->body]).inverse() * c->object->getWorldTransform();
         } else {
             c->object->setWorldTransform(PoseTransform(pose) * c->offset);
         }
         s.world->updateSingleAabb(c->object.get());
     } else {
-        BodyRec& b = *s.bodies[c->body];
+        BodyRec& b = s.bodies[c->body];
         const btTransform local = s.BodyTransform(b).inverse() * PoseTransform(pose) * c->offset;
         const btTransform& current = b.compound->getChildTransform(c->childIndex);
         // Moving with its body leaves the collider where it was on the body: nothing to do.
@@ -186,7 +170,7 @@ void PhysicsScene::SetLayer(ColliderId id, int layer) {
     if (c->layer == layer) return;
     c->layer = layer;
     if (c->object && c->inWorld) m_Impl->Refilter(c->object.get());
-    else if (c->body != kNone && c->inWorld) m_Impl->RebuildBody(*m_Impl->bodies[c->body]);
+    else if (c->body != kNone && c->inWorld) m_Impl->RebuildBody(m_Impl->bodies[c->body]);
 }
 
 void PhysicsScene::SetTrigger(ColliderId id, bool isTrigger) {
@@ -222,7 +206,7 @@ void PhysicsScene::AttachToBody(ColliderId id, BodyId bodyId) {
     s.BreakPairsOf(c->index);
     s.RemoveFromWorld(*c);
     if (c->body != kNone) {
-        auto& attached = s.bodies[c->body]->attached;
+        auto& attached = s.bodies[c->body].attached;
         attached.erase(std::remove(attached.begin(), attached.end(), c->index), attached.end());
     }
     c->object.reset();
@@ -235,7 +219,7 @@ void PhysicsScene::AttachToBody(ColliderId id, BodyId bodyId) {
 BodyId PhysicsScene::GetBody(ColliderId id) const {
     ColliderRec* c = m_Impl->Collider(id);
     if (!c || c->body == kNone) return {};
-    return {c->body, m_Impl->bodies[c->body]->generation};
+    return m_Impl->bodies[c->body].id();
 }
 
 Bounds PhysicsScene::GetBounds(ColliderId id) const {

@@ -32,7 +32,7 @@ struct LayerFilter : btOverlapFilterCallback {
         } else {
             side.collider = scene->ColliderOf(object, -1);
             if (side.collider && side.collider->body != kNone)
-                side.body = scene->bodies[side.collider->body].get();
+                side.body = &scene->bodies[side.collider->body];
         }
         return side;
     }
@@ -185,7 +185,7 @@ void PhysicsScene::Impl::GatherContacts() {
     auto velocityOf = [&](ColliderId id) {
         const ColliderRec* c = Collider(id);
         if (!c || c->body == kNone) return btVector3(0, 0, 0);
-        return bodies[c->body]->velocityBefore;
+        return bodies[c->body].velocityBefore;
     };
     for (size_t i = 0; i < now.size(); ++i) {
         const TouchingPair& p = now[i];
@@ -229,8 +229,7 @@ void PhysicsScene::IgnoreLayerCollision(int a, int b, bool ignore) {
     };
     set(a, b);
     set(b, a);
-    for (auto& body : m_Impl->bodies)
-        if (body && body->alive) m_Impl->RebuildBody(*body);
+    m_Impl->bodies.ForEachAlive([&](BodyRec& body) { m_Impl->RebuildBody(body); });
     m_Impl->filtersDirty = true;
 }
 
@@ -248,7 +247,7 @@ void PhysicsScene::IgnoreCollision(ColliderId a, ColliderId b, bool ignore) {
     else m_Impl->ignoredPairs.erase(key);
     for (ColliderRec* c : {ca, cb}) {
         if (c->object) m_Impl->Refilter(c->object.get());
-        else if (c->body != kNone) m_Impl->Refilter(m_Impl->bodies[c->body]->rigidBody.get());
+        else if (c->body != kNone) m_Impl->Refilter(m_Impl->bodies[c->body].rigidBody.get());
     }
 }
 

@@ -86,7 +86,7 @@ struct SweepBlocker : btCollisionWorld::ConvexResultCallback {
 
 void PhysicsScene::Impl::ClampFastMotion() {
     for (const FastBody& f : fastBodies) {
-        BodyRec& b = *bodies[f.body];
+        BodyRec& b = bodies[f.body];
         btRigidBody& rb = *b.rigidBody;
         const btTransform after = rb.getWorldTransform();
         const btVector3 motion = after.getOrigin() - f.before.getOrigin();
@@ -98,7 +98,7 @@ void PhysicsScene::Impl::ClampFastMotion() {
         const btTransform before(after.getBasis(), f.before.getOrigin());
         SweepBlocker blocker(*this, &rb, motion);
         for (uint32_t i : b.children) {
-            const ColliderRec& c = *colliders[i];
+            const ColliderRec& c = colliders[i];
             if (!c.shape->isConvex()) continue;
             blocker.swept = &c;
             const btTransform& local = b.compound->getChildTransform(c.childIndex);

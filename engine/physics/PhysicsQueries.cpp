@@ -228,7 +228,7 @@ struct RayQuery : btBroadphaseRayCallback {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (BodyRec* b = scene.BodyOf(object)) {
             for (size_t i = 0; i < b->children.size(); ++i) {
-                const ColliderRec& c = *scene.colliders[b->children[i]];
+                const ColliderRec& c = scene.colliders[b->children[i]];
                 if (!scene.QueryAccepts(c, filter)) continue;
                 Test(c, object->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)), object);
             }
@@ -310,7 +310,7 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (const BodyRec* b = scene.BodyOf(object)) {
             for (size_t i = 0; i < b->children.size(); ++i)
-                if (Usable(*scene.colliders[b->children[i]], ChildTransform(object, b, i))) return true;
+                if (Usable(scene.colliders[b->children[i]], ChildTransform(object, b, i))) return true;
             return false;
         }
         const ColliderRec* c = scene.ColliderOf(object, -1);
@@ -326,7 +326,7 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
         if (const BodyRec* b = scene.BodyOf(object)) {
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
             if (child < 0 || static_cast<size_t>(child) >= b->children.size()) return Reject();
-            c = scene.colliders[b->children[static_cast<size_t>(child)]].get();
+            c = &scene.colliders[b->children[static_cast<size_t>(child)]];
             if (!Usable(*c, ChildTransform(object, b, static_cast<size_t>(child)))) return Reject();
         } else {
             c = scene.ColliderOf(object, -1);
@@ -382,7 +382,7 @@ struct OverlapQuery : btCollisionWorld::ContactResultCallback {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (const BodyRec* b = scene.BodyOf(object)) {
             for (uint32_t i : b->children)
-                if (scene.QueryAccepts(*scene.colliders[i], filter)) return true;
+                if (scene.QueryAccepts(scene.colliders[i], filter)) return true;
             return false;
         }
         const ColliderRec* c = scene.ColliderOf(object, -1);

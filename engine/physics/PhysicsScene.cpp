@@ -49,49 +49,35 @@ PhysicsScene::Impl::Impl() {
 }
 
 PhysicsScene::Impl::~Impl() {
-    for (auto& c : colliders)
-        if (c && c->alive) RemoveFromWorld(*c);
-    for (auto& b : bodies)
-        if (b && b->alive && b->rigidBody) world->removeRigidBody(b->rigidBody.get());
-}
-
-ColliderRec* PhysicsScene::Impl::Collider(ColliderId id) const {
-    if (id.index >= colliders.size()) return nullptr;
-    ColliderRec* c = colliders[id.index].get();
-    return c && c->alive && c->generation == id.generation ? c : nullptr;
-}
-
-BodyRec* PhysicsScene::Impl::Body(BodyId id) const {
-    if (id.index >= bodies.size()) return nullptr;
-    BodyRec* b = bodies[id.index].get();
-    return b && b->alive && b->generation == id.generation ? b : nullptr;
+    colliders.ForEachAlive([&](ColliderRec& c) { RemoveFromWorld(c); });
+    bodies.ForEachAlive([&](BodyRec& b) {
+        if (b.rigidBody) world->removeRigidBody(b.rigidBody.get());
+    });
 }
 
 ColliderRec* PhysicsScene::Impl::ColliderOf(const btCollisionObject* object, int childIndex) const {
     if (!object) return nullptr;
     if (object->getUserIndex2() == kColliderObject) {
-        auto index = static_cast<size_t>(object->getUserIndex());
-        return index < colliders.size() ? colliders[index].get() : nullptr;
+        return colliders.Slot(static_cast<size_t>(object->getUserIndex()));
     }
     if (object->getUserIndex2() == kBodyObject) {
         BodyRec* b = BodyOf(object);
         if (!b || childIndex < 0 || static_cast<size_t>(childIndex) >= b->children.size()) return nullptr;
-        return colliders[b->children[static_cast<size_t>(childIndex)]].get();
+        return &colliders[b->children[static_cast<size_t>(childIndex)]];
     }
     return nullptr;
 }
 
 BodyRec* PhysicsScene::Impl::BodyOf(const btCollisionObject* object) const {
     if (!object || object->getUserIndex2() != kBodyObject) return nullptr;
-    auto index = static_cast<size_t>(object->getUserIndex());
-    return index < bodies.size() ? bodies[index].get() : nullptr;
+    return bodies.Slot(static_cast<size_t>(object->getUserIndex()));
 }
 
 
 btTransform PhysicsScene::Impl::ColliderWorldTransform(const ColliderRec& c) const {
     if (c.object && c.inWorld) return c.object->getWorldTransform();
     if (c.body != kNone && c.childIndex >= 0) {
-        const BodyRec& b = *bodies[c.body];
+        const BodyRec& b = bodies[c.body];
         return BodyTransform(b) * b.compound->getChildTransform(c.childIndex);
     }
     return PoseTransform(c.pose) * c.offset;
@@ -121,9 +107,7 @@ void PhysicsScene::Step(float dt) {
         for (int i = 0; i < objects.size(); ++i) s.Refilter(objects[i]);
         s.filtersDirty = false;
     }
-    for (auto& bp : s.bodies) {
-        if (!bp || !bp->alive) continue;
-        BodyRec& b = *bp;
+    s.bodies.ForEachAlive([&](BodyRec& b) {
         btRigidBody& rb = *b.rigidBody;
         if (b.hasMove) {
             b.hasMove = false;
@@ -143,16 +127,17 @@ void PhysicsScene::Step(float dt) {
             rb.setLinearVelocity(rb.getLinearVelocity() * linear);
             rb.setAngularVelocity(rb.getAngularVelocity() * angular);
         }
-    }
+    });
     s.fastBodies.clear();
-    for (auto& bp : s.bodies)
-        if (bp && bp->alive && bp->sweepRadius > 0 && !bp->settings.isKinematic && bp->settings.detectCollisions &&
-            bp->rigidBody->isActive())
-            s.fastBodies.push_back({bp->index, bp->rigidBody->getWorldTransform()});
+    s.bodies.ForEachAlive([&](BodyRec& b) {
+        if (b.sweepRadius > 0 && !b.settings.isKinematic && b.settings.detectCollisions && b.rigidBody->isActive())
+            s.fastBodies.push_back({b.index, b.rigidBody->getWorldTransform()});
+    });
     if (dt > 0) s.world->stepSimulation(dt, 0);
     s.ClampFastMotion();
-    for (auto& bp : s.bodies)
-        if (bp && bp->alive && !bp->attached.empty()) s.PlaceFollowers(*bp);
+    s.bodies.ForEachAlive([&](BodyRec& b) {
+        if (!b.attached.empty()) s.PlaceFollowers(b);
+    });
     s.GatherContacts();
 }
 
