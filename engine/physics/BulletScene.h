@@ -117,41 +117,41 @@ struct PhysicsScene::Impl {
     Impl();
     ~Impl();
 
-    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
-    std::unique_ptr<btOverlapFilterCallback> filter;
+    std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
+    std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_Broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    std::unique_ptr<btOverlapFilterCallback> m_Filter;
 
-    SlotPool<ColliderRec> colliders;
-    SlotPool<BodyRec> bodies;
+    SlotPool<ColliderRec> m_Colliders;
+    SlotPool<BodyRec> m_Bodies;
 
-    uint32_t layerCollisionMask[kLayerCount];
-    std::unordered_set<PairKey, PairKeyHash> ignoredPairs;
-    bool filtersDirty = false;
+    uint32_t m_LayerCollisionMask[kLayerCount];
+    std::unordered_set<PairKey, PairKeyHash> m_IgnoredPairs;
+    bool m_FiltersDirty = false;
 
-    std::vector<TouchingPair> touching;  // last step's pairs, in report order
-    std::unordered_map<PairKey, size_t, PairKeyHash> touchingIndex;
+    std::vector<TouchingPair> m_Touching;  // last step's pairs, in report order
+    std::unordered_map<PairKey, size_t, PairKeyHash> m_TouchingIndex;
     struct FastBody {
         uint32_t body;
         btTransform before;
     };
-    std::vector<FastBody> fastBodies;  // awake dynamic bodies and their pose before the step
-    std::vector<ContactEvent> events;
-    std::vector<ContactPointData> eventPoints;
+    std::vector<FastBody> m_FastBodies;  // awake dynamic bodies and their pose before the step
+    std::vector<ContactEvent> m_Events;
+    std::vector<ContactPointData> m_EventPoints;
     // Scratch of GatherContacts, kept for its capacity.
     struct RawPoint {
         uint32_t pair;
         ContactPointData data;
     };
-    std::vector<RawPoint> rawPoints;
-    std::vector<TouchingPair> nowPairs;
-    std::unordered_map<PairKey, size_t, PairKeyHash> nowIndex;
-    std::vector<ContactEvent> pendingExits;  // pairs broken between steps
+    std::vector<RawPoint> m_RawPoints;
+    std::vector<TouchingPair> m_NowPairs;
+    std::unordered_map<PairKey, size_t, PairKeyHash> m_NowIndex;
+    std::vector<ContactEvent> m_PendingExits;  // pairs broken between steps
 
-    ColliderRec* Collider(ColliderId id) const { return colliders.Find(id); }
-    BodyRec* Body(BodyId id) const { return bodies.Find(id); }
+    ColliderRec* Collider(ColliderId id) const { return m_Colliders.Find(id); }
+    BodyRec* Body(BodyId id) const { return m_Bodies.Find(id); }
     // The collider a Bullet object (and, for a body's compound, a child index) stands for.
     ColliderRec* ColliderOf(const btCollisionObject* object, int childIndex) const;
     BodyRec* BodyOf(const btCollisionObject* object) const;

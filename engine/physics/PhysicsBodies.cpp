@@ -14,9 +14,9 @@ void PhysicsScene::Impl::RebuildBody(BodyRec& b) {
     b.layerBits = 0;
     b.layerMask = 0;
     for (uint32_t i : b.children) {
-        const ColliderRec& c = colliders[i];
+        const ColliderRec& c = m_Colliders[i];
         b.layerBits |= 1u << c.layer;
-        b.layerMask |= layerCollisionMask[c.layer];
+        b.layerMask |= m_LayerCollisionMask[c.layer];
     }
     b.compound->recalculateLocalAabb();
     // A body that moves far for its thickness in a step is swept (see ClampFastMotion).
@@ -29,7 +29,7 @@ void PhysicsScene::Impl::RebuildBody(BodyRec& b) {
     }
     ApplySettings(b);
     if (b.rigidBody->getBroadphaseHandle()) {
-        world->updateSingleAabb(b.rigidBody.get());
+        m_World->updateSingleAabb(b.rigidBody.get());
         Refilter(b.rigidBody.get());
     }
 }
@@ -39,7 +39,7 @@ void PhysicsScene::Impl::ApplySettings(BodyRec& b) {
     const BodySettings& s = b.settings;
     const bool wasKinematic = rb.isKinematicObject();
     const bool inWorld = rb.getBroadphaseHandle() != nullptr;
-    if (inWorld && wasKinematic != s.isKinematic) world->removeRigidBody(&rb);
+    if (inWorld && wasKinematic != s.isKinematic) m_World->removeRigidBody(&rb);
 
     int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (s.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -63,24 +63,24 @@ void PhysicsScene::Impl::ApplySettings(BodyRec& b) {
     rb.updateInertiaTensor();
     if (s.useGravity && !s.isKinematic) {
         rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-        rb.setGravity(world->getGravity());
+        rb.setGravity(m_World->getGravity());
     } else {
         rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         rb.setGravity(btVector3(0, 0, 0));
     }
-    if (inWorld && wasKinematic != s.isKinematic) world->addRigidBody(&rb);
+    if (inWorld && wasKinematic != s.isKinematic) m_World->addRigidBody(&rb);
 }
 
 void PhysicsScene::Impl::PlaceFollowers(BodyRec& b) {
     const btTransform bodyT = BodyTransform(b);
     const bool awake = b.rigidBody->isActive();
     for (uint32_t i : b.attached) {
-        ColliderRec& c = colliders[i];
+        ColliderRec& c = m_Colliders[i];
         if (!c.standalone() || !c.inWorld || !c.object) continue;
         // It keeps its place relative to the body, as recorded when it was last posed.
         c.object->setWorldTransform(bodyT * c.bodyLocal);
         c.object->forceActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);
-        world->updateSingleAabb(c.object.get());
+        m_World->updateSingleAabb(c.object.get());
     }
 }
 
@@ -89,7 +89,7 @@ void PhysicsScene::Impl::PlaceFollowers(BodyRec& b) {
 
 BodyId PhysicsScene::CreateBody(const Pose& pose, const BodySettings& settings, void* user) {
     Impl& s = *m_Impl;
-    BodyRec& b = s.bodies.Create();
+    BodyRec& b = s.m_Bodies.Create();
     b.settings = settings;
     b.user = user;
     b.compound = std::make_unique<btCompoundShape>(true, 4);
@@ -106,7 +106,7 @@ BodyId PhysicsScene::CreateBody(const Pose& pose, const BodySettings& settings, 
     b.rigidBody->setUserIndex(static_cast<int>(b.index));
     b.rigidBody->setUserIndex2(kBodyObject);
     s.ApplySettings(b);
-    s.world->addRigidBody(b.rigidBody.get());
+    s.m_World->addRigidBody(b.rigidBody.get());
     s.RebuildBody(b);
     return b.id();
 }
@@ -116,9 +116,9 @@ void PhysicsScene::DestroyBody(BodyId id) {
     BodyRec* b = s.Body(id);
     if (!b) return;
     std::vector<uint32_t> attached = b->attached;
-    for (uint32_t i : attached) AttachToBody(s.colliders[i].id(), {});
-    s.world->removeRigidBody(b->rigidBody.get());
-    s.bodies.Destroy(*b);
+    for (uint32_t i : attached) AttachToBody(s.m_Colliders[i].id(), {});
+    s.m_World->removeRigidBody(b->rigidBody.get());
+    s.m_Bodies.Destroy(*b);
 }
 
 bool PhysicsScene::IsValid(BodyId id) const { return m_Impl->Body(id) != nullptr; }
@@ -149,7 +149,7 @@ void PhysicsScene::SetSettings(BodyId id, const BodySettings& given) {
         // Its concave meshes turn into hulls as it starts to move, and back when it stops.
         const std::vector<uint32_t> attached = b->attached;
         for (uint32_t i : attached) {
-            ColliderRec& c = m_Impl->colliders[i];
+            ColliderRec& c = m_Impl->m_Colliders[i];
             if (c.desc.kind != ShapeKind::Mesh || c.trigger || c.desc.convex) continue;
             const bool wasIn = c.inWorld;
             m_Impl->RemoveFromWorld(c);
@@ -161,7 +161,7 @@ void PhysicsScene::SetSettings(BodyId id, const BodySettings& given) {
     if (refilter) {
         m_Impl->Refilter(b->rigidBody.get());
         for (uint32_t i : b->attached)
-            if (m_Impl->colliders[i].object) m_Impl->Refilter(m_Impl->colliders[i].object.get());
+            if (m_Impl->m_Colliders[i].object) m_Impl->Refilter(m_Impl->m_Colliders[i].object.get());
     }
 }
 
@@ -178,7 +178,7 @@ void PhysicsScene::SetBodyPose(BodyId id, Vector3 position, Quaternion rotation)
     b->rigidBody->setWorldTransform(t);
     b->rigidBody->setInterpolationWorldTransform(t);
     b->hasMove = false;
-    if (b->rigidBody->getBroadphaseHandle()) m_Impl->world->updateSingleAabb(b->rigidBody.get());
+    if (b->rigidBody->getBroadphaseHandle()) m_Impl->m_World->updateSingleAabb(b->rigidBody.get());
     m_Impl->PlaceFollowers(*b);
 }
 
@@ -195,7 +195,7 @@ void PhysicsScene::MoveBody(BodyId id, Vector3 position, Quaternion rotation) {
     if (b->settings.isKinematic) {
         // At once for queries; the step still sees the motion since its last pose and pushes with it.
         b->rigidBody->setWorldTransform(ToBt(position, rotation));
-        if (b->rigidBody->getBroadphaseHandle()) m_Impl->world->updateSingleAabb(b->rigidBody.get());
+        if (b->rigidBody->getBroadphaseHandle()) m_Impl->m_World->updateSingleAabb(b->rigidBody.get());
         m_Impl->PlaceFollowers(*b);
         return;
     }

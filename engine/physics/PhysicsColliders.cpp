@@ -38,12 +38,12 @@ void PhysicsScene::Impl::AddToWorld(ColliderRec& c) {
         if (c.edgeInfo) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         c.object->setCollisionFlags(flags);
         c.object->setWorldTransform(PoseTransform(c.pose) * c.offset);
-        if (c.body != kNone) c.bodyLocal = BodyTransform(bodies[c.body]).inverse() * c.object->getWorldTransform();
+        if (c.body != kNone) c.bodyLocal = BodyTransform(m_Bodies[c.body]).inverse() * c.object->getWorldTransform();
         // Static objects stay asleep so the broadphase leaves them alone until they move.
         c.object->forceActivationState(ISLAND_SLEEPING);
-        world->addCollisionObject(c.object.get());
+        m_World->addCollisionObject(c.object.get());
     } else {
-        BodyRec& b = bodies[c.body];
+        BodyRec& b = m_Bodies[c.body];
         if (b.children.empty() && b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(0);
         btTransform local = BodyTransform(b).inverse() * PoseTransform(c.pose) * c.offset;
         b.compound->addChildShape(local, c.shape.get());
@@ -58,17 +58,17 @@ void PhysicsScene::Impl::RemoveFromWorld(ColliderRec& c) {
     if (!c.inWorld) return;
     c.inWorld = false;
     if (c.object && c.object->getBroadphaseHandle()) {
-        world->removeCollisionObject(c.object.get());
+        m_World->removeCollisionObject(c.object.get());
         return;
     }
     if (c.body == kNone || c.childIndex < 0) return;
-    BodyRec& b = bodies[c.body];
+    BodyRec& b = m_Bodies[c.body];
     const auto index = static_cast<size_t>(c.childIndex);
     b.compound->removeChildShapeByIndex(c.childIndex);
     // The compound moved its last child into the gap; mirror that.
     b.children[index] = b.children.back();
     b.children.pop_back();
-    if (index < b.children.size()) colliders[b.children[index]].childIndex = static_cast<int>(index);
+    if (index < b.children.size()) m_Colliders[b.children[index]].childIndex = static_cast<int>(index);
     c.childIndex = -1;
     RebuildBody(b);
 }
@@ -78,7 +78,7 @@ void PhysicsScene::Impl::RemoveFromWorld(ColliderRec& c) {
 
 ColliderId PhysicsScene::CreateCollider(const ShapeDesc& shape, const Pose& objectPose, void* user) {
     Impl& s = *m_Impl;
-    ColliderRec& c = s.colliders.Create();
+    ColliderRec& c = s.m_Colliders.Create();
     c.scene = &s;
     c.desc = shape;
     c.pose = objectPose;
@@ -95,12 +95,12 @@ void PhysicsScene::DestroyCollider(ColliderId id) {
     s.BreakPairsOf(c->index);
     s.RemoveFromWorld(*c);
     if (c->body != kNone) {
-        auto& attached = s.bodies[c->body].attached;
+        auto& attached = s.m_Bodies[c->body].attached;
         attached.erase(std::remove(attached.begin(), attached.end(), c->index), attached.end());
     }
-    for (auto it = s.ignoredPairs.begin(); it != s.ignoredPairs.end();)
-        it = (it->a == c->index || it->b == c->index) ? s.ignoredPairs.erase(it) : std::next(it);
-    s.colliders.Destroy(*c);
+    for (auto it = s.m_IgnoredPairs.begin(); it != s.m_IgnoredPairs.end();)
+        it = (it->a == c->index || it->b == c->index) ? s.m_IgnoredPairs.erase(it) : std::next(it);
+    s.m_Colliders.Destroy(*c);
 }
 
 bool PhysicsScene::IsValid(ColliderId id) const { return m_Impl->Collider(id) != nullptr; }
@@ -142,13 +142,13 @@ void PhysicsScene::SetColliderPose(ColliderId id, const Pose& pose) {
         if (c->body != kNone) {
             // A body's trigger: remember its place relative to the body.
             c->object->setWorldTransform(PoseTransform(pose) * c->offset);
-            c->bodyLocal = s.BodyTransform(s.bodies[c->body]).inverse() * c->object->getWorldTransform();
+            c->bodyLocal = s.BodyTransform(s.m_Bodies[c->body]).inverse() * c->object->getWorldTransform();
         } else {
             c->object->setWorldTransform(PoseTransform(pose) * c->offset);
         }
-        s.world->updateSingleAabb(c->object.get());
+        s.m_World->updateSingleAabb(c->object.get());
     } else {
-        BodyRec& b = s.bodies[c->body];
+        BodyRec& b = s.m_Bodies[c->body];
         const btTransform local = s.BodyTransform(b).inverse() * PoseTransform(pose) * c->offset;
         const btTransform& current = b.compound->getChildTransform(c->childIndex);
         // Moving with its body leaves the collider where it was on the body: nothing to do.
@@ -170,7 +170,7 @@ void PhysicsScene::SetLayer(ColliderId id, int layer) {
     if (c->layer == layer) return;
     c->layer = layer;
     if (c->object && c->inWorld) m_Impl->Refilter(c->object.get());
-    else if (c->body != kNone && c->inWorld) m_Impl->RebuildBody(m_Impl->bodies[c->body]);
+    else if (c->body != kNone && c->inWorld) m_Impl->RebuildBody(m_Impl->m_Bodies[c->body]);
 }
 
 void PhysicsScene::SetTrigger(ColliderId id, bool isTrigger) {
@@ -206,7 +206,7 @@ void PhysicsScene::AttachToBody(ColliderId id, BodyId bodyId) {
     s.BreakPairsOf(c->index);
     s.RemoveFromWorld(*c);
     if (c->body != kNone) {
-        auto& attached = s.bodies[c->body].attached;
+        auto& attached = s.m_Bodies[c->body].attached;
         attached.erase(std::remove(attached.begin(), attached.end(), c->index), attached.end());
     }
     c->object.reset();
@@ -219,7 +219,7 @@ void PhysicsScene::AttachToBody(ColliderId id, BodyId bodyId) {
 BodyId PhysicsScene::GetBody(ColliderId id) const {
     ColliderRec* c = m_Impl->Collider(id);
     if (!c || c->body == kNone) return {};
-    return m_Impl->bodies[c->body].id();
+    return m_Impl->m_Bodies[c->body].id();
 }
 
 Bounds PhysicsScene::GetBounds(ColliderId id) const {

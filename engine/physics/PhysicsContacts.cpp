@@ -32,7 +32,7 @@ struct LayerFilter : btOverlapFilterCallback {
         } else {
             side.collider = scene->ColliderOf(object, -1);
             if (side.collider && side.collider->body != kNone)
-                side.body = &scene->bodies[side.collider->body];
+                side.body = &scene->m_Bodies[side.collider->body];
         }
         return side;
     }
@@ -54,7 +54,7 @@ struct LayerFilter : btOverlapFilterCallback {
             return false;
         auto bits = [&](const Side& s) { return s.compound ? s.body->layerBits : 1u << s.collider->layer; };
         auto mask = [&](const Side& s) {
-            return s.compound ? s.body->layerMask : scene->layerCollisionMask[s.collider->layer];
+            return s.compound ? s.body->layerMask : scene->m_LayerCollisionMask[s.collider->layer];
         };
         if (!(bits(a) & mask(b)) || !(bits(b) & mask(a))) return false;
         if (a.collider && b.collider) return scene->Collides(*a.collider, *b.collider);
@@ -94,47 +94,47 @@ std::unique_ptr<btOverlapFilterCallback> MakeLayerFilter(PhysicsScene::Impl& sce
 
 bool PhysicsScene::Impl::Collides(const ColliderRec& a, const ColliderRec& b) const {
     if (!a.enabled || !b.enabled) return false;
-    if (!(layerCollisionMask[a.layer] & (1u << b.layer))) return false;
+    if (!(m_LayerCollisionMask[a.layer] & (1u << b.layer))) return false;
     PairKey key{std::min(a.index, b.index), std::max(a.index, b.index)};
-    return !ignoredPairs.contains(key);
+    return !m_IgnoredPairs.contains(key);
 }
 
 void PhysicsScene::Impl::BreakPairsOf(uint32_t colliderIndex) {
     std::vector<TouchingPair> kept;
-    kept.reserve(touching.size());
-    for (const TouchingPair& p : touching) {
+    kept.reserve(m_Touching.size());
+    for (const TouchingPair& p : m_Touching) {
         if (p.a.index == colliderIndex || p.b.index == colliderIndex) {
             ContactEvent e;
             e.phase = ContactPhase::Exit;
             e.trigger = p.trigger;
             e.a = p.a;
             e.b = p.b;
-            pendingExits.push_back(e);
+            m_PendingExits.push_back(e);
         } else {
             kept.push_back(p);
         }
     }
-    if (kept.size() == touching.size()) return;
-    touching = std::move(kept);
-    touchingIndex.clear();
-    for (size_t i = 0; i < touching.size(); ++i)
-        touchingIndex[{std::min(touching[i].a.index, touching[i].b.index),
-                       std::max(touching[i].a.index, touching[i].b.index)}] = i;
+    if (kept.size() == m_Touching.size()) return;
+    m_Touching = std::move(kept);
+    m_TouchingIndex.clear();
+    for (size_t i = 0; i < m_Touching.size(); ++i)
+        m_TouchingIndex[{std::min(m_Touching[i].a.index, m_Touching[i].b.index),
+                       std::max(m_Touching[i].a.index, m_Touching[i].b.index)}] = i;
 }
 
 void PhysicsScene::Impl::GatherContacts() {
-    events = std::move(pendingExits);
-    pendingExits.clear();
-    eventPoints.clear();
-    rawPoints.clear();
-    std::vector<TouchingPair>& now = nowPairs;
+    m_Events = std::move(m_PendingExits);
+    m_PendingExits.clear();
+    m_EventPoints.clear();
+    m_RawPoints.clear();
+    std::vector<TouchingPair>& now = m_NowPairs;
     now.clear();
-    nowIndex.clear();
+    m_NowIndex.clear();
     std::vector<uint32_t> pointCounts;
 
-    const int manifolds = dispatcher->getNumManifolds();
+    const int manifolds = m_Dispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
-        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
         const btCollisionObject* objA = manifold->getBody0();
         const btCollisionObject* objB = manifold->getBody1();
         // One pair per manifold unless a body's compound meets several colliders: remember the last.
@@ -154,7 +154,7 @@ void PhysicsScene::Impl::GatherContacts() {
             } else {
                 if (!Collides(*ca, *cb)) continue;
                 PairKey key{flip ? cb->index : ca->index, flip ? ca->index : cb->index};
-                auto [it, inserted] = nowIndex.try_emplace(key, now.size());
+                auto [it, inserted] = m_NowIndex.try_emplace(key, now.size());
                 if (inserted) {
                     now.push_back({flip ? cb->id() : ca->id(), flip ? ca->id() : cb->id(), trigger});
                     pointCounts.push_back(0);
@@ -168,7 +168,7 @@ void PhysicsScene::Impl::GatherContacts() {
             // Bullet's normal points from B toward A; ours from the pair's b toward its a.
             const btVector3 normal = flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
             const btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-            rawPoints.push_back({static_cast<uint32_t>(pair), {FromBt(point), FromBt(normal), pt.getDistance()}});
+            m_RawPoints.push_back({static_cast<uint32_t>(pair), {FromBt(point), FromBt(normal), pt.getDistance()}});
             ++pointCounts[pair];
         }
     }
@@ -176,22 +176,23 @@ void PhysicsScene::Impl::GatherContacts() {
     // Lay the points out pair by pair.
     std::vector<uint32_t> firstPoint(now.size() + 1, 0);
     for (size_t i = 0; i < now.size(); ++i) firstPoint[i + 1] = firstPoint[i] + pointCounts[i];
-    eventPoints.resize(rawPoints.size());
+    m_EventPoints.resize(m_RawPoints.size());
     {
         std::vector<uint32_t> cursor(firstPoint.begin(), firstPoint.end() - 1);
-        for (const RawPoint& r : rawPoints) eventPoints[cursor[r.pair]++] = r.data;
+        for (const RawPoint& r : m_RawPoints) m_EventPoints[cursor[r.pair]++] = r.data;
     }
 
     auto velocityOf = [&](ColliderId id) {
         const ColliderRec* c = Collider(id);
         if (!c || c->body == kNone) return btVector3(0, 0, 0);
-        return bodies[c->body].velocityBefore;
+        return m_Bodies[c->body].velocityBefore;
     };
     for (size_t i = 0; i < now.size(); ++i) {
         const TouchingPair& p = now[i];
         ContactEvent e;
-        auto old = touchingIndex.find({p.a.index, p.b.index});
-        const bool stays = old != touchingIndex.end() && touching[old->second].a == p.a && touching[old->second].b == p.b;
+        auto old = m_TouchingIndex.find({p.a.index, p.b.index});
+        const bool stays =
+            old != m_TouchingIndex.end() && m_Touching[old->second].a == p.a && m_Touching[old->second].b == p.b;
         e.phase = stays ? ContactPhase::Stay : ContactPhase::Enter;
         e.trigger = p.trigger;
         e.a = p.a;
@@ -199,20 +200,20 @@ void PhysicsScene::Impl::GatherContacts() {
         e.relativeVelocity = FromBt(velocityOf(p.b) - velocityOf(p.a));
         e.firstPoint = firstPoint[i];
         e.pointCount = pointCounts[i];
-        events.push_back(e);
+        m_Events.push_back(e);
     }
-    for (const TouchingPair& p : touching) {
-        if (nowIndex.contains({p.a.index, p.b.index})) continue;
+    for (const TouchingPair& p : m_Touching) {
+        if (m_NowIndex.contains({p.a.index, p.b.index})) continue;
         ContactEvent e;
         e.phase = ContactPhase::Exit;
         e.trigger = p.trigger;
         e.a = p.a;
         e.b = p.b;
         e.relativeVelocity = FromBt(velocityOf(p.b) - velocityOf(p.a));
-        events.push_back(e);
+        m_Events.push_back(e);
     }
-    std::swap(touching, now);
-    std::swap(touchingIndex, nowIndex);
+    std::swap(m_Touching, now);
+    std::swap(m_TouchingIndex, m_NowIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,18 +225,18 @@ void PhysicsScene::IgnoreLayerCollision(int a, int b, bool ignore) {
         return;
     }
     auto set = [&](int x, int y) {
-        if (ignore) m_Impl->layerCollisionMask[x] &= ~(1u << y);
-        else m_Impl->layerCollisionMask[x] |= 1u << y;
+        if (ignore) m_Impl->m_LayerCollisionMask[x] &= ~(1u << y);
+        else m_Impl->m_LayerCollisionMask[x] |= 1u << y;
     };
     set(a, b);
     set(b, a);
-    m_Impl->bodies.ForEachAlive([&](BodyRec& body) { m_Impl->RebuildBody(body); });
-    m_Impl->filtersDirty = true;
+    m_Impl->m_Bodies.ForEachAlive([&](BodyRec& body) { m_Impl->RebuildBody(body); });
+    m_Impl->m_FiltersDirty = true;
 }
 
 bool PhysicsScene::GetIgnoreLayerCollision(int a, int b) const {
     if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
-    return !(m_Impl->layerCollisionMask[a] & (1u << b));
+    return !(m_Impl->m_LayerCollisionMask[a] & (1u << b));
 }
 
 void PhysicsScene::IgnoreCollision(ColliderId a, ColliderId b, bool ignore) {
@@ -243,16 +244,16 @@ void PhysicsScene::IgnoreCollision(ColliderId a, ColliderId b, bool ignore) {
     ColliderRec* cb = m_Impl->Collider(b);
     if (!ca || !cb || ca == cb) return;
     PairKey key{std::min(a.index, b.index), std::max(a.index, b.index)};
-    if (ignore) m_Impl->ignoredPairs.insert(key);
-    else m_Impl->ignoredPairs.erase(key);
+    if (ignore) m_Impl->m_IgnoredPairs.insert(key);
+    else m_Impl->m_IgnoredPairs.erase(key);
     for (ColliderRec* c : {ca, cb}) {
         if (c->object) m_Impl->Refilter(c->object.get());
-        else if (c->body != kNone) m_Impl->Refilter(m_Impl->bodies[c->body].rigidBody.get());
+        else if (c->body != kNone) m_Impl->Refilter(m_Impl->m_Bodies[c->body].rigidBody.get());
     }
 }
 
 bool PhysicsScene::GetIgnoreCollision(ColliderId a, ColliderId b) const {
-    return m_Impl->ignoredPairs.contains({std::min(a.index, b.index), std::max(a.index, b.index)});
+    return m_Impl->m_IgnoredPairs.contains({std::min(a.index, b.index), std::max(a.index, b.index)});
 }
 
 }  // namespace engine::physics

@@ -51,7 +51,8 @@ struct SweepBlocker : btCollisionWorld::ConvexResultCallback {
           direction(motion.normalized()), length(motion.length()) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return other != self && other->hasContactResponse() && scene.filter->needBroadphaseCollision(selfProxy, proxy);
+        return other != self && other->hasContactResponse() &&
+               scene.m_Filter->needBroadphaseCollision(selfProxy, proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
         // What the body touches as the step begins is held by the step's own contacts.
@@ -85,8 +86,8 @@ struct SweepBlocker : btCollisionWorld::ConvexResultCallback {
 }  // namespace
 
 void PhysicsScene::Impl::ClampFastMotion() {
-    for (const FastBody& f : fastBodies) {
-        BodyRec& b = bodies[f.body];
+    for (const FastBody& f : m_FastBodies) {
+        BodyRec& b = m_Bodies[f.body];
         btRigidBody& rb = *b.rigidBody;
         const btTransform after = rb.getWorldTransform();
         const btVector3 motion = after.getOrigin() - f.before.getOrigin();
@@ -98,11 +99,11 @@ void PhysicsScene::Impl::ClampFastMotion() {
         const btTransform before(after.getBasis(), f.before.getOrigin());
         SweepBlocker blocker(*this, &rb, motion);
         for (uint32_t i : b.children) {
-            const ColliderRec& c = colliders[i];
+            const ColliderRec& c = m_Colliders[i];
             if (!c.shape->isConvex()) continue;
             blocker.swept = &c;
             const btTransform& local = b.compound->getChildTransform(c.childIndex);
-            world->convexSweepTest(static_cast<const btConvexShape*>(c.shape.get()), before * local, after * local,
+            m_World->convexSweepTest(static_cast<const btConvexShape*>(c.shape.get()), before * local, after * local,
                                    blocker);
         }
         if (!blocker.hasHit()) continue;
@@ -113,7 +114,7 @@ void PhysicsScene::Impl::ClampFastMotion() {
         clamped.setOrigin(f.before.getOrigin() + motion * (travel / length));
         rb.setWorldTransform(clamped);
         rb.setInterpolationWorldTransform(clamped);
-        world->updateSingleAabb(&rb);
+        m_World->updateSingleAabb(&rb);
     }
 }
 
@@ -152,13 +153,13 @@ bool PhysicsScene::Impl::PushOut(BodyRec& b) {
     auto place = [&](const btTransform& t) {
         rb.setWorldTransform(t);
         rb.setInterpolationWorldTransform(t);
-        world->updateSingleAabb(&rb);
+        m_World->updateSingleAabb(&rb);
     };
     const btTransform start = rb.getWorldTransform();
     // One overlap at a time, deepest first: a body in a corner comes out of the floor, then out of the wall.
     for (int attempt = 0; attempt <= 4; ++attempt) {
-        DeepestOverlap overlap(&rb, filter.get());
-        world->contactTest(&rb, overlap);
+        DeepestOverlap overlap(&rb, m_Filter.get());
+        m_World->contactTest(&rb, overlap);
         if (overlap.depth <= kRestingPenetration) {
             if (attempt > 0) PlaceFollowers(b);
             return true;

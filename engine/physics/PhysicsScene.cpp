@@ -26,65 +26,65 @@ bool Usable(Vector3 p, Quaternion q, const char* what) {
 // World
 
 PhysicsScene::Impl::Impl() {
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      configuration.get());
-    world->setGravity(btVector3(0, -9.81f, 0));
-    world->setForceUpdateAllAabbs(false);
+    m_Configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
+    m_Broadphase = std::make_unique<btDbvtBroadphase>();
+    m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    m_World = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
+                                                      m_Configuration.get());
+    m_World->setGravity(btVector3(0, -9.81f, 0));
+    m_World->setForceUpdateAllAabbs(false);
     // Push overlapping bodies apart without adding speed, however shallow the overlap, so a body that runs
     // into a wall stops there (and one left a hair in it by the fast-body sweep does not drift off it).
-    world->getSolverInfo().m_splitImpulse = 1;
-    world->getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;
-    filter = MakeLayerFilter(*this);
-    world->getPairCache()->setOverlapFilterCallback(filter.get());
+    m_World->getSolverInfo().m_splitImpulse = 1;
+    m_World->getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;
+    m_Filter = MakeLayerFilter(*this);
+    m_World->getPairCache()->setOverlapFilterCallback(m_Filter.get());
     gCompoundChildShapePairCallback = &ChildPairAllowed;
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
     gContactAddedCallback = &AdjustMeshContact;
     // Bodies at rest fall asleep after half a second, not Bullet's default two.
     gDeactivationTime = 0.5f;
-    std::fill(std::begin(layerCollisionMask), std::end(layerCollisionMask), kAllLayers);
+    std::fill(std::begin(m_LayerCollisionMask), std::end(m_LayerCollisionMask), kAllLayers);
 }
 
 PhysicsScene::Impl::~Impl() {
-    colliders.ForEachAlive([&](ColliderRec& c) { RemoveFromWorld(c); });
-    bodies.ForEachAlive([&](BodyRec& b) {
-        if (b.rigidBody) world->removeRigidBody(b.rigidBody.get());
+    m_Colliders.ForEachAlive([&](ColliderRec& c) { RemoveFromWorld(c); });
+    m_Bodies.ForEachAlive([&](BodyRec& b) {
+        if (b.rigidBody) m_World->removeRigidBody(b.rigidBody.get());
     });
 }
 
 ColliderRec* PhysicsScene::Impl::ColliderOf(const btCollisionObject* object, int childIndex) const {
     if (!object) return nullptr;
     if (object->getUserIndex2() == kColliderObject) {
-        return colliders.Slot(static_cast<size_t>(object->getUserIndex()));
+        return m_Colliders.Slot(static_cast<size_t>(object->getUserIndex()));
     }
     if (object->getUserIndex2() == kBodyObject) {
         BodyRec* b = BodyOf(object);
         if (!b || childIndex < 0 || static_cast<size_t>(childIndex) >= b->children.size()) return nullptr;
-        return &colliders[b->children[static_cast<size_t>(childIndex)]];
+        return &m_Colliders[b->children[static_cast<size_t>(childIndex)]];
     }
     return nullptr;
 }
 
 BodyRec* PhysicsScene::Impl::BodyOf(const btCollisionObject* object) const {
     if (!object || object->getUserIndex2() != kBodyObject) return nullptr;
-    return bodies.Slot(static_cast<size_t>(object->getUserIndex()));
+    return m_Bodies.Slot(static_cast<size_t>(object->getUserIndex()));
 }
 
 
 btTransform PhysicsScene::Impl::ColliderWorldTransform(const ColliderRec& c) const {
     if (c.object && c.inWorld) return c.object->getWorldTransform();
     if (c.body != kNone && c.childIndex >= 0) {
-        const BodyRec& b = bodies[c.body];
+        const BodyRec& b = m_Bodies[c.body];
         return BodyTransform(b) * b.compound->getChildTransform(c.childIndex);
     }
     return PoseTransform(c.pose) * c.offset;
 }
 
 void PhysicsScene::Impl::Refilter(btCollisionObject* object) {
-    if (object && object->getBroadphaseHandle()) world->refreshBroadphaseProxy(object);
+    if (object && object->getBroadphaseHandle()) m_World->refreshBroadphaseProxy(object);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -93,21 +93,21 @@ void PhysicsScene::Impl::Refilter(btCollisionObject* object) {
 PhysicsScene::PhysicsScene() : m_Impl(std::make_unique<Impl>()) {}
 PhysicsScene::~PhysicsScene() = default;
 
-Vector3 PhysicsScene::gravity() const { return FromBt(m_Impl->world->getGravity()); }
+Vector3 PhysicsScene::gravity() const { return FromBt(m_Impl->m_World->getGravity()); }
 
 void PhysicsScene::SetGravity(Vector3 g) {
     if (!Usable(g, "gravity")) return;
-    m_Impl->world->setGravity(ToBt(g));  // reaches every body that uses world gravity
+    m_Impl->m_World->setGravity(ToBt(g));  // reaches every body that uses world gravity
 }
 
 void PhysicsScene::Step(float dt) {
     Impl& s = *m_Impl;
-    if (s.filtersDirty) {
-        auto& objects = s.world->getCollisionObjectArray();
+    if (s.m_FiltersDirty) {
+        auto& objects = s.m_World->getCollisionObjectArray();
         for (int i = 0; i < objects.size(); ++i) s.Refilter(objects[i]);
-        s.filtersDirty = false;
+        s.m_FiltersDirty = false;
     }
-    s.bodies.ForEachAlive([&](BodyRec& b) {
+    s.m_Bodies.ForEachAlive([&](BodyRec& b) {
         btRigidBody& rb = *b.rigidBody;
         if (b.hasMove) {
             b.hasMove = false;
@@ -116,7 +116,7 @@ void PhysicsScene::Step(float dt) {
                 rb.setInterpolationWorldTransform(b.moveTarget);
                 rb.activate(true);
             }
-            s.world->updateSingleAabb(&rb);
+            s.m_World->updateSingleAabb(&rb);
             s.PlaceFollowers(b);
         }
         b.velocityBefore = rb.getLinearVelocity();
@@ -128,25 +128,25 @@ void PhysicsScene::Step(float dt) {
             rb.setAngularVelocity(rb.getAngularVelocity() * angular);
         }
     });
-    s.fastBodies.clear();
-    s.bodies.ForEachAlive([&](BodyRec& b) {
+    s.m_FastBodies.clear();
+    s.m_Bodies.ForEachAlive([&](BodyRec& b) {
         if (b.sweepRadius > 0 && !b.settings.isKinematic && b.settings.detectCollisions && b.rigidBody->isActive())
-            s.fastBodies.push_back({b.index, b.rigidBody->getWorldTransform()});
+            s.m_FastBodies.push_back({b.index, b.rigidBody->getWorldTransform()});
     });
-    if (dt > 0) s.world->stepSimulation(dt, 0);
+    if (dt > 0) s.m_World->stepSimulation(dt, 0);
     s.ClampFastMotion();
-    s.bodies.ForEachAlive([&](BodyRec& b) {
+    s.m_Bodies.ForEachAlive([&](BodyRec& b) {
         if (!b.attached.empty()) s.PlaceFollowers(b);
     });
     s.GatherContacts();
 }
 
-const std::vector<ContactEvent>& PhysicsScene::contactEvents() const { return m_Impl->events; }
-const std::vector<ContactPointData>& PhysicsScene::contactPoints() const { return m_Impl->eventPoints; }
+const std::vector<ContactEvent>& PhysicsScene::contactEvents() const { return m_Impl->m_Events; }
+const std::vector<ContactPointData>& PhysicsScene::contactPoints() const { return m_Impl->m_EventPoints; }
 
 bool PhysicsScene::RawBulletRaycast(Vector3 from, Vector3 to, Vector3& point) const {
     btCollisionWorld::ClosestRayResultCallback cb(ToBt(from), ToBt(to));
-    m_Impl->world->rayTest(ToBt(from), ToBt(to), cb);
+    m_Impl->m_World->rayTest(ToBt(from), ToBt(to), cb);
     if (!cb.hasHit()) return false;
     point = FromBt(cb.m_hitPointWorld);
     return true;

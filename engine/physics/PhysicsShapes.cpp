@@ -68,7 +68,7 @@ void PhysicsScene::Impl::BuildShape(ColliderRec& c) {
             }
             // A moving body needs a convex shape; a kinematic one may keep the triangles.
             const bool onBody = c.body != kNone && !c.trigger;
-            const bool kinematic = onBody && bodies[c.body].settings.isKinematic;
+            const bool kinematic = onBody && m_Bodies[c.body].settings.isKinematic;
             const bool convex = d.convex || (onBody && !kinematic);
             c.followsBody = onBody && !convex;
             const bool flattened = std::min({s.x, s.y, s.z}) < 1e-6f;
