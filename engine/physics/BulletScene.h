@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -149,6 +150,14 @@ struct PhysicsScene::Impl {
     std::vector<TouchingPair> m_NowPairs;
     std::unordered_map<PairKey, size_t, PairKeyHash> m_NowIndex;
     std::vector<ContactEvent> m_PendingExits;  // pairs broken between steps
+
+    // Set for the whole of Step: Bullet steps, and we walk the body pool, Bullet's objects and its contact
+    // manifolds, all of which a change would pull from under us. Reports are handed out after Step returns.
+    bool m_Locked = false;
+    std::function<void()> m_StepProbe;  // see SetStepProbe; run from Bullet's tick callback
+
+    // True, after logging why, when `operation` is called while the scene is locked.
+    bool RefusedWhileLocked(const char* operation) const;
 
     ColliderRec* Collider(ColliderId id) const { return m_Colliders.Find(id); }
     BodyRec* Body(BodyId id) const { return m_Bodies.Find(id); }

@@ -88,6 +88,7 @@ void PhysicsScene::Impl::PlaceFollowers(BodyRec& b) {
 // Public interface
 
 BodyId PhysicsScene::CreateBody(const Pose& pose, const BodySettings& settings, void* user) {
+    if (m_Impl->RefusedWhileLocked("CreateBody")) return {};
     Impl& s = *m_Impl;
     BodyRec& b = s.m_Bodies.Create();
     b.settings = settings;
@@ -112,6 +113,7 @@ BodyId PhysicsScene::CreateBody(const Pose& pose, const BodySettings& settings, 
 }
 
 void PhysicsScene::DestroyBody(BodyId id) {
+    if (m_Impl->RefusedWhileLocked("DestroyBody")) return;
     Impl& s = *m_Impl;
     BodyRec* b = s.Body(id);
     if (!b) return;
@@ -129,6 +131,7 @@ void* PhysicsScene::GetUser(BodyId id) const {
 }
 
 void PhysicsScene::SetSettings(BodyId id, const BodySettings& given) {
+    if (m_Impl->RefusedWhileLocked("SetSettings")) return;
     BodyRec* b = m_Impl->Body(id);
     if (!b) return;
     BodySettings settings = given;
@@ -172,6 +175,7 @@ const BodySettings& PhysicsScene::GetSettings(BodyId id) const {
 }
 
 void PhysicsScene::SetBodyPose(BodyId id, Vector3 position, Quaternion rotation) {
+    if (m_Impl->RefusedWhileLocked("SetBodyPose")) return;
     BodyRec* b = m_Impl->Body(id);
     if (!b || !Usable(position, rotation, "a body's pose")) return;
     btTransform t = ToBt(position, rotation);
@@ -190,6 +194,7 @@ Pose PhysicsScene::GetBodyPose(BodyId id) const {
 }
 
 void PhysicsScene::MoveBody(BodyId id, Vector3 position, Quaternion rotation) {
+    if (m_Impl->RefusedWhileLocked("MoveBody")) return;
     BodyRec* b = m_Impl->Body(id);
     if (!b || !Usable(position, rotation, "a body's target pose")) return;
     if (b->settings.isKinematic) {
@@ -209,6 +214,7 @@ Vector3 PhysicsScene::GetVelocity(BodyId id) const {
 }
 
 void PhysicsScene::SetVelocity(BodyId id, Vector3 v) {
+    if (m_Impl->RefusedWhileLocked("SetVelocity")) return;
     BodyRec* b = m_Impl->Body(id);
     if (!b || b->settings.isKinematic || !Usable(v, "a velocity")) return;
     b->rigidBody->setLinearVelocity(ToBt(v));
@@ -221,6 +227,7 @@ Vector3 PhysicsScene::GetAngularVelocity(BodyId id) const {
 }
 
 void PhysicsScene::SetAngularVelocity(BodyId id, Vector3 v) {
+    if (m_Impl->RefusedWhileLocked("SetAngularVelocity")) return;
     BodyRec* b = m_Impl->Body(id);
     if (!b || b->settings.isKinematic || !Usable(v, "an angular velocity")) return;
     b->rigidBody->setAngularVelocity(ToBt(v) * b->rigidBody->getAngularFactor());
@@ -228,6 +235,7 @@ void PhysicsScene::SetAngularVelocity(BodyId id, Vector3 v) {
 }
 
 void PhysicsScene::AddForce(BodyId id, Vector3 force, ForceKind kind) {
+    if (m_Impl->RefusedWhileLocked("AddForce")) return;
     BodyRec* b = m_Impl->Body(id);
     if (!b || b->settings.isKinematic || force.sqrMagnitude() == 0 || !Usable(force, "a force")) return;
     btRigidBody& rb = *b->rigidBody;
@@ -243,6 +251,7 @@ void PhysicsScene::AddForce(BodyId id, Vector3 force, ForceKind kind) {
 }
 
 void PhysicsScene::AddForceAtPosition(BodyId id, Vector3 force, Vector3 position, ForceKind kind) {
+    if (m_Impl->RefusedWhileLocked("AddForceAtPosition")) return;
     BodyRec* b = m_Impl->Body(id);
     if (!b || b->settings.isKinematic || force.sqrMagnitude() == 0 || !Usable(force, "a force") ||
         !Usable(position, "a force's position"))
@@ -258,6 +267,7 @@ void PhysicsScene::AddForceAtPosition(BodyId id, Vector3 force, Vector3 position
 }
 
 void PhysicsScene::AddTorque(BodyId id, Vector3 torque, ForceKind kind) {
+    if (m_Impl->RefusedWhileLocked("AddTorque")) return;
     BodyRec* b = m_Impl->Body(id);
     if (!b || b->settings.isKinematic || torque.sqrMagnitude() == 0 || !Usable(torque, "a torque")) return;
     btRigidBody& rb = *b->rigidBody;
@@ -277,6 +287,7 @@ void PhysicsScene::AddTorque(BodyId id, Vector3 torque, ForceKind kind) {
 
 void PhysicsScene::AddExplosionForce(BodyId id, float power, Vector3 centre, float radius, float upwardsModifier,
                                      ForceKind kind) {
+    if (m_Impl->RefusedWhileLocked("AddExplosionForce")) return;
     BodyRec* b = m_Impl->Body(id);
     if (!b || b->settings.isKinematic || !Usable(centre, "an explosion centre") || !std::isfinite(power) ||
         !std::isfinite(radius) || !std::isfinite(upwardsModifier))
@@ -293,6 +304,7 @@ void PhysicsScene::AddExplosionForce(BodyId id, float power, Vector3 centre, flo
 }
 
 void PhysicsScene::Sleep(BodyId id) {
+    if (m_Impl->RefusedWhileLocked("Sleep")) return;
     BodyRec* b = m_Impl->Body(id);
     if (!b || b->settings.isKinematic) return;
     btRigidBody& rb = *b->rigidBody;
@@ -309,6 +321,7 @@ void PhysicsScene::Sleep(BodyId id) {
 }
 
 void PhysicsScene::WakeUp(BodyId id) {
+    if (m_Impl->RefusedWhileLocked("WakeUp")) return;
     BodyRec* b = m_Impl->Body(id);
     if (b && !b->settings.isKinematic) b->rigidBody->activate(true);
 }

@@ -77,6 +77,7 @@ void PhysicsScene::Impl::RemoveFromWorld(ColliderRec& c) {
 // Public interface
 
 ColliderId PhysicsScene::CreateCollider(const ShapeDesc& shape, const Pose& objectPose, void* user) {
+    if (m_Impl->RefusedWhileLocked("CreateCollider")) return {};
     Impl& s = *m_Impl;
     ColliderRec& c = s.m_Colliders.Create();
     c.scene = &s;
@@ -89,6 +90,7 @@ ColliderId PhysicsScene::CreateCollider(const ShapeDesc& shape, const Pose& obje
 }
 
 void PhysicsScene::DestroyCollider(ColliderId id) {
+    if (m_Impl->RefusedWhileLocked("DestroyCollider")) return;
     Impl& s = *m_Impl;
     ColliderRec* c = s.Collider(id);
     if (!c) return;
@@ -111,6 +113,7 @@ void* PhysicsScene::GetUser(ColliderId id) const {
 }
 
 void PhysicsScene::SetShape(ColliderId id, const ShapeDesc& shape) {
+    if (m_Impl->RefusedWhileLocked("SetShape")) return;
     ColliderRec* c = m_Impl->Collider(id);
     if (!c) return;
     const bool wasIn = c->inWorld;
@@ -121,6 +124,7 @@ void PhysicsScene::SetShape(ColliderId id, const ShapeDesc& shape) {
 }
 
 void PhysicsScene::SetColliderPose(ColliderId id, const Pose& pose) {
+    if (m_Impl->RefusedWhileLocked("SetColliderPose")) return;
     Impl& s = *m_Impl;
     ColliderRec* c = s.Collider(id);
     if (!c || SamePose(c->pose, pose)) return;
@@ -161,6 +165,7 @@ void PhysicsScene::SetColliderPose(ColliderId id, const Pose& pose) {
 }
 
 void PhysicsScene::SetLayer(ColliderId id, int layer) {
+    if (m_Impl->RefusedWhileLocked("SetLayer")) return;
     ColliderRec* c = m_Impl->Collider(id);
     if (!c) return;
     if (layer < 0 || layer >= kLayerCount) {
@@ -174,6 +179,7 @@ void PhysicsScene::SetLayer(ColliderId id, int layer) {
 }
 
 void PhysicsScene::SetTrigger(ColliderId id, bool isTrigger) {
+    if (m_Impl->RefusedWhileLocked("SetTrigger")) return;
     ColliderRec* c = m_Impl->Collider(id);
     if (!c || c->trigger == isTrigger) return;
     m_Impl->BreakPairsOf(c->index);
@@ -185,6 +191,7 @@ void PhysicsScene::SetTrigger(ColliderId id, bool isTrigger) {
 }
 
 void PhysicsScene::SetEnabled(ColliderId id, bool enabled) {
+    if (m_Impl->RefusedWhileLocked("SetEnabled")) return;
     ColliderRec* c = m_Impl->Collider(id);
     if (!c || c->enabled == enabled) return;
     c->enabled = enabled;
@@ -197,6 +204,7 @@ void PhysicsScene::SetEnabled(ColliderId id, bool enabled) {
 }
 
 void PhysicsScene::AttachToBody(ColliderId id, BodyId bodyId) {
+    if (m_Impl->RefusedWhileLocked("AttachToBody")) return;
     Impl& s = *m_Impl;
     ColliderRec* c = s.Collider(id);
     if (!c) return;

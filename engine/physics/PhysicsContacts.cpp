@@ -220,6 +220,7 @@ void PhysicsScene::Impl::GatherContacts() {
 // Public interface
 
 void PhysicsScene::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (m_Impl->RefusedWhileLocked("IgnoreLayerCollision")) return;
     if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) {
         Log::Error("Physics.IgnoreLayerCollision: layer {} or {} is outside 0..31", a, b);
         return;
@@ -240,6 +241,7 @@ bool PhysicsScene::GetIgnoreLayerCollision(int a, int b) const {
 }
 
 void PhysicsScene::IgnoreCollision(ColliderId a, ColliderId b, bool ignore) {
+    if (m_Impl->RefusedWhileLocked("IgnoreCollision")) return;
     ColliderRec* ca = m_Impl->Collider(a);
     ColliderRec* cb = m_Impl->Collider(b);
     if (!ca || !cb || ca == cb) return;

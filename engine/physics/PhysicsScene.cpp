@@ -22,6 +22,26 @@ bool Usable(Vector3 p, Quaternion q, const char* what) {
     return false;
 }
 
+namespace {
+
+// Locks the scene for as long as it lives.
+class StepLock {
+public:
+    explicit StepLock(bool& locked) : m_Locked(locked) { m_Locked = true; }
+    ~StepLock() { m_Locked = false; }
+    StepLock(const StepLock&) = delete;
+    StepLock& operator=(const StepLock&) = delete;
+
+private:
+    bool& m_Locked;
+};
+
+void RunStepProbe(btDynamicsWorld* world, btScalar) {
+    static_cast<PhysicsScene::Impl*>(world->getWorldUserInfo())->m_StepProbe();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // World
 
@@ -83,6 +103,14 @@ btTransform PhysicsScene::Impl::ColliderWorldTransform(const ColliderRec& c) con
     return PoseTransform(c.pose) * c.offset;
 }
 
+bool PhysicsScene::Impl::RefusedWhileLocked(const char* operation) const {
+    if (!m_Locked) return false;
+    Log::Error("Physics.{} cannot be called during the physics step; do it from FixedUpdate or a contact report "
+               "after the step (ignored)",
+               operation);
+    return true;
+}
+
 void PhysicsScene::Impl::Refilter(btCollisionObject* object) {
     if (object && object->getBroadphaseHandle()) m_World->refreshBroadphaseProxy(object);
 }
@@ -96,12 +124,14 @@ PhysicsScene::~PhysicsScene() = default;
 Vector3 PhysicsScene::gravity() const { return FromBt(m_Impl->m_World->getGravity()); }
 
 void PhysicsScene::SetGravity(Vector3 g) {
-    if (!Usable(g, "gravity")) return;
+    if (m_Impl->RefusedWhileLocked("SetGravity") || !Usable(g, "gravity")) return;
     m_Impl->m_World->setGravity(ToBt(g));  // reaches every body that uses world gravity
 }
 
 void PhysicsScene::Step(float dt) {
     Impl& s = *m_Impl;
+    if (s.RefusedWhileLocked("Step")) return;
+    const StepLock lock(s.m_Locked);
     if (s.m_FiltersDirty) {
         auto& objects = s.m_World->getCollisionObjectArray();
         for (int i = 0; i < objects.size(); ++i) s.Refilter(objects[i]);
@@ -150,6 +180,12 @@ bool PhysicsScene::RawBulletRaycast(Vector3 from, Vector3 to, Vector3& point) co
     if (!cb.hasHit()) return false;
     point = FromBt(cb.m_hitPointWorld);
     return true;
+}
+
+void PhysicsScene::SetStepProbe(std::function<void()> probe) {
+    m_Impl->m_StepProbe = std::move(probe);
+    if (m_Impl->m_StepProbe) m_Impl->m_World->setInternalTickCallback(&RunStepProbe, m_Impl.get());
+    else m_Impl->m_World->setInternalTickCallback(nullptr);
 }
 
 }  // namespace engine::physics
