@@ -6,12 +6,15 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SlotPool.h"
 
 namespace engine::physics {
 
@@ -27,11 +30,30 @@ inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q).normalized(), ToBt(p)); }
 
-struct ColliderRec {
+// Kind tags in btCollisionObject::getUserIndex2().
+constexpr int kColliderObject = 1;
+constexpr int kBodyObject = 2;
+constexpr float kFriction = 0.6f;
+
+inline btTransform PoseTransform(const Pose& p) { return ToBt(p.position, p.rotation); }
+
+inline bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool Finite(Quaternion q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+// Bullet drops a body whose bounds overflow; refuse such values before they reach it (logs why).
+bool Usable(Vector3 v, const char* what);
+bool Usable(Vector3 p, Quaternion q, const char* what);
+
+// The contact filters Bullet consults (PhysicsContacts.cpp): which objects may meet, which children of
+// compound shapes may meet, and the smoothing of contacts on the inner edges of meshes.
+std::unique_ptr<btOverlapFilterCallback> MakeLayerFilter(PhysicsScene::Impl& scene);
+bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1);
+bool AdjustMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                       const btCollisionObjectWrapper* w1, int part1, int index1);
+
+struct ColliderRec : PooledRecord<ColliderId> {
     PhysicsScene::Impl* scene = nullptr;
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    bool alive = false;
     ShapeDesc desc;
     Pose pose;
     int layer = 0;
@@ -60,13 +82,9 @@ struct ColliderRec {
     // Its own collision object (static, trigger, or following a body) rather than a child of a body's shape.
     bool standalone() const { return body == kNone || trigger || followsBody; }
     bool concave() const { return shape && shape->isConcave(); }
-    ColliderId id() const { return {index, generation}; }
 };
 
-struct BodyRec {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    bool alive = false;
+struct BodyRec : PooledRecord<BodyId> {
     BodySettings settings;
     void* user = nullptr;
     std::unique_ptr<btCompoundShape> compound;
@@ -100,43 +118,49 @@ struct PhysicsScene::Impl {
     Impl();
     ~Impl();
 
-    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
-    std::unique_ptr<btOverlapFilterCallback> filter;
+    std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
+    std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_Broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    std::unique_ptr<btOverlapFilterCallback> m_Filter;
 
-    std::vector<std::unique_ptr<ColliderRec>> colliders;
-    std::vector<uint32_t> freeColliders;
-    std::vector<std::unique_ptr<BodyRec>> bodies;
-    std::vector<uint32_t> freeBodies;
+    SlotPool<ColliderRec> m_Colliders;
+    SlotPool<BodyRec> m_Bodies;
 
-    uint32_t layerCollisionMask[kLayerCount];
-    std::unordered_set<PairKey, PairKeyHash> ignoredPairs;
-    bool filtersDirty = false;
+    uint32_t m_LayerCollisionMask[kLayerCount];
+    std::unordered_set<PairKey, PairKeyHash> m_IgnoredPairs;
+    bool m_FiltersDirty = false;
 
-    std::vector<TouchingPair> touching;  // last step's pairs, in report order
-    std::unordered_map<PairKey, size_t, PairKeyHash> touchingIndex;
+    std::vector<TouchingPair> m_Touching;  // last step's pairs, in report order
+    std::unordered_map<PairKey, size_t, PairKeyHash> m_TouchingIndex;
     struct FastBody {
         uint32_t body;
         btTransform before;
     };
-    std::vector<FastBody> fastBodies;  // awake dynamic bodies and their pose before the step
-    std::vector<ContactEvent> events;
-    std::vector<ContactPointData> eventPoints;
+    std::vector<FastBody> m_FastBodies;  // awake dynamic bodies and their pose before the step
+    std::vector<ContactEvent> m_Events;
+    std::vector<ContactPointData> m_EventPoints;
     // Scratch of GatherContacts, kept for its capacity.
     struct RawPoint {
         uint32_t pair;
         ContactPointData data;
     };
-    std::vector<RawPoint> rawPoints;
-    std::vector<TouchingPair> nowPairs;
-    std::unordered_map<PairKey, size_t, PairKeyHash> nowIndex;
-    std::vector<ContactEvent> pendingExits;  // pairs broken between steps
+    std::vector<RawPoint> m_RawPoints;
+    std::vector<TouchingPair> m_NowPairs;
+    std::unordered_map<PairKey, size_t, PairKeyHash> m_NowIndex;
+    std::vector<ContactEvent> m_PendingExits;  // pairs broken between steps
 
-    ColliderRec* Collider(ColliderId id) const;
-    BodyRec* Body(BodyId id) const;
+    // Set for the whole of Step: Bullet steps, and we walk the body pool, Bullet's objects and its contact
+    // manifolds, all of which a change would pull from under us. Reports are handed out after Step returns.
+    bool m_Locked = false;
+    std::function<void()> m_StepProbe;  // see SetStepProbe; run from Bullet's tick callback
+
+    // True, after logging why, when `operation` is called while the scene is locked.
+    bool RefusedWhileLocked(const char* operation) const;
+
+    ColliderRec* Collider(ColliderId id) const { return m_Colliders.Find(id); }
+    BodyRec* Body(BodyId id) const { return m_Bodies.Find(id); }
     // The collider a Bullet object (and, for a body's compound, a child index) stands for.
     ColliderRec* ColliderOf(const btCollisionObject* object, int childIndex) const;
     BodyRec* BodyOf(const btCollisionObject* object) const;

@@ -228,7 +228,7 @@ struct RayQuery : btBroadphaseRayCallback {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (BodyRec* b = scene.BodyOf(object)) {
             for (size_t i = 0; i < b->children.size(); ++i) {
-                const ColliderRec& c = *scene.colliders[b->children[i]];
+                const ColliderRec& c = scene.m_Colliders[b->children[i]];
                 if (!scene.QueryAccepts(c, filter)) continue;
                 Test(c, object->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)), object);
             }
@@ -296,7 +296,7 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
                          result.distance - convex->getMarginNonVirtual() < radius;
         } else if (c.object) {
             AnyOverlap overlap;
-            scene.world->contactPairTest(&start.object, c.object.get(), overlap);
+            scene.m_World->contactPairTest(&start.object, c.object.get(), overlap);
             it->second = overlap.hit;
         }
         return it->second;
@@ -310,7 +310,7 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (const BodyRec* b = scene.BodyOf(object)) {
             for (size_t i = 0; i < b->children.size(); ++i)
-                if (Usable(*scene.colliders[b->children[i]], ChildTransform(object, b, i))) return true;
+                if (Usable(scene.m_Colliders[b->children[i]], ChildTransform(object, b, i))) return true;
             return false;
         }
         const ColliderRec* c = scene.ColliderOf(object, -1);
@@ -326,7 +326,7 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
         if (const BodyRec* b = scene.BodyOf(object)) {
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
             if (child < 0 || static_cast<size_t>(child) >= b->children.size()) return Reject();
-            c = scene.colliders[b->children[static_cast<size_t>(child)]].get();
+            c = &scene.m_Colliders[b->children[static_cast<size_t>(child)]];
             if (!Usable(*c, ChildTransform(object, b, static_cast<size_t>(child)))) return Reject();
         } else {
             c = scene.ColliderOf(object, -1);
@@ -382,7 +382,7 @@ struct OverlapQuery : btCollisionWorld::ContactResultCallback {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (const BodyRec* b = scene.BodyOf(object)) {
             for (uint32_t i : b->children)
-                if (scene.QueryAccepts(*scene.colliders[i], filter)) return true;
+                if (scene.QueryAccepts(scene.m_Colliders[i], filter)) return true;
             return false;
         }
         const ColliderRec* c = scene.ColliderOf(object, -1);
@@ -406,8 +406,6 @@ struct OverlapQuery : btCollisionWorld::ContactResultCallback {
 };
 
 // Ray or sweep set-up shared by every cast: false when the cast cannot hit anything.
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool PrepareCast(Vector3 origin, Vector3 direction, float maxDistance, btVector3& dir, float& length) {
     const float magnitude = direction.magnitude();
     if (!Finite(origin) || !std::isfinite(magnitude) || !(magnitude > 1e-5f) || !(maxDistance >= 0)) return false;
@@ -430,7 +428,7 @@ bool PhysicsScene::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
     if (!PrepareCast(origin, direction, maxDistance, dir, length)) return false;
     const btVector3 from = ToBt(origin);
     RayQuery query(*m_Impl, from, dir, length, filter, false);
-    m_Impl->broadphase->rayTest(from, from + dir * length, query);
+    m_Impl->m_Broadphase->rayTest(from, from + dir * length, query);
     if (!query.found) return false;
     hit = query.best;
     return true;
@@ -445,7 +443,7 @@ void PhysicsScene::RaycastAll(Vector3 origin, Vector3 direction, float maxDistan
     const btVector3 from = ToBt(origin);
     RayQuery query(*m_Impl, from, dir, length, filter, true);
     query.hits = &hits;
-    m_Impl->broadphase->rayTest(from, from + dir * length, query);
+    m_Impl->m_Broadphase->rayTest(from, from + dir * length, query);
     SortByDistance(hits);
 }
 
@@ -458,7 +456,7 @@ bool PhysicsScene::SphereCast(Vector3 origin, float radius, Vector3 direction, f
     SweepQuery query(*m_Impl, from, dir, length, radius, filter, false);
     btSphereShape sphere(radius);
     sphere.setUserIndex(kQueryShapeTag);
-    m_Impl->world->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+    m_Impl->m_World->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
                                    btTransform(btQuaternion::getIdentity(), from + dir * length), query);
     if (!query.found) return false;
     hit = query.best;
@@ -475,7 +473,7 @@ void PhysicsScene::SphereCastAll(Vector3 origin, float radius, Vector3 direction
     SweepQuery query(*m_Impl, from, dir, length, radius, filter, true);
     btSphereShape sphere(radius);
     sphere.setUserIndex(kQueryShapeTag);
-    m_Impl->world->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+    m_Impl->m_World->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
                                    btTransform(btQuaternion::getIdentity(), from + dir * length), query);
     for (auto& [index, h] : query.perCollider) hits.push_back(h);
     std::stable_sort(hits.begin(), hits.end(), [](const QueryHit& a, const QueryHit& b) {
@@ -489,7 +487,7 @@ void PhysicsScene::OverlapSphere(Vector3 centre, float radius, const QueryFilter
     if (!(radius >= 0) || !std::isfinite(radius) || !Finite(centre) || maxResults == 0) return;
     QuerySphere sphere(ToBt(centre), radius);
     OverlapQuery query(*m_Impl, filter, &sphere.object, out, maxResults);
-    m_Impl->world->contactTest(&sphere.object, query);
+    m_Impl->m_World->contactTest(&sphere.object, query);
 }
 
 bool PhysicsScene::CheckSphere(Vector3 centre, float radius, const QueryFilter& filter) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -181,6 +182,8 @@ public:
     bool IsSleeping(BodyId id) const;
 
     // One fixed step: kinematic moves, forces, integration, contacts. Events replace the last step's.
+    // While it runs the scene refuses every change (logging an error and keeping things as they were);
+    // the events are read after it returns, and changes made then, in their handlers too, apply as usual.
     void Step(float dt);
     const std::vector<ContactEvent>& contactEvents() const;
     const std::vector<ContactPointData>& contactPoints() const;
@@ -203,6 +206,9 @@ public:
 
     // For benchmarks: Bullet's own closest-hit ray test on the same world, without our filtering.
     bool RawBulletRaycast(Vector3 from, Vector3 to, Vector3& point) const;
+    // For tests: called once in every step that advances time, from inside Bullet's step (its tick), while
+    // the scene refuses changes. An empty function removes it.
+    void SetStepProbe(std::function<void()> probe);
 
     struct Impl;
 
