@@ -36,7 +36,13 @@ World::~World() {
     for (auto& state : m_routines)
         if (state->root) state->root.destroy();
     m_routines.clear();
-    m_subsystems.clear();
+    // Later stages may use earlier ones (a scene's loader reads through the asset store): they go first.
+    while (!m_subsystems.empty()) {
+        StagedSubsystem last = std::move(m_subsystems.back());
+        m_subsystems.pop_back();
+        m_subsystemIndex.erase(last.type);
+        last.subsystem.reset();
+    }
     m_assets.clear();
     if (g_current == this) g_current = m_previous;
 }
@@ -57,6 +63,28 @@ GameObject* World::CreateGameObject(const std::string& name) {
     auto* object = new GameObject(name);
     g_current = previous;
     return object;
+}
+
+void World::AddSubsystem(StagedSubsystem staged) {
+    m_subsystemIndex[staged.type] = staged.subsystem.get();
+    auto place = std::upper_bound(m_subsystems.begin(), m_subsystems.end(), staged.order,
+                                  [](SubsystemOrder key, const StagedSubsystem& other) { return key < other.order; });
+    m_subsystems.insert(place, std::move(staged));
+    ++m_subsystemsAdded;
+}
+
+template <class Hook>
+void World::ForEachSubsystem(Hook hook) {
+    // A hook may ask for a subsystem not made yet: it takes its place in the list, and this pass goes on after
+    // the subsystem it was in (one placed before that misses this pass only).
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i) {
+        Subsystem* current = m_subsystems[i].subsystem.get();
+        const unsigned added = m_subsystemsAdded;
+        hook(*current);
+        if (m_subsystemsAdded != added)
+            for (std::size_t j = 0; j < m_subsystems.size(); ++j)
+                if (m_subsystems[j].subsystem.get() == current) i = j;
+    }
 }
 
 void World::Adopt(GameObject* object) {
@@ -80,15 +108,15 @@ void World::Step(float frameSeconds) {
 
     RunStarts();
     RunFixedSteps();
-    for (auto& subsystem : m_subsystems) subsystem->BeginFrame();
+    ForEachSubsystem([](Subsystem& subsystem) { subsystem.BeginFrame(); });
     RunStarts();
     RunPhase<kUpdatePhase>();
     RunInvocations();
     ResumeRoutines(false);
-    for (auto& subsystem : m_subsystems) subsystem->Animate();
+    ForEachSubsystem([](Subsystem& subsystem) { subsystem.Animate(); });
     RunPhase<kLatePhase>();
-    for (auto& subsystem : m_subsystems) subsystem->Render();
-    for (auto& subsystem : m_subsystems) subsystem->EndFrame();
+    ForEachSubsystem([](Subsystem& subsystem) { subsystem.Render(); });
+    ForEachSubsystem([](Subsystem& subsystem) { subsystem.EndFrame(); });
     RunDestruction();
 }
 
@@ -102,7 +130,8 @@ void World::RunFixedSteps() {
         m_time.deltaTime = m_time.fixedDeltaTime;
         m_time.inFixedTimeStep = true;
         RunPhase<kFixedPhase>();
-        for (auto& subsystem : m_subsystems) subsystem->FixedStep(m_time.fixedDeltaTime);
+        const float fixedDelta = m_time.fixedDeltaTime;
+        ForEachSubsystem([fixedDelta](Subsystem& subsystem) { subsystem.FixedStep(fixedDelta); });
         ++m_fixedStepCount;
         ResumeRoutines(true);
         m_time.inFixedTimeStep = false;
@@ -535,7 +564,7 @@ void World::DestroyGameObject(GameObject& object) {
                 DestroyBehaviourState(*behaviour);
     }
     for (GameObject* current : subtree)
-        for (auto& subsystem : m_subsystems) subsystem->OnObjectDestroyed(*current);
+        ForEachSubsystem([current](Subsystem& subsystem) { subsystem.OnObjectDestroyed(*current); });
     if (Transform* parent = object.transform().parent()) {
         auto& siblings = parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform()), siblings.end());
