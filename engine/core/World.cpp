@@ -204,21 +204,12 @@ void World::Deactivate(Behaviour& behaviour) {
 
 void World::AddToPhases(Behaviour& behaviour) {
     static constexpr unsigned flags[3] = {Behaviour::kNoFixedUpdate, Behaviour::kNoUpdate, Behaviour::kNoLateUpdate};
-    for (int phase = 0; phase < 3; ++phase) {
-        if ((behaviour.m_stepFlags & flags[phase]) || behaviour.m_phaseSlot[phase] >= 0) continue;
-        behaviour.m_phaseSlot[phase] = static_cast<int>(m_phases[phase].size());
-        m_phases[phase].push_back(&behaviour);
-    }
+    for (int phase = 0; phase < 3; ++phase)
+        if (!(behaviour.m_stepFlags & flags[phase])) m_phases[phase].Add(behaviour, behaviour.m_ExecutionOrder);
 }
 
 void World::RemoveFromPhases(Behaviour& behaviour) {
-    for (int phase = 0; phase < 3; ++phase) {
-        int& slot = behaviour.m_phaseSlot[phase];
-        if (slot < 0) continue;
-        m_phases[phase][slot] = nullptr;
-        slot = -1;
-        m_phaseDirty[phase] = true;
-    }
+    for (auto& phase : m_phases) phase.Remove(behaviour);
 }
 
 void World::RunStarts() {
@@ -227,6 +218,14 @@ void World::RunStarts() {
     for (int pass = 0; pass < 64 && !m_startQueue.empty(); ++pass) {
         m_starting.clear();
         m_starting.swap(m_startQueue);
+        // Lower execution order starts first; equals keep the order they were enabled in.
+        auto earlier = [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
+            const Behaviour* first = a.get();
+            const Behaviour* second = b.get();
+            return (first ? first->m_ExecutionOrder : 0) < (second ? second->m_ExecutionOrder : 0);
+        };
+        if (!std::is_sorted(m_starting.begin(), m_starting.end(), earlier))
+            std::stable_sort(m_starting.begin(), m_starting.end(), earlier);
         for (std::size_t i = 0; i < m_starting.size(); ++i) {
             Behaviour* behaviour = m_starting[i].get();
             if (!behaviour) continue;
@@ -250,41 +249,19 @@ void World::RunPhase() {
     static constexpr unsigned flag = Phase == kFixedPhase ? Behaviour::kNoFixedUpdate
                                      : Phase == kUpdatePhase ? Behaviour::kNoUpdate
                                                              : Behaviour::kNoLateUpdate;
-    auto& list = m_phases[Phase];
-    const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* behaviour = list[i];
-        if (!behaviour) continue;
+    m_phases[Phase].Run([](Behaviour& behaviour, Behaviour* const& slot) {
         try {
-            if constexpr (Phase == kFixedPhase) behaviour->FixedUpdate();
-            else if constexpr (Phase == kUpdatePhase) behaviour->Update();
-            else behaviour->LateUpdate();
+            if constexpr (Phase == kFixedPhase) behaviour.FixedUpdate();
+            else if constexpr (Phase == kUpdatePhase) behaviour.Update();
+            else behaviour.LateUpdate();
         } catch (...) {
-            if (list[i] == behaviour)
+            if (slot == &behaviour)
                 ReportException(Phase == kFixedPhase ? "FixedUpdate" : Phase == kUpdatePhase ? "Update" : "LateUpdate",
-                                *behaviour);
+                                behaviour);
         }
         // A behaviour without this step is dropped from the list for good.
-        if (list[i] == behaviour && (behaviour->m_stepFlags & flag)) {
-            list[i] = nullptr;
-            behaviour->m_phaseSlot[Phase] = -1;
-            m_phaseDirty[Phase] = true;
-        }
-    }
-    if (m_phaseDirty[Phase]) CompactPhase(Phase);
-}
-
-void World::CompactPhase(int phase) {
-    auto& list = m_phases[phase];
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!list[i]) continue;
-        list[kept] = list[i];
-        list[kept]->m_phaseSlot[phase] = static_cast<int>(kept);
-        ++kept;
-    }
-    list.resize(kept);
-    m_phaseDirty[phase] = false;
+        return slot != &behaviour || !(behaviour.m_stepFlags & flag);
+    });
 }
 
 // ---- invocations ----------------------------------------------------------------------------------------

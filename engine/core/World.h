@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/StepList.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -173,7 +174,6 @@ private:
     void RunStarts();
     template <int Phase>
     void RunPhase();
-    void CompactPhase(int phase);
     void RunFixedSteps();
     void RunInvocations();
     void ResumeRoutines(bool fixedStep);
@@ -194,8 +194,7 @@ private:
     bool m_objectsDirty = false;
     std::vector<std::shared_ptr<Object>> m_assets;
 
-    std::vector<Behaviour*> m_phases[3];
-    bool m_phaseDirty[3] = {false, false, false};
+    StepList m_phases[3] = {StepList(0), StepList(1), StepList(2)};
     std::vector<Ref<Behaviour>> m_startQueue;
     std::vector<Ref<Behaviour>> m_starting;
 
