@@ -24,6 +24,17 @@ public:
     }
 };
 
+// What the lookups look for: a contract, and a component carrying it.
+struct IBenchTarget {
+    virtual ~IBenchTarget() = default;
+    virtual int Value() const = 0;
+};
+class Target : public Behaviour, public IBenchTarget {
+public:
+    int Value() const override { return 1; }
+};
+class Filler : public Behaviour {};
+
 class Linked : public Behaviour {
 public:
     float health = 100;
@@ -43,6 +54,8 @@ benchmark::Counter PerItem(int count) {
 TARROW_REFLECT(EmptySteps, engine::Behaviour, [](auto&) {});
 TARROW_REFLECT(UpdateOnly, engine::Behaviour, [](auto&) {});
 TARROW_REFLECT(Looper, engine::Behaviour, [](auto&) {});
+TARROW_REFLECT(Target, engine::Behaviour, [](auto&) {});
+TARROW_REFLECT(Filler, engine::Behaviour, [](auto&) {});
 TARROW_REFLECT(Linked, engine::Behaviour, [](auto& c) {
     c.field("health", &Linked::health);
     c.field("offset", &Linked::offset);
@@ -132,3 +145,70 @@ static void BM_DestroySceneOfFiveThousandObjects(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DestroySceneOfFiveThousandObjects)->Unit(benchmark::kMillisecond);
+
+// Lookups in a world of 10,000 objects, each with a behaviour of its own; 100 of them, spread evenly, also carry
+// the component looked for and the tag "Respawn". The last object alone carries the one-of-a-kind component.
+namespace {
+class Unique : public Behaviour {};
+}  // namespace
+TARROW_REFLECT(Unique, engine::Behaviour, [](auto&) {});
+
+namespace {
+void BuildLookupWorld(World& world) {
+    constexpr int kObjects = 10000, kEvery = 100;
+    for (int i = 0; i < kObjects; ++i) {
+        GameObject* object = world.CreateGameObject("o");
+        object->AddComponent<Filler>();
+        if (i % kEvery == kEvery / 2) {
+            object->AddComponent<Target>();
+            object->SetTag("Respawn");
+        }
+        if (i == kObjects - 1) object->AddComponent<Unique>();
+    }
+    world.Step(0.01f);
+}
+}  // namespace
+
+static void BM_FindObjectsOfTypeAmongTenThousandObjects(benchmark::State& state) {
+    World world;
+    BuildLookupWorld(world);
+    for (auto _ : state) {
+        auto found = world.FindObjectsOfType<Target>();
+        benchmark::DoNotOptimize(found.data());
+        if (found.size() != 100) state.SkipWithError("expected 100 targets");
+    }
+}
+BENCHMARK(BM_FindObjectsOfTypeAmongTenThousandObjects)->Unit(benchmark::kMicrosecond);
+
+static void BM_FindObjectsOfContractAmongTenThousandObjects(benchmark::State& state) {
+    World world;
+    BuildLookupWorld(world);
+    for (auto _ : state) {
+        auto found = world.FindObjectsOfType<IBenchTarget>();
+        benchmark::DoNotOptimize(found.data());
+        if (found.size() != 100) state.SkipWithError("expected 100 targets");
+    }
+}
+BENCHMARK(BM_FindObjectsOfContractAmongTenThousandObjects)->Unit(benchmark::kMicrosecond);
+
+static void BM_FindObjectOfTypeHeldByTheLastOfTenThousandObjects(benchmark::State& state) {
+    World world;
+    BuildLookupWorld(world);
+    for (auto _ : state) {
+        Unique* found = world.FindObjectOfType<Unique>();
+        benchmark::DoNotOptimize(found);
+        if (!found) state.SkipWithError("expected the unique component");
+    }
+}
+BENCHMARK(BM_FindObjectOfTypeHeldByTheLastOfTenThousandObjects)->Unit(benchmark::kMicrosecond);
+
+static void BM_FindGameObjectsWithTagAmongTenThousandObjects(benchmark::State& state) {
+    World world;
+    BuildLookupWorld(world);
+    for (auto _ : state) {
+        auto found = world.FindGameObjectsWithTag("Respawn");
+        benchmark::DoNotOptimize(found.data());
+        if (found.size() != 100) state.SkipWithError("expected 100 tagged objects");
+    }
+}
+BENCHMARK(BM_FindGameObjectsWithTagAmongTenThousandObjects)->Unit(benchmark::kMicrosecond);

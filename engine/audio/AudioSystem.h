@@ -14,6 +14,7 @@ struct ListenerPose;
 
 class AudioSystem : public Subsystem {
 public:
+    static constexpr SubsystemOrder kFrameOrder = SubsystemOrder::Audio;
     AudioSystem();
 
     void Render() override;    // mixer transitions, then every voice's gain and direction

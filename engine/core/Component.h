@@ -89,10 +89,22 @@ public:
 
     // Raw enabled flag as stored in files and copies; set it through SetEnabled at run time.
     bool m_enabled = true;
+    // For the rare behaviour that must step before or after others: lower runs first, in Start and in every
+    // step; behaviours of equal order run in the order they were enabled. Read when the behaviour joins the
+    // steps (its Start pass, or its enabling once started), so set it in a file, the constructor, Awake or
+    // OnEnable; a change later takes effect when it is next enabled.
+    int m_ExecutionOrder = 0;
 
 private:
     friend class World;
     friend class GameObject;
+    friend class StepList;
+    // Where the behaviour sits in one of the world's step lists.
+    struct StepSlot {
+        int index = -1;        // -1: not listed
+        int order = 0;         // the order it was listed with
+        bool pending = false;  // joined while the list ran
+    };
     static constexpr unsigned kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
     unsigned m_stepFlags = 0;
     bool m_awoken = false;
@@ -101,7 +113,7 @@ private:
     bool m_inStartQueue = false;    // a queue entry points here (possibly stale)
     bool m_hasInvocations = false;
     bool m_enabledCalled = false;   // OnEnable ran and OnDisable has not yet
-    int m_phaseSlot[3] = {-1, -1, -1};
+    StepSlot m_StepSlots[3];
     int m_routineCount = 0;
 };
 

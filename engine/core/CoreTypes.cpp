@@ -39,6 +39,7 @@ void Object::DontDestroyOnLoad(Object* object) {
 TARROW_REFLECT(engine::Component, void, [](auto&) {});
 TARROW_REFLECT(engine::Behaviour, engine::Component, [](auto& c) {
     c.field("enabled", &engine::Behaviour::m_enabled);
+    c.field("executionOrder", &engine::Behaviour::m_ExecutionOrder);
     // Lifecycle steps are operations too, so messages such as "Start" reach them.
     c.op("Awake", &engine::Behaviour::Awake);
     c.op("Start", &engine::Behaviour::Start);

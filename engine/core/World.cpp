@@ -36,7 +36,13 @@ World::~World() {
     for (auto& state : m_routines)
         if (state->root) state->root.destroy();
     m_routines.clear();
-    m_subsystems.clear();
+    // Later stages may use earlier ones (a scene's loader reads through the asset store): they go first.
+    while (!m_subsystems.empty()) {
+        StagedSubsystem last = std::move(m_subsystems.back());
+        m_subsystems.pop_back();
+        m_subsystemIndex.erase(last.type);
+        last.subsystem.reset();
+    }
     m_assets.clear();
     if (g_current == this) g_current = m_previous;
 }
@@ -57,6 +63,28 @@ GameObject* World::CreateGameObject(const std::string& name) {
     auto* object = new GameObject(name);
     g_current = previous;
     return object;
+}
+
+void World::AddSubsystem(StagedSubsystem staged) {
+    m_subsystemIndex[staged.type] = staged.subsystem.get();
+    auto place = std::upper_bound(m_subsystems.begin(), m_subsystems.end(), staged.order,
+                                  [](SubsystemOrder key, const StagedSubsystem& other) { return key < other.order; });
+    m_subsystems.insert(place, std::move(staged));
+    ++m_subsystemsAdded;
+}
+
+template <class Hook>
+void World::ForEachSubsystem(Hook hook) {
+    // A hook may ask for a subsystem not made yet: it takes its place in the list, and this pass goes on after
+    // the subsystem it was in (one placed before that misses this pass only).
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i) {
+        Subsystem* current = m_subsystems[i].subsystem.get();
+        const unsigned added = m_subsystemsAdded;
+        hook(*current);
+        if (m_subsystemsAdded != added)
+            for (std::size_t j = 0; j < m_subsystems.size(); ++j)
+                if (m_subsystems[j].subsystem.get() == current) i = j;
+    }
 }
 
 void World::Adopt(GameObject* object) {
@@ -80,15 +108,15 @@ void World::Step(float frameSeconds) {
 
     RunStarts();
     RunFixedSteps();
-    for (auto& subsystem : m_subsystems) subsystem->BeginFrame();
+    ForEachSubsystem([](Subsystem& subsystem) { subsystem.BeginFrame(); });
     RunStarts();
     RunPhase<kUpdatePhase>();
     RunInvocations();
     ResumeRoutines(false);
-    for (auto& subsystem : m_subsystems) subsystem->Animate();
+    ForEachSubsystem([](Subsystem& subsystem) { subsystem.Animate(); });
     RunPhase<kLatePhase>();
-    for (auto& subsystem : m_subsystems) subsystem->Render();
-    for (auto& subsystem : m_subsystems) subsystem->EndFrame();
+    ForEachSubsystem([](Subsystem& subsystem) { subsystem.Render(); });
+    ForEachSubsystem([](Subsystem& subsystem) { subsystem.EndFrame(); });
     RunDestruction();
 }
 
@@ -102,7 +130,8 @@ void World::RunFixedSteps() {
         m_time.deltaTime = m_time.fixedDeltaTime;
         m_time.inFixedTimeStep = true;
         RunPhase<kFixedPhase>();
-        for (auto& subsystem : m_subsystems) subsystem->FixedStep(m_time.fixedDeltaTime);
+        const float fixedDelta = m_time.fixedDeltaTime;
+        ForEachSubsystem([fixedDelta](Subsystem& subsystem) { subsystem.FixedStep(fixedDelta); });
         ++m_fixedStepCount;
         ResumeRoutines(true);
         m_time.inFixedTimeStep = false;
@@ -175,21 +204,12 @@ void World::Deactivate(Behaviour& behaviour) {
 
 void World::AddToPhases(Behaviour& behaviour) {
     static constexpr unsigned flags[3] = {Behaviour::kNoFixedUpdate, Behaviour::kNoUpdate, Behaviour::kNoLateUpdate};
-    for (int phase = 0; phase < 3; ++phase) {
-        if ((behaviour.m_stepFlags & flags[phase]) || behaviour.m_phaseSlot[phase] >= 0) continue;
-        behaviour.m_phaseSlot[phase] = static_cast<int>(m_phases[phase].size());
-        m_phases[phase].push_back(&behaviour);
-    }
+    for (int phase = 0; phase < 3; ++phase)
+        if (!(behaviour.m_stepFlags & flags[phase])) m_phases[phase].Add(behaviour, behaviour.m_ExecutionOrder);
 }
 
 void World::RemoveFromPhases(Behaviour& behaviour) {
-    for (int phase = 0; phase < 3; ++phase) {
-        int& slot = behaviour.m_phaseSlot[phase];
-        if (slot < 0) continue;
-        m_phases[phase][slot] = nullptr;
-        slot = -1;
-        m_phaseDirty[phase] = true;
-    }
+    for (auto& phase : m_phases) phase.Remove(behaviour);
 }
 
 void World::RunStarts() {
@@ -198,6 +218,14 @@ void World::RunStarts() {
     for (int pass = 0; pass < 64 && !m_startQueue.empty(); ++pass) {
         m_starting.clear();
         m_starting.swap(m_startQueue);
+        // Lower execution order starts first; equals keep the order they were enabled in.
+        auto earlier = [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
+            const Behaviour* first = a.get();
+            const Behaviour* second = b.get();
+            return (first ? first->m_ExecutionOrder : 0) < (second ? second->m_ExecutionOrder : 0);
+        };
+        if (!std::is_sorted(m_starting.begin(), m_starting.end(), earlier))
+            std::stable_sort(m_starting.begin(), m_starting.end(), earlier);
         for (std::size_t i = 0; i < m_starting.size(); ++i) {
             Behaviour* behaviour = m_starting[i].get();
             if (!behaviour) continue;
@@ -221,41 +249,19 @@ void World::RunPhase() {
     static constexpr unsigned flag = Phase == kFixedPhase ? Behaviour::kNoFixedUpdate
                                      : Phase == kUpdatePhase ? Behaviour::kNoUpdate
                                                              : Behaviour::kNoLateUpdate;
-    auto& list = m_phases[Phase];
-    const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* behaviour = list[i];
-        if (!behaviour) continue;
+    m_phases[Phase].Run([](Behaviour& behaviour, Behaviour* const& slot) {
         try {
-            if constexpr (Phase == kFixedPhase) behaviour->FixedUpdate();
-            else if constexpr (Phase == kUpdatePhase) behaviour->Update();
-            else behaviour->LateUpdate();
+            if constexpr (Phase == kFixedPhase) behaviour.FixedUpdate();
+            else if constexpr (Phase == kUpdatePhase) behaviour.Update();
+            else behaviour.LateUpdate();
         } catch (...) {
-            if (list[i] == behaviour)
+            if (slot == &behaviour)
                 ReportException(Phase == kFixedPhase ? "FixedUpdate" : Phase == kUpdatePhase ? "Update" : "LateUpdate",
-                                *behaviour);
+                                behaviour);
         }
         // A behaviour without this step is dropped from the list for good.
-        if (list[i] == behaviour && (behaviour->m_stepFlags & flag)) {
-            list[i] = nullptr;
-            behaviour->m_phaseSlot[Phase] = -1;
-            m_phaseDirty[Phase] = true;
-        }
-    }
-    if (m_phaseDirty[Phase]) CompactPhase(Phase);
-}
-
-void World::CompactPhase(int phase) {
-    auto& list = m_phases[phase];
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!list[i]) continue;
-        list[kept] = list[i];
-        list[kept]->m_phaseSlot[phase] = static_cast<int>(kept);
-        ++kept;
-    }
-    list.resize(kept);
-    m_phaseDirty[phase] = false;
+        return slot != &behaviour || !(behaviour.m_stepFlags & flag);
+    });
 }
 
 // ---- invocations ----------------------------------------------------------------------------------------
@@ -535,7 +541,7 @@ void World::DestroyGameObject(GameObject& object) {
                 DestroyBehaviourState(*behaviour);
     }
     for (GameObject* current : subtree)
-        for (auto& subsystem : m_subsystems) subsystem->OnObjectDestroyed(*current);
+        ForEachSubsystem([current](Subsystem& subsystem) { subsystem.OnObjectDestroyed(*current); });
     if (Transform* parent = object.transform().parent()) {
         auto& siblings = parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform()), siblings.end());

@@ -5,16 +5,35 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/StepList.h"
 #include "engine/core/Time.h"
 
 namespace engine {
 
-// An engine module's hooks into the frame. Subsystems run in the order they were first requested.
+// Where a subsystem stands in the frame: every hook runs over the world's subsystems sorted by this key, whoever
+// asked for them first. The gaps leave room for modules between these stages; some stages have no module yet.
+enum class SubsystemOrder : int {
+    Input = 100,
+    Data = 200,
+    Scene = 300,
+    Physics = 400,
+    Navigation = 500,
+    Animation = 600,
+    Particles = 700,
+    Audio = 800,
+    Render = 900,
+    UI = 1000,
+};
+
+// An engine module's hooks into the frame. Each subsystem class declares its stage:
+//     static constexpr SubsystemOrder kFrameOrder = SubsystemOrder::Physics;
+// Subsystems of the same stage run in the order they were first requested.
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
@@ -46,18 +65,23 @@ public:
     TimeState& time() { return m_time; }
     const TimeState& time() const { return m_time; }
 
+    // The world's subsystem of the type, made on first use and put at its stage of the frame.
     template <class T>
     T& GetSubsystem() {
+        static_assert(std::is_base_of_v<Subsystem, T>);
+        static_assert(std::is_same_v<std::remove_cv_t<decltype(T::kFrameOrder)>, SubsystemOrder>,
+                      "a subsystem declares its stage: static constexpr SubsystemOrder kFrameOrder");
         auto found = m_subsystemIndex.find(typeid(T));
-        if (found != m_subsystemIndex.end()) return static_cast<T&>(*m_subsystems[found->second]);
-        m_subsystems.push_back(std::make_unique<T>());
-        m_subsystemIndex[typeid(T)] = m_subsystems.size() - 1;
-        return static_cast<T&>(*m_subsystems.back());
+        if (found != m_subsystemIndex.end()) return static_cast<T&>(*found->second);
+        auto made = std::make_unique<T>();
+        T& subsystem = *made;
+        AddSubsystem(StagedSubsystem{std::move(made), T::kFrameOrder, typeid(T)});
+        return subsystem;
     }
     template <class T>
     T* FindSubsystem() const {
         auto found = m_subsystemIndex.find(typeid(T));
-        return found == m_subsystemIndex.end() ? nullptr : static_cast<T*>(m_subsystems[found->second].get());
+        return found == m_subsystemIndex.end() ? nullptr : static_cast<T*>(found->second);
     }
 
     GameObject* CreateGameObject(const std::string& name = "GameObject");
@@ -133,6 +157,15 @@ private:
         double dueTime;
     };
 
+    struct StagedSubsystem {
+        std::unique_ptr<Subsystem> subsystem;
+        SubsystemOrder order;
+        std::type_index type;
+    };
+    void AddSubsystem(StagedSubsystem staged);
+    template <class Hook>
+    void ForEachSubsystem(Hook hook);
+
     void Adopt(GameObject* object);
     void Activate(Behaviour& behaviour);
     void Deactivate(Behaviour& behaviour);
@@ -141,7 +174,6 @@ private:
     void RunStarts();
     template <int Phase>
     void RunPhase();
-    void CompactPhase(int phase);
     void RunFixedSteps();
     void RunInvocations();
     void ResumeRoutines(bool fixedStep);
@@ -162,8 +194,7 @@ private:
     bool m_objectsDirty = false;
     std::vector<std::shared_ptr<Object>> m_assets;
 
-    std::vector<Behaviour*> m_phases[3];
-    bool m_phaseDirty[3] = {false, false, false};
+    StepList m_phases[3] = {StepList(0), StepList(1), StepList(2)};
     std::vector<Ref<Behaviour>> m_startQueue;
     std::vector<Ref<Behaviour>> m_starting;
 
@@ -176,8 +207,9 @@ private:
     bool m_invoking = false;
     std::vector<PendingDestroy> m_pendingDestroy;
 
-    std::vector<std::unique_ptr<Subsystem>> m_subsystems;
-    std::unordered_map<std::type_index, std::size_t> m_subsystemIndex;
+    std::vector<StagedSubsystem> m_subsystems;  // sorted by stage, then by first request
+    std::unordered_map<std::type_index, Subsystem*> m_subsystemIndex;
+    unsigned m_subsystemsAdded = 0;  // tells a hook pass that the list changed under it
 };
 
 }  // namespace engine

@@ -157,6 +157,7 @@ bool RegisterAssetLoadCheck(std::function<void(T& asset, AssetCheck& check)> che
 // (under an inactive holder that survives scene loads) and copied with Instantiate.
 class AssetStore : public Subsystem {
 public:
+    static constexpr SubsystemOrder kFrameOrder = SubsystemOrder::Data;
     AssetStore();
     ~AssetStore() override;
 

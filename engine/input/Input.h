@@ -183,6 +183,7 @@ private:
 // unscaled frame times from the world). `world.GetSubsystem<InputSubsystem>().AddSource(...)` wires a device.
 class InputSubsystem : public Subsystem {
 public:
+    static constexpr SubsystemOrder kFrameOrder = SubsystemOrder::Input;
     InputSystem& system() { return m_System; }
     void AddSource(std::shared_ptr<InputSource> source) { m_System.AddSource(std::move(source)); }
     void BeginFrame() override;

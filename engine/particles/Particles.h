@@ -70,6 +70,7 @@ private:
 // Steps every enabled particle system of its world once a frame, after the routines.
 class ParticleWorld : public Subsystem {
 public:
+    static constexpr SubsystemOrder kFrameOrder = SubsystemOrder::Particles;
     void Animate() override;
     void Add(ParticleSystem& system);
     void Remove(ParticleSystem& system);

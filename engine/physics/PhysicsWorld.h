@@ -14,6 +14,7 @@ class Rigidbody;
 
 class PhysicsWorld : public Subsystem {
 public:
+    static constexpr SubsystemOrder kFrameOrder = SubsystemOrder::Physics;
     PhysicsWorld();
     ~PhysicsWorld() override;
 

@@ -62,6 +62,7 @@ private:
 
 class SceneManager : public Subsystem {
 public:
+    static constexpr SubsystemOrder kFrameOrder = SubsystemOrder::Scene;
     SceneManager();
     ~SceneManager() override;
 
