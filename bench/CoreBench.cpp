@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Core.h"
+#include "engine/core/Reflection.h"
 
 using namespace engine;
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/core/Reflection.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/Object.h"
 #include "engine/geometry/Terrain.h"
 #include "engine/math/Vector.h"

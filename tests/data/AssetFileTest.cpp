@@ -4,6 +4,7 @@
 
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
+#include "engine/core/Reflection.h"
 
 namespace {
 

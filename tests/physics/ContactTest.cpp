@@ -2,6 +2,7 @@
 // deactivate or destroy objects while reports are being delivered.
 #include <cmath>
 
+#include "engine/core/Reflection.h"
 #include "physics/PhysicsFixture.h"
 
 using namespace engine;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Reflection.h"
+
 namespace Tarrow::Core::Managers {
 
 namespace {

@@ -1,5 +1,6 @@
 #include "game/core/utility/CollisionSound.h"
 
+#include "engine/core/Reflection.h"
 #include "game/core/managers/AudioManager.h"
 
 namespace Tarrow::Core {
