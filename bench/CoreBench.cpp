@@ -2,6 +2,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/Reflection.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 

@@ -2,6 +2,7 @@
 #include "engine/data/TreeBuilder.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 #include <cctype>

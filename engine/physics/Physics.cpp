@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 

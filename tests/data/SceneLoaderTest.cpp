@@ -2,6 +2,7 @@
 
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
+#include "engine/core/World.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Reflection.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "physics/PhysicsFixture.h"
 
 using namespace engine;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/Reflection.h"
+#include "engine/core/World.h"
 
 namespace Tarrow::Core::Managers {
 
