@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Core.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

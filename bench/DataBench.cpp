@@ -5,6 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 

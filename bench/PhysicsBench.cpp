@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 
 using namespace engine;
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 #include "engine/geometry/MeshFilter.h"
 #include "game/core/surface/SurfaceIdentifier.h"
 #include "game/core/surface/TriangleSubmeshTable.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -127,7 +127,7 @@ void AudioDevice::OpenOutput(AudioOutput wanted) {
         }
     }
     // One warning, whatever failed: the game goes on without sound.
-    if (!why.empty()) spdlog::warn("Audio: {}; the game runs silent.", why);
+    if (!why.empty()) Log::Warning("Audio: {}; the game runs silent.", why);
     if (got != AudioOutput::Silent) {
         alcMakeContextCurrent(backend->context);
         // Roll-off and panning are computed by the engine; OpenAL only pans by direction.
@@ -205,7 +205,7 @@ unsigned AudioBuffer::deviceHandle() {
     alBufferData(m_Handle, m_Data.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
                  static_cast<ALsizei>(pcm.size() * sizeof(ALshort)), m_Data.frequency);
     if (alGetError() != AL_NO_ERROR) {
-        spdlog::error("Audio: the device refused a sound of {} frames at {} Hz.", m_Data.frameCount(), m_Data.frequency);
+        Log::Error("Audio: the device refused a sound of {} frames at {} Hz.", m_Data.frameCount(), m_Data.frequency);
         if (m_Handle) alDeleteBuffers(1, &m_Handle);
         m_Handle = 0;
     }
@@ -238,7 +238,7 @@ bool AudioVoice::Ensure() {
     alGenSources(1, &m_Source);
     if (alGetError() != AL_NO_ERROR) {
         // The device has a limit on sources; a voice beyond it stays silent rather than failing the game.
-        spdlog::warn("Audio: no more sound sources available on the device.");
+        Log::Warning("Audio: no more sound sources available on the device.");
         m_Source = 0;
         return false;
     }

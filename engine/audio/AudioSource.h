@@ -9,7 +9,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSpatial.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/EnumNames.h"
 
 namespace engine {
 

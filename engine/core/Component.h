@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Argument.h"
 #include "engine/core/Object.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/Routine.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
-// The engine core: objects, components, lifecycle, time, timed routines, named calls, the reflection
-// registry, event lists, log and random. Contract and frame order: docs/engine-core.md.
+// The engine core: objects, components, lifecycle, time, timed routines, named calls, event lists, log and
+// random. The reflection registry (engine/core/Reflection.h) is included by the files that register or read
+// it. Contract and frame order: docs/engine-core.md.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -8,9 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
 #include "engine/math/Math.h"

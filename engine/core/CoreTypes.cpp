@@ -1,6 +1,7 @@
 // The core's own reflected types, and the object operations that need the world.
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 
 namespace engine {

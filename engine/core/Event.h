@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Argument.h"
+#include "engine/core/EnumNames.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 

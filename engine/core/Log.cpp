@@ -3,8 +3,16 @@
 #include <mutex>
 
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
 
 namespace engine {
+
+void Log::Write(LogLevel level, std::string_view text) {
+    spdlog::level::level_enum spdlogLevel = level == LogLevel::Error     ? spdlog::level::err
+                                            : level == LogLevel::Warning ? spdlog::level::warn
+                                                                         : spdlog::level::info;
+    spdlog::default_logger_raw()->log(spdlogLevel, spdlog::string_view_t(text.data(), text.size()));
+}
 
 struct LogCapture::State {
     std::mutex mutex;

@@ -1,11 +1,14 @@
-// Information, warning and error messages through spdlog's default logger, and a capture that tests read.
+// Information, warning and error messages, formatted here with fmt (checked at compile time) and handed to
+// spdlog's default logger in Log.cpp; a capture that tests read. spdlog stays out of every other file.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include <spdlog/spdlog.h>
+#include <fmt/core.h>
 
 namespace engine {
 
@@ -17,21 +20,24 @@ struct LogMessage {
 };
 
 namespace Log {
+// Hands a finished message to the logger.
+void Write(LogLevel level, std::string_view text);
+
 template <class... Args>
-void Info(spdlog::format_string_t<Args...> format, Args&&... args) {
-    spdlog::info(format, std::forward<Args>(args)...);
+void Info(fmt::format_string<Args...> format, Args&&... args) {
+    Write(LogLevel::Information, fmt::vformat(format, fmt::make_format_args(args...)));
 }
 template <class... Args>
-void Warning(spdlog::format_string_t<Args...> format, Args&&... args) {
-    spdlog::warn(format, std::forward<Args>(args)...);
+void Warning(fmt::format_string<Args...> format, Args&&... args) {
+    Write(LogLevel::Warning, fmt::vformat(format, fmt::make_format_args(args...)));
 }
 template <class... Args>
-void Error(spdlog::format_string_t<Args...> format, Args&&... args) {
-    spdlog::error(format, std::forward<Args>(args)...);
+void Error(fmt::format_string<Args...> format, Args&&... args) {
+    Write(LogLevel::Error, fmt::vformat(format, fmt::make_format_args(args...)));
 }
-inline void Info(const std::string& text) { spdlog::info("{}", text); }
-inline void Warning(const std::string& text) { spdlog::warn("{}", text); }
-inline void Error(const std::string& text) { spdlog::error("{}", text); }
+inline void Info(const std::string& text) { Write(LogLevel::Information, text); }
+inline void Warning(const std::string& text) { Write(LogLevel::Warning, text); }
+inline void Error(const std::string& text) { Write(LogLevel::Error, text); }
 }  // namespace Log
 
 // While alive, records every message of the default logger (and, unless `echo`, keeps them off the console).

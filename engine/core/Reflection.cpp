@@ -1,10 +1,5 @@
 #include "engine/core/Reflection.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <mutex>
-
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 
@@ -103,24 +98,6 @@ const OperationInfo* ClassInfo::FindOperation(std::string_view operationName) co
     return nullptr;
 }
 
-namespace {
-// Writes references as null: defaults never refer to anything.
-class DefaultsContext final : public SerializationContext {
-public:
-    Object* ResolveReference(const Json&, const std::type_info&) override { return nullptr; }
-    Json WriteReference(const Object*) override { return nullptr; }
-};
-}  // namespace
-
-Json ClassInfo::DefaultValue(const FieldInfo& field) const {
-    DefaultsContext context;
-    if (create) {
-        std::unique_ptr<Object> fresh = create();
-        return field.type->save(field.address(fresh.get()), context);
-    }
-    return nullptr;
-}
-
 void CopyFields(const ClassInfo& info, void* destination, const void* source) {
     for (const FieldInfo* field : info.AllFields())
         field->type->copy(field->address(destination), field->address(const_cast<void*>(source)));
@@ -185,78 +162,7 @@ std::string ShortTypeName(std::string_view qualified) {
     return std::string(shortName);
 }
 
-Json SaveVector(const float* values, int count) {
-    Json array = Json::array();
-    for (int i = 0; i < count; ++i) array.push_back(values[i]);
-    return array;
-}
-
-void LoadVector(float* values, int count, const Json& json, const char* typeName) {
-    if (!json.is_array() || static_cast<int>(json.size()) != count) ThrowWrongType(typeName, json);
-    for (int i = 0; i < count; ++i) {
-        if (!json[i].is_number()) ThrowWrongType(typeName, json);
-        values[i] = ToFloat(json[i]);
-    }
-}
-
-Json SaveCurve(const AnimationCurve& curve) {
-    Json keys = Json::array();
-    for (const Keyframe& key : curve.keys) keys.push_back({key.time, key.value, key.inTangent, key.outTangent});
-    return keys;
-}
-
-AnimationCurve LoadCurve(const Json& json) {
-    // A curve is a list of keys, each [time, value] or [time, value, inTangent, outTangent].
-    if (!json.is_array()) ThrowWrongType("a list of curve keys", json);
-    AnimationCurve curve;
-    for (const Json& key : json) {
-        if (!key.is_array() || (key.size() != 2 && key.size() != 4))
-            throw FieldError("a curve key is [time, value] or [time, value, inTangent, outTangent]");
-        for (const Json& number : key)
-            if (!number.is_number()) throw FieldError("a curve key holds numbers only");
-        Keyframe frame{ToFloat(key[0]), ToFloat(key[1]), 0.0f, 0.0f};
-        if (key.size() == 4) {
-            frame.inTangent = ToFloat(key[2]);
-            frame.outTangent = ToFloat(key[3]);
-        }
-        curve.AddKey(frame);
-    }
-    return curve;
-}
-
-float ToFloat(const Json& number) {
-    double value = number.get<double>();
-    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max())))
-        throw FieldError("number " + number.dump() + " is out of range for a float");
-    return static_cast<float>(value);
-}
-
-void ThrowWrongType(const char* expected, const Json& json) {
-    throw FieldError(std::string("expected ") + expected + ", found " + json.type_name() +
-                     (json.is_primitive() ? " " + json.dump() : std::string()));
-}
-
 const ClassInfo* StructInfoOf(const std::type_info& type) { return Registry::Find(type); }
-
-Json SaveStruct(const ClassInfo& info, const void* value, SerializationContext& context) {
-    Json object = Json::object();
-    for (const FieldInfo* field : info.AllFields())
-        object[field->name] = field->type->save(field->address(const_cast<void*>(value)), context);
-    return object;
-}
-
-void LoadStruct(const ClassInfo& info, void* value, const Json& json, SerializationContext& context) {
-    if (!json.is_object()) ThrowWrongType("an object", json);
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        const FieldInfo* field = info.FindField(it.key());
-        if (!field) throw FieldError("unknown field \"" + it.key() + "\" of " + info.name);
-        try {
-            field->type->load(field->address(value), it.value(), context);
-        } catch (const FieldError& error) {
-            throw FieldError(it.key() + ": " + error.what());
-        }
-    }
-}
 
 }  // namespace detail
 }  // namespace engine

@@ -1,10 +1,11 @@
 // The reflection registry: for every component, asset and data-record type, its name, base, factory,
-// fields (name, type, default, accessor) and operations callable by name. Copies, scene files and named
-// calls all go through this one table.
+// fields (name, type, accessor) and operations callable by name. Copies, scene files and named calls all go
+// through this one table. A type is described by what it is in memory; reading and writing fields as JSON
+// belongs to the data module (engine/data/FieldJson.h).
 #pragma once
 
+#include <cstddef>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,11 +13,11 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
-#include <variant>
+#include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/Argument.h"
+#include "engine/core/EnumNames.h"
 #include "engine/core/Object.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
@@ -25,7 +26,6 @@
 
 namespace engine {
 
-using Json = nlohmann::json;
 class ClassInfo;
 class Routine;
 
@@ -34,43 +34,58 @@ struct FieldError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Supplied by whoever reads or writes fields as JSON (the scene loader): turns references into
-// objects and back.
-class SerializationContext {
-public:
-    virtual ~SerializationContext() = default;
-    // `reference` is the JSON written for a reference field; `target` the referenced C++ type.
-    // Throws FieldError when it cannot be resolved.
-    virtual Object* ResolveReference(const Json& reference, const std::type_info& target) = 0;
-    virtual Json WriteReference(const Object* object) = 0;
-};
-
 // Source object → copy, used to re-point references inside a copied tree.
 using ReferenceMap = std::unordered_map<const Object*, Object*>;
 
-enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Vector4, Quaternion, Color, Curve, Enum, Reference, List, Struct };
+enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Vector4, Quaternion, Color, Curve, Enum, Reference, List, Table, Struct };
 
-// How values of one C++ type are copied, re-pointed, written and read.
+// What a value of one C++ type is in memory, with the type-erased operations that copies, re-pointing and
+// the data module's readers and writers need to handle any field without knowing its type.
 struct TypeDescriptor {
     std::string name;
     FieldKind kind;
     const std::type_info* type = nullptr;
-    const TypeDescriptor* element = nullptr;             // lists: the element type
-    const std::type_info* referenceTarget = nullptr;     // references: the T of Ref<T>
-    const ClassInfo* (*structInfo)() = nullptr;          // reflected structs
+
+    // Integers and enums: bytes and signedness of the stored number. Floats: 4 (float) or 8 (double).
+    std::size_t size = 0;
+    bool isSigned = false;
+
+    // Enums named with TARROW_ENUM: the name as written in code, and (name, number) in the written order.
+    const char* enumTypeName = nullptr;
     const std::vector<std::pair<std::string, long long>>* enumValues = nullptr;
+
+    // Lists and tables: the element type (for tables, the type of the values).
+    const TypeDescriptor* element = nullptr;
+    std::size_t (*listSize)(const void* list) = nullptr;
+    void (*listResize)(void* list, std::size_t size) = nullptr;  // new elements are value-initialised
+    void* (*listElement)(void* list, std::size_t index) = nullptr;
+
+    // Tables (text key → value, visited in key order).
+    using EntryVisitor = void (*)(void* state, const std::string& key, const void* value);
+    void (*forEachEntry)(const void* table, EntryVisitor visit, void* state) = nullptr;
+    void* (*tableEntry)(void* table, const std::string& key) = nullptr;  // added, value-initialised, when missing
+
+    // Structs: the registered fields. A struct held through a pointer (a shared record) also has
+    // `heldRecord`: the record's address, or null when there is none.
+    const ClassInfo* (*structInfo)() = nullptr;
+    void* (*heldRecord)(const void* value) = nullptr;
+
+    // References: the T of Ref<T>, and the referenced object. Setting an object that is not a T changes
+    // nothing and returns false; null always fits.
+    const std::type_info* referenceTarget = nullptr;
+    Object* (*getReference)(const void* value) = nullptr;
+    bool (*setReference)(void* value, Object* object) = nullptr;
+
     void (*copy)(void* destination, const void* source) = nullptr;
     void (*remap)(void* value, const ReferenceMap& map) = nullptr;  // null when the type holds no references
-    Json (*save)(const void* value, SerializationContext& context) = nullptr;
-    void (*load)(void* value, const Json& json, SerializationContext& context) = nullptr;
+    // Lists, tables and held records: makes a fresh value, lets `fill` write it and moves it in only when
+    // `fill` returns, so a failed read keeps the old value whole.
+    using Filler = void (*)(void* state, void* fresh);
+    void (*replace)(void* value, Filler fill, void* state) = nullptr;
 };
 
 template <class T>
 const TypeDescriptor& DescribeType();
-
-// Enums are registered with their names (TARROW_ENUM) so files can name their values.
-template <class E>
-struct EnumNames;
 
 struct FieldInfo {
     std::string name;
@@ -78,10 +93,6 @@ struct FieldInfo {
     // The field inside an instance: for classes the instance is passed as Object*, for structs as the struct.
     std::function<void*(void* instance)> address;
 };
-
-// The argument of an operation called by name: none, or one simple value.
-using Argument = std::variant<std::monostate, int, float, bool, std::string, Ref<Object>>;
-enum class ArgumentKind { None, Int, Float, Bool, String, Object };
 
 struct OperationInfo {
     std::string name;
@@ -106,8 +117,6 @@ public:
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
     const std::vector<FieldInfo>& ownFields() const { return m_fields; }
-    // A fresh instance's value of the field, as JSON (references and assets read as null).
-    Json DefaultValue(const FieldInfo& field) const;
 
     std::vector<FieldInfo> m_fields;
     std::vector<OperationInfo> m_operations;
@@ -165,18 +174,18 @@ struct HasEnumNames : std::false_type {};
 template <class T>
 struct HasEnumNames<T, std::void_t<decltype(EnumNames<T>::Values())>> : std::true_type {};
 
-Json SaveVector(const float* values, int count);
-void LoadVector(float* values, int count, const Json& json, const char* typeName);
-Json SaveCurve(const AnimationCurve& curve);
-AnimationCurve LoadCurve(const Json& json);
-[[noreturn]] void ThrowWrongType(const char* expected, const Json& json);
-// A JSON number as a float; one beyond the float range is an error (it would read as infinity).
-float ToFloat(const Json& number);
 const ClassInfo* StructInfoOf(const std::type_info& type);
 
 template <class T>
 void CopyValue(void* destination, const void* source) {
     *static_cast<T*>(destination) = *static_cast<const T*>(source);
+}
+
+template <class T>
+void ReplaceValue(void* value, TypeDescriptor::Filler fill, void* state) {
+    T fresh{};
+    fill(state, &fresh);
+    *static_cast<T*>(value) = std::move(fresh);
 }
 
 template <class T>
@@ -187,97 +196,41 @@ TypeDescriptor MakeDescriptor() {
     if constexpr (std::is_same_v<T, bool>) {
         d.name = "bool";
         d.kind = FieldKind::Bool;
-        d.save = [](const void* v, SerializationContext&) { return Json(*static_cast<const bool*>(v)); };
-        d.load = [](void* v, const Json& j, SerializationContext&) {
-            if (!j.is_boolean()) ThrowWrongType("a boolean", j);
-            *static_cast<bool*>(v) = j.get<bool>();
-        };
     } else if constexpr (std::is_enum_v<T>) {
+        using Number = std::underlying_type_t<T>;
         d.kind = FieldKind::Enum;
+        d.size = sizeof(Number);
+        d.isSigned = std::is_signed_v<Number>;
         if constexpr (HasEnumNames<T>::value) {
             d.name = ShortTypeName(EnumNames<T>::TypeName());
+            d.enumTypeName = EnumNames<T>::TypeName();
             d.enumValues = &EnumNames<T>::Values();
         } else {
             d.name = "enum";
         }
-        d.save = [](const void* v, SerializationContext&) {
-            long long value = static_cast<long long>(*static_cast<const T*>(v));
-            if constexpr (HasEnumNames<T>::value)
-                for (const auto& [name, number] : EnumNames<T>::Values())
-                    if (number == value) return Json(name);
-            return Json(value);
-        };
-        d.load = [](void* v, const Json& j, SerializationContext&) {
-            if constexpr (HasEnumNames<T>::value) {
-                if (j.is_string()) {
-                    for (const auto& [name, number] : EnumNames<T>::Values())
-                        if (name == j.get<std::string>()) {
-                            *static_cast<T*>(v) = static_cast<T>(number);
-                            return;
-                        }
-                    std::string known;
-                    for (const auto& [name, number] : EnumNames<T>::Values()) known += (known.empty() ? "" : ", ") + name;
-                    throw FieldError("unknown " + std::string(EnumNames<T>::TypeName()) + " value \"" +
-                                     j.get<std::string>() + "\" (known: " + known + ")");
-                }
-            }
-            if (j.is_number_integer()) {
-                *static_cast<T*>(v) = static_cast<T>(j.get<long long>());
-                return;
-            }
-            ThrowWrongType("an enum name", j);
-        };
     } else if constexpr (std::is_integral_v<T>) {
         d.name = "int";
         d.kind = FieldKind::Int;
-        d.save = [](const void* v, SerializationContext&) { return Json(*static_cast<const T*>(v)); };
-        d.load = [](void* v, const Json& j, SerializationContext&) {
-            if (!j.is_number_integer()) ThrowWrongType("an integer", j);
-            // Out of the field's range is an error, not a silent wrap.
-            bool fits = j.is_number_unsigned()
-                            ? j.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<T>::max())
-                            : j.get<long long>() >= static_cast<long long>(std::numeric_limits<T>::min()) &&
-                                  (j.get<long long>() < 0 ||
-                                   static_cast<unsigned long long>(j.get<long long>()) <=
-                                       static_cast<unsigned long long>(std::numeric_limits<T>::max()));
-            if (!fits) throw FieldError("integer " + j.dump() + " is out of range");
-            *static_cast<T*>(v) = j.get<T>();
-        };
+        d.size = sizeof(T);
+        d.isSigned = std::is_signed_v<T>;
     } else if constexpr (std::is_floating_point_v<T>) {
+        static_assert(sizeof(T) == sizeof(float) || sizeof(T) == sizeof(double), "float and double fields only");
         d.name = "float";
         d.kind = FieldKind::Float;
-        d.save = [](const void* v, SerializationContext&) { return Json(*static_cast<const T*>(v)); };
-        d.load = [](void* v, const Json& j, SerializationContext&) {
-            if (!j.is_number()) ThrowWrongType("a number", j);
-            *static_cast<T*>(v) = static_cast<T>(ToFloat(j));
-        };
+        d.size = sizeof(T);
     } else if constexpr (std::is_same_v<T, std::string>) {
         d.name = "string";
         d.kind = FieldKind::String;
-        d.save = [](const void* v, SerializationContext&) { return Json(*static_cast<const std::string*>(v)); };
-        d.load = [](void* v, const Json& j, SerializationContext&) {
-            if (!j.is_string()) ThrowWrongType("a text", j);
-            *static_cast<std::string*>(v) = j.get<std::string>();
-        };
     } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
                          std::is_same_v<T, Quaternion> || std::is_same_v<T, Color>) {
-        constexpr int count = sizeof(T) / sizeof(float);
         if constexpr (std::is_same_v<T, Vector2>) d.name = "Vector2", d.kind = FieldKind::Vector2;
         if constexpr (std::is_same_v<T, Vector3>) d.name = "Vector3", d.kind = FieldKind::Vector3;
         if constexpr (std::is_same_v<T, Vector4>) d.name = "Vector4", d.kind = FieldKind::Vector4;
         if constexpr (std::is_same_v<T, Quaternion>) d.name = "Quaternion", d.kind = FieldKind::Quaternion;
         if constexpr (std::is_same_v<T, Color>) d.name = "Color", d.kind = FieldKind::Color;
-        d.save = [](const void* v, SerializationContext&) {
-            return SaveVector(reinterpret_cast<const float*>(v), count);
-        };
-        d.load = [](void* v, const Json& j, SerializationContext&) {
-            LoadVector(reinterpret_cast<float*>(v), count, j, count == 2 ? "2 numbers" : count == 3 ? "3 numbers" : "4 numbers");
-        };
     } else if constexpr (std::is_same_v<T, AnimationCurve>) {
         d.name = "AnimationCurve";
         d.kind = FieldKind::Curve;
-        d.save = [](const void* v, SerializationContext&) { return SaveCurve(*static_cast<const AnimationCurve*>(v)); };
-        d.load = [](void* v, const Json& j, SerializationContext&) { *static_cast<AnimationCurve*>(v) = LoadCurve(j); };
     } else if constexpr (IsRef<T>::value) {
         using Target = typename IsRef<T>::Target;
         d.name = "reference";
@@ -290,20 +243,13 @@ TypeDescriptor MakeDescriptor() {
                 if (found != map.end()) ref = CastFromObject<Target>(found->second);
             }
         };
-        d.save = [](const void* v, SerializationContext& context) {
-            return context.WriteReference(static_cast<const T*>(v)->object());
-        };
-        d.load = [](void* v, const Json& j, SerializationContext& context) {
-            auto& ref = *static_cast<T*>(v);
-            if (j.is_null()) {
-                ref = nullptr;
-                return;
-            }
-            Object* object = context.ResolveReference(j, typeid(Target));
+        d.getReference = [](const void* v) { return static_cast<const T*>(v)->object(); };
+        d.setReference = [](void* v, Object* object) {
             // Checked even for classes: a file may name an object of any type.
             Target* target = object ? dynamic_cast<Target*>(object) : nullptr;
-            if (object && !target) throw FieldError("the referenced object is not a " + ShortTypeName(typeid(Target).name()));
-            ref = target;
+            if (object && !target) return false;
+            *static_cast<T*>(v) = target;
+            return true;
         };
     } else if constexpr (IsVector<T>::value) {
         using Element = typename IsVector<T>::Element;
@@ -315,25 +261,10 @@ TypeDescriptor MakeDescriptor() {
                 const TypeDescriptor& element = DescribeType<Element>();
                 for (auto& item : *static_cast<T*>(v)) element.remap(&item, map);
             };
-        d.save = [](const void* v, SerializationContext& context) {
-            const TypeDescriptor& element = DescribeType<Element>();
-            Json array = Json::array();
-            for (const auto& item : *static_cast<const T*>(v)) array.push_back(element.save(&item, context));
-            return array;
-        };
-        d.load = [](void* v, const Json& j, SerializationContext& context) {
-            if (!j.is_array()) ThrowWrongType("a list", j);
-            const TypeDescriptor& element = DescribeType<Element>();
-            T result(j.size());
-            for (std::size_t i = 0; i < j.size(); ++i) {
-                try {
-                    element.load(&result[i], j[i], context);
-                } catch (const FieldError& error) {
-                    throw FieldError("[" + std::to_string(i) + "]: " + error.what());
-                }
-            }
-            *static_cast<T*>(v) = std::move(result);
-        };
+        d.listSize = [](const void* v) { return static_cast<const T*>(v)->size(); };
+        d.listResize = [](void* v, std::size_t size) { static_cast<T*>(v)->resize(size); };
+        d.listElement = [](void* v, std::size_t index) -> void* { return &(*static_cast<T*>(v))[index]; };
+        d.replace = &ReplaceValue<T>;
     } else if constexpr (IsReflectedStruct<T>::value) {
         d.name = ShortTypeName(T::kReflectedStruct);
         d.kind = FieldKind::Struct;
@@ -344,25 +275,11 @@ TypeDescriptor MakeDescriptor() {
     }
     return d;
 }
-
-Json SaveStruct(const ClassInfo& info, const void* value, SerializationContext& context);
-void LoadStruct(const ClassInfo& info, void* value, const Json& json, SerializationContext& context);
 }  // namespace detail
 
 template <class T>
 const TypeDescriptor& DescribeType() {
-    static const TypeDescriptor descriptor = [] {
-        TypeDescriptor d = detail::MakeDescriptor<T>();
-        if constexpr (detail::IsReflectedStruct<T>::value) {
-            d.save = [](const void* v, SerializationContext& context) {
-                return detail::SaveStruct(*detail::StructInfoOf(typeid(T)), v, context);
-            };
-            d.load = [](void* v, const Json& j, SerializationContext& context) {
-                detail::LoadStruct(*detail::StructInfoOf(typeid(T)), v, j, context);
-            };
-        }
-        return d;
-    }();
+    static const TypeDescriptor descriptor = detail::MakeDescriptor<T>();
     return descriptor;
 }
 
@@ -483,20 +400,3 @@ struct Registrar {
 #define TARROW_REFLECT_STRUCT(Struct, ...)                                                                  \
     static const ::engine::detail::Registrar<Struct, void> TARROW_REFLECT_CONCAT(tarrow_registrar_, __LINE__)( \
         #Struct, __VA_ARGS__, true)
-
-// Names an enum's values for files and tools; in a header, at global scope.
-//   TARROW_ENUM(MotionState, {{"Idle", MotionState::Idle}, {"Walking", MotionState::Walking}})
-#define TARROW_ENUM(Enum, ...)                                                                           \
-    template <>                                                                                          \
-    struct engine::EnumNames<Enum> {                                                                     \
-        static const char* TypeName() { return #Enum; }                                                  \
-        static const std::vector<std::pair<std::string, long long>>& Values() {                         \
-            static const std::vector<std::pair<std::string, long long>> values = [] {                   \
-                std::vector<std::pair<std::string, Enum>> typed = __VA_ARGS__;                           \
-                std::vector<std::pair<std::string, long long>> plain;                                    \
-                for (auto& [name, value] : typed) plain.emplace_back(name, static_cast<long long>(value)); \
-                return plain;                                                                            \
-            }();                                                                                         \
-            return values;                                                                               \
-        }                                                                                                \
-    }

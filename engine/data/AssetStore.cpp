@@ -1,6 +1,9 @@
 // The asset store: named assets and templates loaded once per world, and scene builds.
 #include "engine/data/TreeBuilder.h"
 
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
+#include "engine/data/FieldJson.h"
 
 namespace engine {
 

@@ -2,6 +2,8 @@
 // to write scenes from tools.
 #include "engine/data/TreeBuilder.h"
 
+#include "engine/core/Reflection.h"
+
 #include <unordered_set>
 
 namespace engine {
@@ -96,8 +98,8 @@ private:
             PutId(saved, component.get());
             Json fields = Json::object();
             for (const FieldInfo* field : info->AllFields()) {
-                Json value = field->type->save(field->address(static_cast<Object*>(component.get())), *this);
-                if (value != info->DefaultValue(*field)) fields[field->name] = std::move(value);
+                Json value = SaveValue(*field->type, field->address(static_cast<Object*>(component.get())), *this);
+                if (value != DefaultValue(*info, *field)) fields[field->name] = std::move(value);
             }
             if (!fields.empty()) saved["fields"] = std::move(fields);
             components.push_back(std::move(saved));

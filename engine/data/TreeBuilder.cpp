@@ -1,6 +1,9 @@
 // Scene and template entries → objects, components and field values (docs/file-formats.md).
 #include "engine/data/TreeBuilder.h"
 
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+
 #include <cmath>
 
 namespace engine {
@@ -276,7 +279,7 @@ void TreeBuilder::LoadFields(void* instance, const ClassInfo& info, const Json& 
             continue;
         }
         try {
-            field->type->load(field->address(instance), item.value(), *this);
+            LoadValue(*field->type, field->address(instance), item.value(), *this);
         } catch (const std::exception& error) {
             Error(at(), object, info.name + "." + item.key() + ": " + error.what());
         }

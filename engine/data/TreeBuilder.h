@@ -2,6 +2,7 @@
 // (so references may point forward), then field values. Internal to the data module.
 #pragma once
 
+#include "engine/core/Reflection.h"
 #include "engine/data/Data.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/geometry/Terrain.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 
 namespace engine {

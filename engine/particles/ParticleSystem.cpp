@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Core.h"
+#include "engine/core/Reflection.h"
 #include "engine/particles/Particles.h"
 
 namespace engine {

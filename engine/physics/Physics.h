@@ -1,5 +1,6 @@
 // Physics: rigid bodies, colliders, trigger volumes, ray/sphere/line casts and overlaps with layer masks and
 // trigger options, explosion forces, and collision/trigger reports. The backend (Bullet) never shows here.
+// The world's physics subsystem is engine/physics/PhysicsWorld.h, included where it is used.
 #pragma once
 
 #include <initializer_list>
@@ -8,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/Object.h"
 #include "engine/geometry/Terrain.h"
 #include "engine/math/Vector.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {

@@ -49,34 +49,22 @@ struct MaterialFields {
 };
 
 namespace {
-// A property table is written as a JSON object from property name to value: {"_Color": [1, 1, 1, 1]}.
+// A property table: property name → value, written as a JSON object ({"_Color": [1, 1, 1, 1]}).
 template <class Value>
 TypeDescriptor PropertyTable(const char* typeName) {
     using Table = std::map<std::string, Value>;
     TypeDescriptor d;
     d.name = typeName;
-    d.kind = FieldKind::Struct;  // a JSON object, with names of its own rather than registered fields
+    d.kind = FieldKind::Table;
     d.type = &typeid(Table);
+    d.element = &DescribeType<Value>();
     d.copy = &detail::CopyValue<Table>;
-    d.save = [](const void* value, SerializationContext& context) {
-        Json table = Json::object();
-        for (const auto& [property, v] : *static_cast<const Table*>(value))
-            table[property] = DescribeType<Value>().save(&v, context);
-        return table;
+    d.replace = &detail::ReplaceValue<Table>;
+    d.forEachEntry = [](const void* value, TypeDescriptor::EntryVisitor visit, void* state) {
+        for (const auto& [property, v] : *static_cast<const Table*>(value)) visit(state, property, &v);
     };
-    d.load = [](void* value, const Json& json, SerializationContext& context) {
-        if (!json.is_object()) detail::ThrowWrongType("an object from property name to value", json);
-        Table table;
-        for (auto it = json.begin(); it != json.end(); ++it) {
-            Value v{};
-            try {
-                DescribeType<Value>().load(&v, it.value(), context);
-            } catch (const FieldError& error) {
-                throw FieldError("\"" + it.key() + "\": " + error.what());
-            }
-            table[it.key()] = std::move(v);
-        }
-        *static_cast<Table*>(value) = std::move(table);
+    d.tableEntry = [](void* value, const std::string& property) -> void* {
+        return &(*static_cast<Table*>(value))[property];
     };
     return d;
 }

@@ -6,6 +6,8 @@
 #include <set>
 #include <thread>
 
+#include "engine/core/World.h"
+
 namespace engine {
 
 // ---- the build list --------------------------------------------------------------------------------------

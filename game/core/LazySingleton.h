@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 
 template <class T>
 class LazySingleton : public engine::Behaviour {

@@ -3,6 +3,7 @@
 #include "AudioTestSupport.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 
 namespace {
 

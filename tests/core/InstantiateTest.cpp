@@ -1,4 +1,8 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Core.h"
+#include "engine/core/Reflection.h"
+#include "engine/data/FieldJson.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -156,8 +160,8 @@ TEST(Reflection, RegistryDescribesFieldsDefaultsAndOperations) {
     const FieldInfo* health = info->FindField("health");
     ASSERT_NE(health, nullptr);
     EXPECT_EQ(health->type->kind, FieldKind::Float);
-    EXPECT_EQ(info->DefaultValue(*health), Json(100.0f));
-    EXPECT_EQ(info->DefaultValue(*info->FindField("mood")), Json("Calm"));
+    EXPECT_EQ(DefaultValue(*info, *health), Json(100.0f));
+    EXPECT_EQ(DefaultValue(*info, *info->FindField("mood")), Json("Calm"));
     EXPECT_EQ(info->FindField("route")->type->element->kind, FieldKind::Struct);
     EXPECT_NE(info->FindField("enabled"), nullptr);  // inherited
     EXPECT_NE(info->FindOperation("Start"), nullptr);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/core/Reflection.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

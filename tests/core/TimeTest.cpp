@@ -1,4 +1,5 @@
 #include "engine/core/Core.h"
+#include "engine/core/Reflection.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

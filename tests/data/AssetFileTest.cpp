@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/AssetStoreTest.h"
+#include "engine/core/Reflection.h"
 
 namespace {
 

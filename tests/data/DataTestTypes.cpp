@@ -1,5 +1,7 @@
 #include "data/DataTestTypes.h"
 
+#include "engine/core/Reflection.h"
+
 namespace tarrow_test {
 
 std::vector<std::string>& LifecycleLog() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/core/EnumNames.h"
 #include "engine/data/Data.h"
 
 namespace tarrow_test {

@@ -2,6 +2,8 @@
 // deactivate or destroy objects while reports are being delivered.
 #include <cmath>
 
+#include "engine/core/Reflection.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "physics/PhysicsFixture.h"
 
 using namespace engine;

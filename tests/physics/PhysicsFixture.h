@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/geometry/PrimitiveMeshes.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "support/WorldFixture.h"
 
 namespace physics_test {

@@ -3,6 +3,7 @@
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 #include "engine/data/Data.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

@@ -5,6 +5,7 @@
 
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
+#include "engine/core/World.h"
 #include "engine/scene/Scene.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <spdlog/spdlog.h>
+
 #include "data/DataTestTypes.h"
 
 namespace {

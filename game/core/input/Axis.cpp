@@ -1,5 +1,6 @@
 #include "game/core/input/Axis.h"
 
+#include "engine/core/Reflection.h"
 #include "game/core/input/SharedRecordType.h"
 
 using Tarrow::Core::Input::Axis;

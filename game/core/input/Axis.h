@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/ReflectionFwd.h"
 
 namespace Tarrow::Core::Input {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/data/Data.h"
 #include "engine/input/Input.h"
 

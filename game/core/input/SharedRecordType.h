@@ -16,20 +16,17 @@ engine::TypeDescriptor SharedRecordDescriptor() {
     d.kind = engine::FieldKind::Struct;
     d.type = &typeid(Shared);
     d.structInfo = [] { return engine::detail::StructInfoOf(typeid(Record)); };
+    d.heldRecord = [](const void* value) -> void* { return static_cast<const Shared*>(value)->get(); };
     // A copied list gets records of its own.
     d.copy = [](void* destination, const void* source) {
         const Shared& from = *static_cast<const Shared*>(source);
         *static_cast<Shared*>(destination) = from ? std::make_shared<Record>(*from) : nullptr;
     };
-    d.save = [](const void* value, engine::SerializationContext& context) {
-        const Shared& record = *static_cast<const Shared*>(value);
-        return record ? engine::detail::SaveStruct(*engine::detail::StructInfoOf(typeid(Record)), record.get(), context)
-                      : engine::Json();
-    };
-    d.load = [](void* value, const engine::Json& json, engine::SerializationContext& context) {
-        auto record = std::make_shared<Record>();
-        engine::detail::LoadStruct(*engine::detail::StructInfoOf(typeid(Record)), record.get(), json, context);
-        *static_cast<Shared*>(value) = std::move(record);
+    // A record read from a file is a new one: whoever holds the old entry keeps it unchanged.
+    d.replace = [](void* value, engine::TypeDescriptor::Filler fill, void* state) {
+        Shared fresh = std::make_shared<Record>();
+        fill(state, &fresh);
+        *static_cast<Shared*>(value) = std::move(fresh);
     };
     return d;
 }

@@ -1,7 +1,7 @@
 // Which of the audio manager's three volumes scales a sound.
 #pragma once
 
-#include "engine/core/Reflection.h"
+#include "engine/core/EnumNames.h"
 
 namespace Tarrow::Core::Managers {
 

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
 #include "game/core/managers/AudioCategory.h"
 

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+
 namespace Tarrow::Core::Managers {
 
 namespace {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
 #include "game/core/Singleton.h"
 #include "game/core/managers/AudioCategory.h"

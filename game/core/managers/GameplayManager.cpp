@@ -1,5 +1,7 @@
 #include "game/core/managers/GameplayManager.h"
 
+#include "engine/core/Reflection.h"
+
 namespace Tarrow::Core::Managers {
 
 TARROW_REFLECT(Tarrow::Core::Managers::GameplayManager, engine::Behaviour, [](auto& c) {

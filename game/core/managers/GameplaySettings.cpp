@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Reflection.h"
 #include "engine/math/Mathf.h"
 
 namespace Tarrow::Core::Managers {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/Object.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/EnumNames.h"
 
 namespace Tarrow::Core::Managers {
 

@@ -1,5 +1,6 @@
 #include "game/core/player/CameraController.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/input/Input.h"
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/utility/MathfUtilities.h"

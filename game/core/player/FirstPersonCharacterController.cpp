@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Reflection.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/surface/ColliderExtension.h"

@@ -2,7 +2,7 @@
 // Written by the character controller every 0.05 s.
 #pragma once
 
-#include "engine/core/Reflection.h"
+#include "engine/core/EnumNames.h"
 
 namespace Tarrow::Core::Player {
 

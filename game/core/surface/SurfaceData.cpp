@@ -1,5 +1,7 @@
 #include "game/core/surface/SurfaceData.h"
 
+#include "engine/core/Reflection.h"
+
 TARROW_REFLECT_STRUCT(Tarrow::Core::Surface::SurfaceData, [](auto& c) {
     using Tarrow::Core::Surface::SurfaceData;
     c.field("m_SurfaceType", &SurfaceData::m_SurfaceType);

@@ -1,5 +1,6 @@
 #include "game/core/surface/SurfaceIdentifier.h"
 
+#include "engine/core/Reflection.h"
 #include "game/core/surface/SurfaceUtility.h"
 
 namespace Tarrow::Core::Surface {

@@ -1,5 +1,7 @@
 #include "game/core/surface/SurfaceType.h"
 
+#include "engine/core/Reflection.h"
+
 namespace Tarrow::Core::Surface {
 
 engine::AudioClip* SurfaceType::GetRandomWalkingFootsteps() { return ChooseWithoutRepeat(m_FootstepsSounds); }

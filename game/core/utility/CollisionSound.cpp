@@ -1,5 +1,8 @@
 #include "game/core/utility/CollisionSound.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/physics/Collider.h"
 #include "game/core/managers/AudioManager.h"
 
 namespace Tarrow::Core {

@@ -2,9 +2,9 @@
 // faster than a threshold, at the effects volume.
 #pragma once
 
-#include "engine/audio/Audio.h"
-#include "engine/core/Core.h"
-#include "engine/physics/Physics.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
 
 namespace Tarrow::Core {
 

@@ -1,5 +1,6 @@
 #include "game/core/utility/ParticleDestroyer.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/particles/Particles.h"
 
 namespace Tarrow::Core {

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "engine/core/Reflection.h"
 #include "engine/render/Screenshot.h"
 #include "game/core/input/InputManager.h"
 

@@ -3,6 +3,7 @@
 #include "audio/AudioTestSupport.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 #include "game/core/managers/AudioManager.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "audio/AudioTestSupport.h"
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "game/core/managers/AudioManager.h"
 #include "game/core/utility/CollisionSound.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/geometry/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
