@@ -287,6 +287,8 @@ const TypeDescriptor& DescribeType() {
 template <class T>
 class ClassBuilder {
 public:
+    using Self = T;  // the class being registered, for TARROW_FIELD
+
     explicit ClassBuilder(ClassInfo& info) : m_info(info) {}
 
     template <class F, class Owner>
@@ -394,6 +396,10 @@ struct Registrar {
 #define TARROW_REFLECT(Class, Base, ...)                                                                   \
     static const ::engine::detail::Registrar<Class, Base> TARROW_REFLECT_CONCAT(tarrow_registrar_, __LINE__)( \
         #Class, __VA_ARGS__, false)
+
+// Registers a field under its member's name, inside the builder lambda: TARROW_FIELD(m_WalkingForce);
+// A field whose name in files differs from the member's is registered with c.field("name", &Class::member).
+#define TARROW_FIELD(member) c.field(#member, &std::remove_reference_t<decltype(c)>::Self::member)
 
 // Registers a plain data record usable as a field type. The struct must declare
 // `static constexpr const char* kReflectedStruct = "Name";`.
