@@ -7,6 +7,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 

@@ -6,6 +6,7 @@
 #include "data/TempDir.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "data/DataTestTypes.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/data/AssetStore.h"
 
 namespace tarrow_test {
 

@@ -3,6 +3,7 @@
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
 #include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 
 namespace {
 
