@@ -6,6 +6,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputSubsystem.h"
 #include "engine/scene/Scene.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"

@@ -59,11 +59,11 @@ TARROW_REFLECT(Looper, engine::Behaviour, [](auto&) {});
 TARROW_REFLECT(Target, engine::Behaviour, [](auto&) {});
 TARROW_REFLECT(Filler, engine::Behaviour, [](auto&) {});
 TARROW_REFLECT(Linked, engine::Behaviour, [](auto& c) {
-    c.field("health", &Linked::health);
-    c.field("offset", &Linked::offset);
-    c.field("label", &Linked::label);
-    c.field("partner", &Linked::partner);
-    c.field("points", &Linked::points);
+    TARROW_FIELD(health);
+    TARROW_FIELD(offset);
+    TARROW_FIELD(label);
+    TARROW_FIELD(partner);
+    TARROW_FIELD(points);
 });
 
 // One frame with a physics step: every behaviour gets FixedUpdate, Update and LateUpdate.

@@ -7,6 +7,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 
@@ -40,20 +41,20 @@ public:
 
 TARROW_ENUM(CrateKind, {{"Wood", CrateKind::Wood}, {"Metal", CrateKind::Metal}});
 TARROW_REFLECT(LevelProp, engine::Behaviour, [](auto& c) {
-    c.field("health", &LevelProp::health);
-    c.field("points", &LevelProp::points);
-    c.field("breakable", &LevelProp::breakable);
-    c.field("label", &LevelProp::label);
-    c.field("offset", &LevelProp::offset);
-    c.field("turn", &LevelProp::turn);
-    c.field("kind", &LevelProp::kind);
-    c.field("weights", &LevelProp::weights);
-    c.field("partner", &LevelProp::partner);
-    c.field("anchor", &LevelProp::anchor);
+    TARROW_FIELD(health);
+    TARROW_FIELD(points);
+    TARROW_FIELD(breakable);
+    TARROW_FIELD(label);
+    TARROW_FIELD(offset);
+    TARROW_FIELD(turn);
+    TARROW_FIELD(kind);
+    TARROW_FIELD(weights);
+    TARROW_FIELD(partner);
+    TARROW_FIELD(anchor);
 });
 TARROW_REFLECT(PropLight, engine::Behaviour, [](auto& c) {
-    c.field("color", &PropLight::color);
-    c.field("range", &PropLight::range);
+    TARROW_FIELD(color);
+    TARROW_FIELD(range);
 });
 
 namespace {

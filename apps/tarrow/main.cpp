@@ -6,6 +6,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
+#include "engine/data/AssetStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 #include "game/core/player/CameraControllerReplay.h"

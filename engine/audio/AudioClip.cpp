@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/Reflection.h"
+#include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
 
 namespace engine {

@@ -150,22 +150,22 @@ bool AudioMixer::BuildLayout(const LayoutError& error) {
 }  // namespace engine
 
 TARROW_REFLECT_STRUCT(engine::AudioMixerGroupLayout, [](auto& c) {
-    c.field("name", &engine::AudioMixerGroupLayout::name);
-    c.field("parent", &engine::AudioMixerGroupLayout::parent);
+    TARROW_FIELD(name);
+    TARROW_FIELD(parent);
 });
 TARROW_REFLECT_STRUCT(engine::AudioMixerGroupSettings, [](auto& c) {
-    c.field("group", &engine::AudioMixerGroupSettings::group);
-    c.field("volume", &engine::AudioMixerGroupSettings::volume);
-    c.field("lowPass", &engine::AudioMixerGroupSettings::lowPass);
+    TARROW_FIELD(group);
+    TARROW_FIELD(volume);
+    TARROW_FIELD(lowPass);
 });
 TARROW_REFLECT_STRUCT(engine::AudioMixerSnapshotLayout, [](auto& c) {
-    c.field("name", &engine::AudioMixerSnapshotLayout::name);
-    c.field("groups", &engine::AudioMixerSnapshotLayout::groups);
+    TARROW_FIELD(name);
+    TARROW_FIELD(groups);
 });
 TARROW_REFLECT(engine::AudioMixer, engine::Object, [](auto& c) {
     c.field("groups", &engine::AudioMixer::groupLayout);
     c.field("snapshots", &engine::AudioMixer::snapshotLayout);
-    c.field("startSnapshot", &engine::AudioMixer::startSnapshot);
+    TARROW_FIELD(startSnapshot);
 });
 TARROW_REFLECT(engine::AudioMixerGroup, engine::Object, [](auto&) {});
 TARROW_REFLECT(engine::AudioMixerSnapshot, engine::Object, [](auto&) {});

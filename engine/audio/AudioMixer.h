@@ -2,12 +2,12 @@
 // move the groups to stored settings over a given real time. Named assets of the asset store (docs/audio.md).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/MixerState.h"
+#include "engine/core/Function.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -78,7 +78,7 @@ public:
 
     // Adds the groups and snapshots the layout lists to this mixer and moves to the start snapshot. Each fault
     // is told to `error` with the JSON pointer of the value (under "/fields"); false when there was any.
-    using LayoutError = std::function<void(const std::string& pointer, const std::string& message)>;
+    using LayoutError = Function<void(const std::string& pointer, const std::string& message)>;
     bool BuildLayout(const LayoutError& error);
 
     AudioMixerGroup* AddGroup(const std::string& groupName, AudioMixerGroup* parent = nullptr);

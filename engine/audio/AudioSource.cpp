@@ -165,18 +165,18 @@ void AudioSource::UpdateVoices(const ListenerPose& listener, bool listenerPaused
 }  // namespace engine
 
 TARROW_REFLECT(engine::AudioSource, engine::Behaviour, [](auto& c) {
-    c.field("clip", &engine::AudioSource::clip);
-    c.field("outputAudioMixerGroup", &engine::AudioSource::outputAudioMixerGroup);
-    c.field("volume", &engine::AudioSource::volume);
-    c.field("pitch", &engine::AudioSource::pitch);
-    c.field("loop", &engine::AudioSource::loop);
-    c.field("mute", &engine::AudioSource::mute);
-    c.field("playOnAwake", &engine::AudioSource::playOnAwake);
-    c.field("ignoreListenerPause", &engine::AudioSource::ignoreListenerPause);
-    c.field("spatialBlend", &engine::AudioSource::spatialBlend);
-    c.field("rolloffMode", &engine::AudioSource::rolloffMode);
-    c.field("minDistance", &engine::AudioSource::minDistance);
-    c.field("maxDistance", &engine::AudioSource::maxDistance);
+    TARROW_FIELD(clip);
+    TARROW_FIELD(outputAudioMixerGroup);
+    TARROW_FIELD(volume);
+    TARROW_FIELD(pitch);
+    TARROW_FIELD(loop);
+    TARROW_FIELD(mute);
+    TARROW_FIELD(playOnAwake);
+    TARROW_FIELD(ignoreListenerPause);
+    TARROW_FIELD(spatialBlend);
+    TARROW_FIELD(rolloffMode);
+    TARROW_FIELD(minDistance);
+    TARROW_FIELD(maxDistance);
     c.op("Play", &engine::AudioSource::Play);
     c.op("PlayOneShot", &engine::AudioSource::PlayOneShotClip);
     c.op("Stop", &engine::AudioSource::Stop);

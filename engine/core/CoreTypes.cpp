@@ -48,14 +48,14 @@ TARROW_REFLECT(engine::Behaviour, engine::Component, [](auto& c) {
     c.op("OnDisable", &engine::Behaviour::OnDisable);
 });
 TARROW_REFLECT_STRUCT(engine::EventCall, [](auto& c) {
-    c.field("target", &engine::EventCall::target);
-    c.field("component", &engine::EventCall::component);
-    c.field("operation", &engine::EventCall::operation);
-    c.field("argumentKind", &engine::EventCall::argumentKind);
-    c.field("intArgument", &engine::EventCall::intArgument);
-    c.field("floatArgument", &engine::EventCall::floatArgument);
-    c.field("boolArgument", &engine::EventCall::boolArgument);
-    c.field("stringArgument", &engine::EventCall::stringArgument);
-    c.field("objectArgument", &engine::EventCall::objectArgument);
+    TARROW_FIELD(target);
+    TARROW_FIELD(component);
+    TARROW_FIELD(operation);
+    TARROW_FIELD(argumentKind);
+    TARROW_FIELD(intArgument);
+    TARROW_FIELD(floatArgument);
+    TARROW_FIELD(boolArgument);
+    TARROW_FIELD(stringArgument);
+    TARROW_FIELD(objectArgument);
 });
-TARROW_REFLECT_STRUCT(engine::EventList, [](auto& c) { c.field("calls", &engine::EventList::calls); });
+TARROW_REFLECT_STRUCT(engine::EventList, [](auto& c) { TARROW_FIELD(calls); });

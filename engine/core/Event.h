@@ -1,13 +1,13 @@
 // Gameplay events (multicast callbacks) and editor-bound event lists (ordered calls by name).
 #pragma once
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Argument.h"
 #include "engine/core/EnumNames.h"
+#include "engine/core/Function.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -19,7 +19,7 @@ class GameObject;
 template <class... Args>
 class Event {
 public:
-    using Handler = std::function<void(Args...)>;
+    using Handler = Function<void(Args...)>;
 
     int Subscribe(Handler handler) {
         int token = ++m_lastToken;

@@ -1,6 +1,9 @@
 #include "engine/core/Reflection.h"
 
+#include <unordered_map>
+
 #include "engine/core/Log.h"
+#include "engine/core/ReferenceMap.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
@@ -163,6 +166,11 @@ std::string ShortTypeName(std::string_view qualified) {
 }
 
 const ClassInfo* StructInfoOf(const std::type_info& type) { return Registry::Find(type); }
+
+Object* CopyOf(const ReferenceMap& map, Object* source) {
+    auto found = map.find(source);
+    return found == map.end() ? nullptr : found->second;
+}
 
 }  // namespace detail
 }  // namespace engine

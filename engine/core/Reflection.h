@@ -5,19 +5,18 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Argument.h"
 #include "engine/core/EnumNames.h"
+#include "engine/core/Function.h"
 #include "engine/core/Object.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
@@ -34,8 +33,7 @@ struct FieldError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Source object → copy, used to re-point references inside a copied tree.
-using ReferenceMap = std::unordered_map<const Object*, Object*>;
+class ReferenceMap;  // engine/core/ReferenceMap.h
 
 enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Vector4, Quaternion, Color, Curve, Enum, Reference, List, Table, Struct };
 
@@ -91,15 +89,15 @@ struct FieldInfo {
     std::string name;
     const TypeDescriptor* type;
     // The field inside an instance: for classes the instance is passed as Object*, for structs as the struct.
-    std::function<void*(void* instance)> address;
+    Function<void*(void* instance)> address;
 };
 
 struct OperationInfo {
     std::string name;
     ArgumentKind argument = ArgumentKind::None;
     bool isRoutine = false;
-    std::function<void(Object&, const Argument&)> invoke;           // plain operations
-    std::function<Routine(Object&, const Argument&)> startRoutine;  // routines
+    Function<void(Object&, const Argument&)> invoke;           // plain operations
+    Function<Routine(Object&, const Argument&)> startRoutine;  // routines
 };
 
 class ClassInfo {
@@ -108,7 +106,7 @@ public:
     std::string qualifiedName;    // as written in code
     std::type_index type{typeid(void)};
     bool isStruct = false;
-    std::function<std::unique_ptr<Object>()> create;  // empty for abstract classes and structs
+    Function<std::unique_ptr<Object>()> create;  // empty for abstract classes and structs
 
     const ClassInfo* base() const;
     bool IsA(const ClassInfo& other) const;
@@ -175,6 +173,8 @@ template <class T>
 struct HasEnumNames<T, std::void_t<decltype(EnumNames<T>::Values())>> : std::true_type {};
 
 const ClassInfo* StructInfoOf(const std::type_info& type);
+// The copy `map` gives for `source`, or null when it has none.
+Object* CopyOf(const ReferenceMap& map, Object* source);
 
 template <class T>
 void CopyValue(void* destination, const void* source) {
@@ -238,10 +238,8 @@ TypeDescriptor MakeDescriptor() {
         d.referenceTarget = &typeid(Target);
         d.remap = [](void* v, const ReferenceMap& map) {
             auto& ref = *static_cast<T*>(v);
-            if (Object* object = ref.object()) {
-                auto found = map.find(object);
-                if (found != map.end()) ref = CastFromObject<Target>(found->second);
-            }
+            if (Object* object = ref.object())
+                if (Object* copy = CopyOf(map, object)) ref = CastFromObject<Target>(copy);
         };
         d.getReference = [](const void* v) { return static_cast<const T*>(v)->object(); };
         d.setReference = [](void* v, Object* object) {
@@ -287,6 +285,8 @@ const TypeDescriptor& DescribeType() {
 template <class T>
 class ClassBuilder {
 public:
+    using Self = T;  // the class being registered, for TARROW_FIELD
+
     explicit ClassBuilder(ClassInfo& info) : m_info(info) {}
 
     template <class F, class Owner>
@@ -394,6 +394,10 @@ struct Registrar {
 #define TARROW_REFLECT(Class, Base, ...)                                                                   \
     static const ::engine::detail::Registrar<Class, Base> TARROW_REFLECT_CONCAT(tarrow_registrar_, __LINE__)( \
         #Class, __VA_ARGS__, false)
+
+// Registers a field under its member's name, inside the builder lambda: TARROW_FIELD(m_WalkingForce);
+// A field whose name in files differs from the member's is registered with c.field("name", &Class::member).
+#define TARROW_FIELD(member) c.field(#member, &std::remove_reference_t<decltype(c)>::Self::member)
 
 // Registers a plain data record usable as a field type. The struct must declare
 // `static constexpr const char* kReflectedStruct = "Name";`.

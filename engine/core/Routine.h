@@ -3,9 +3,10 @@
 #pragma once
 
 #include <coroutine>
-#include <functional>
 #include <string>
 #include <utility>
+
+#include "engine/core/Function.h"
 
 namespace engine {
 
@@ -25,14 +26,14 @@ struct RoutineState {
     double resumeAt = 0.0;
     int suspendedFrame = 0;
     long long suspendedFixedStep = 0;
-    std::function<bool()> predicate;
+    Function<bool()> predicate;
     bool done = false;
     bool stopped = false;
     bool running = false;
 };
 
 void SuspendFor(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, double seconds,
-                std::function<bool()> predicate);
+                Function<bool()> predicate);
 }  // namespace detail
 
 // The return type of a routine: `Routine Reload() { co_await WaitForSeconds(1); }`.
@@ -100,7 +101,7 @@ namespace detail {
 struct WaitAwaiter {
     WaitKind kind;
     double seconds = 0.0;
-    std::function<bool()> predicate;
+    Function<bool()> predicate;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle handle) {
@@ -122,10 +123,10 @@ inline detail::WaitAwaiter NextFrame() { return {detail::WaitKind::Frame, 0.0, {
 // Resumes after the next physics step.
 inline detail::WaitAwaiter WaitForFixedUpdate() { return {detail::WaitKind::FixedStep, 0.0, {}}; }
 // Resumes in the first frame (from the next on) in which the condition holds / no longer holds.
-inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
+inline detail::WaitAwaiter WaitUntil(Function<bool()> condition) {
     return {detail::WaitKind::Until, 0.0, std::move(condition)};
 }
-inline detail::WaitAwaiter WaitWhile(std::function<bool()> condition) {
+inline detail::WaitAwaiter WaitWhile(Function<bool()> condition) {
     return {detail::WaitKind::While, 0.0, std::move(condition)};
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/ReferenceMap.h"
 #include "engine/core/Reflection.h"
 
 namespace engine {
@@ -418,7 +419,7 @@ void World::CompactRoutines() {
 
 namespace detail {
 void SuspendFor(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, double seconds,
-                std::function<bool()> predicate) {
+                Function<bool()> predicate) {
     if (!state) {
         Log::Error("A routine waited without being started through StartCoroutine; it will not resume");
         return;

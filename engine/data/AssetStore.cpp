@@ -1,14 +1,15 @@
 // The asset store: named assets and templates loaded once per world, and scene builds.
-#include "engine/data/TreeBuilder.h"
-
-#include "engine/core/Reflection.h"
-#include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <typeindex>
+
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "engine/data/TreeBuilder.h"
 
 namespace engine {
 namespace {

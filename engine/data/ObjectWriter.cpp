@@ -3,6 +3,7 @@
 #include "engine/data/TreeBuilder.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/data/AssetStore.h"
 
 #include <unordered_set>
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 
 #include <cmath>
 

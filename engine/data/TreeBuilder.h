@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Reflection.h"
+#include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
 
 namespace engine {

@@ -2,4 +2,4 @@
 
 #include "engine/core/Reflection.h"
 
-TARROW_REFLECT(engine::MeshFilter, engine::Component, [](auto& c) { c.field("sharedMesh", &engine::MeshFilter::sharedMesh); });
+TARROW_REFLECT(engine::MeshFilter, engine::Component, [](auto& c) { TARROW_FIELD(sharedMesh); });

@@ -22,4 +22,4 @@ Terrain* Terrain::activeTerrain() {
 
 }  // namespace engine
 
-TARROW_REFLECT(engine::Terrain, engine::Behaviour, [](auto& c) { c.field("terrainData", &engine::Terrain::terrainData); });
+TARROW_REFLECT(engine::Terrain, engine::Behaviour, [](auto& c) { TARROW_FIELD(terrainData); });

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/World.h"
 #include "engine/math/Vector.h"
 
 namespace engine {
@@ -177,19 +176,6 @@ private:
     Gyroscope m_Gyro;
     std::int64_t m_Frame = -1;
     double m_Time = 0;
-};
-
-// The world's input step: owns an input system and advances it in every frame's input phase (scaled and
-// unscaled frame times from the world). `world.GetSubsystem<InputSubsystem>().AddSource(...)` wires a device.
-class InputSubsystem : public Subsystem {
-public:
-    static constexpr SubsystemOrder kFrameOrder = SubsystemOrder::Input;
-    InputSystem& system() { return m_System; }
-    void AddSource(std::shared_ptr<InputSource> source) { m_System.AddSource(std::move(source)); }
-    void BeginFrame() override;
-
-private:
-    InputSystem m_System;
 };
 
 // The facade game code reads. With no current input system every key is up and every axis 0.

@@ -1,6 +1,6 @@
-// The input system's place in the world's frame.
+#include "engine/input/InputSubsystem.h"
+
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 
 namespace engine {
 

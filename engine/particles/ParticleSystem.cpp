@@ -12,16 +12,16 @@ constexpr float kGravity = 9.81f;
 }
 
 TARROW_REFLECT(ParticleSystem, Behaviour, [](auto& c) {
-    c.field("duration", &ParticleSystem::duration);
-    c.field("loop", &ParticleSystem::loop);
-    c.field("playOnAwake", &ParticleSystem::playOnAwake);
-    c.field("startDelay", &ParticleSystem::startDelay);
-    c.field("startLifetime", &ParticleSystem::startLifetime);
-    c.field("startSpeed", &ParticleSystem::startSpeed);
-    c.field("rateOverTime", &ParticleSystem::rateOverTime);
-    c.field("maxParticles", &ParticleSystem::maxParticles);
-    c.field("coneAngle", &ParticleSystem::coneAngle);
-    c.field("gravityModifier", &ParticleSystem::gravityModifier);
+    TARROW_FIELD(duration);
+    TARROW_FIELD(loop);
+    TARROW_FIELD(playOnAwake);
+    TARROW_FIELD(startDelay);
+    TARROW_FIELD(startLifetime);
+    TARROW_FIELD(startSpeed);
+    TARROW_FIELD(rateOverTime);
+    TARROW_FIELD(maxParticles);
+    TARROW_FIELD(coneAngle);
+    TARROW_FIELD(gravityModifier);
     c.op("Play", &ParticleSystem::Play);
     c.op("Emit", &ParticleSystem::Emit);
 });

@@ -191,37 +191,37 @@ void Physics::SyncTransforms() { Current().SyncTransforms(); }
 
 }  // namespace engine
 
-TARROW_REFLECT_STRUCT(engine::LayerMask, [](auto& c) { c.field("value", &engine::LayerMask::value); });
-TARROW_REFLECT(engine::Collider, engine::Behaviour, [](auto& c) { c.field("isTrigger", &engine::Collider::isTrigger); });
+TARROW_REFLECT_STRUCT(engine::LayerMask, [](auto& c) { TARROW_FIELD(value); });
+TARROW_REFLECT(engine::Collider, engine::Behaviour, [](auto& c) { TARROW_FIELD(isTrigger); });
 TARROW_REFLECT(engine::BoxCollider, engine::Collider, [](auto& c) {
-    c.field("center", &engine::BoxCollider::center);
-    c.field("size", &engine::BoxCollider::size);
+    TARROW_FIELD(center);
+    TARROW_FIELD(size);
 });
 TARROW_REFLECT(engine::SphereCollider, engine::Collider, [](auto& c) {
-    c.field("center", &engine::SphereCollider::center);
-    c.field("radius", &engine::SphereCollider::radius);
+    TARROW_FIELD(center);
+    TARROW_FIELD(radius);
 });
 TARROW_REFLECT(engine::CapsuleCollider, engine::Collider, [](auto& c) {
-    c.field("center", &engine::CapsuleCollider::center);
-    c.field("radius", &engine::CapsuleCollider::radius);
-    c.field("height", &engine::CapsuleCollider::height);
-    c.field("direction", &engine::CapsuleCollider::direction);
+    TARROW_FIELD(center);
+    TARROW_FIELD(radius);
+    TARROW_FIELD(height);
+    TARROW_FIELD(direction);
 });
 TARROW_REFLECT(engine::MeshCollider, engine::Collider, [](auto& c) {
-    c.field("sharedMesh", &engine::MeshCollider::sharedMesh);
-    c.field("convex", &engine::MeshCollider::convex);
+    TARROW_FIELD(sharedMesh);
+    TARROW_FIELD(convex);
 });
 TARROW_REFLECT(engine::TerrainCollider, engine::Collider, [](auto& c) {
-    c.field("terrainData", &engine::TerrainCollider::terrainData);
+    TARROW_FIELD(terrainData);
 });
 TARROW_REFLECT(engine::Rigidbody, engine::Behaviour, [](auto& c) {
-    c.field("mass", &engine::Rigidbody::mass);
-    c.field("drag", &engine::Rigidbody::drag);
-    c.field("angularDrag", &engine::Rigidbody::angularDrag);
-    c.field("useGravity", &engine::Rigidbody::useGravity);
-    c.field("isKinematic", &engine::Rigidbody::isKinematic);
-    c.field("detectCollisions", &engine::Rigidbody::detectCollisions);
-    c.field("constraints", &engine::Rigidbody::constraints);
+    TARROW_FIELD(mass);
+    TARROW_FIELD(drag);
+    TARROW_FIELD(angularDrag);
+    TARROW_FIELD(useGravity);
+    TARROW_FIELD(isKinematic);
+    TARROW_FIELD(detectCollisions);
+    TARROW_FIELD(constraints);
     c.op("Sleep", &engine::Rigidbody::Sleep);
     c.op("WakeUp", &engine::Rigidbody::WakeUp);
 });

@@ -89,7 +89,7 @@ const engine::TypeDescriptor& engine::DescribeType<std::map<std::string, std::st
 }
 
 TARROW_REFLECT(engine::Material, engine::Object, [](auto& c) {
-    c.field("shader", &engine::Material::shader);
+    TARROW_FIELD(shader);
     c.field("floats", engine::MaterialFields::floats);
     c.field("colors", engine::MaterialFields::colors);
     c.field("textures", engine::MaterialFields::textures);

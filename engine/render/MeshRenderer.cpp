@@ -38,8 +38,8 @@ Material* Renderer::material() {
 }  // namespace engine
 
 TARROW_REFLECT(engine::Renderer, engine::Behaviour, [](auto& c) {
-    c.field("sharedMaterials", &engine::Renderer::sharedMaterials);
-    c.field("castShadows", &engine::Renderer::castShadows);
-    c.field("receiveShadows", &engine::Renderer::receiveShadows);
+    TARROW_FIELD(sharedMaterials);
+    TARROW_FIELD(castShadows);
+    TARROW_FIELD(receiveShadows);
 });
 TARROW_REFLECT(engine::MeshRenderer, engine::Renderer, [](auto&) {});

@@ -3,7 +3,7 @@
 #include "engine/core/Reflection.h"
 
 TARROW_REFLECT(engine::SkinnedMeshRenderer, engine::Renderer, [](auto& c) {
-    c.field("sharedMesh", &engine::SkinnedMeshRenderer::sharedMesh);
-    c.field("bones", &engine::SkinnedMeshRenderer::bones);
-    c.field("rootBone", &engine::SkinnedMeshRenderer::rootBone);
+    TARROW_FIELD(sharedMesh);
+    TARROW_FIELD(bones);
+    TARROW_FIELD(rootBone);
 });

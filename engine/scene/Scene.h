@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/World.h"
 #include "engine/data/Data.h"
 
 namespace engine {

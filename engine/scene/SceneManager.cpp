@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 
 namespace engine {
 

@@ -6,6 +6,8 @@
 #include "audio/AudioTestSupport.h"
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
+#include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
 #include "engine/audio/Audio.h"
+#include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
 
 namespace {

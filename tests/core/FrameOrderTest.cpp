@@ -5,6 +5,7 @@
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
 #include "engine/core/Core.h"
+#include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
 #include "support/WorldFixture.h"
 

@@ -36,21 +36,21 @@ public:
 
 TARROW_ENUM(Mood, {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}});
 TARROW_REFLECT_STRUCT(Waypoint, [](auto& c) {
-    c.field("point", &Waypoint::point);
-    c.field("wait", &Waypoint::wait);
+    TARROW_FIELD(point);
+    TARROW_FIELD(wait);
 });
 TARROW_REFLECT(Brain, engine::Behaviour, [](auto& c) {
-    c.field("health", &Brain::health);
-    c.field("wave", &Brain::wave);
-    c.field("label", &Brain::label);
-    c.field("offset", &Brain::offset);
-    c.field("mood", &Brain::mood);
-    c.field("falloff", &Brain::falloff);
-    c.field("head", &Brain::head);
-    c.field("partner", &Brain::partner);
-    c.field("self", &Brain::self);
-    c.field("limbs", &Brain::limbs);
-    c.field("route", &Brain::route);
+    TARROW_FIELD(health);
+    TARROW_FIELD(wave);
+    TARROW_FIELD(label);
+    TARROW_FIELD(offset);
+    TARROW_FIELD(mood);
+    TARROW_FIELD(falloff);
+    TARROW_FIELD(head);
+    TARROW_FIELD(partner);
+    TARROW_FIELD(self);
+    TARROW_FIELD(limbs);
+    TARROW_FIELD(route);
 });
 
 class Copies : public testing_support::WorldTest {};

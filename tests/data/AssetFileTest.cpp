@@ -139,14 +139,14 @@ TEST_F(AssetFileTest, LoadChecksRunBaseFirstAndRefuseOrWarn) {
 
 TARROW_REFLECT(TestBlob, engine::Object, [](auto&) {});
 TARROW_REFLECT(TestBlobUser, engine::Object, [](auto& c) {
-    c.field("m_Blob", &TestBlobUser::m_Blob);
-    c.field("m_More", &TestBlobUser::m_More);
+    TARROW_FIELD(m_Blob);
+    TARROW_FIELD(m_More);
 });
 TARROW_REFLECT(TestRange, engine::Object, [](auto& c) {
-    c.field("m_Min", &TestRange::m_Min);
-    c.field("m_Max", &TestRange::m_Max);
+    TARROW_FIELD(m_Min);
+    TARROW_FIELD(m_Max);
 });
-TARROW_REFLECT(TestNamedRange, TestRange, [](auto& c) { c.field("m_Label", &TestNamedRange::m_Label); });
+TARROW_REFLECT(TestNamedRange, TestRange, [](auto& c) { TARROW_FIELD(m_Label); });
 
 namespace {
 const bool kBlobLoader = engine::RegisterAssetFileLoader(

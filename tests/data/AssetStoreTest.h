@@ -9,6 +9,7 @@
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
 #include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
 
 namespace tarrow_test {

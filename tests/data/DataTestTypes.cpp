@@ -1,6 +1,7 @@
 #include "data/DataTestTypes.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/data/AssetStore.h"
 
 namespace tarrow_test {
 
@@ -27,35 +28,35 @@ void AssetFolder::Write(const std::string& path, const std::string& text) const 
 using namespace tarrow_test;
 
 TARROW_REFLECT_STRUCT(TestRecord, [](auto& c) {
-    c.field("count", &TestRecord::count);
-    c.field("label", &TestRecord::label);
-    c.field("target", &TestRecord::target);
+    TARROW_FIELD(count);
+    TARROW_FIELD(label);
+    TARROW_FIELD(target);
 });
 TARROW_REFLECT(TestSettings, void, [](auto& c) {
-    c.field("m_FieldOfView", &TestSettings::m_FieldOfView);
-    c.field("m_AimStyle", &TestSettings::m_AimStyle);
-    c.field("m_Fallback", &TestSettings::m_Fallback);
+    TARROW_FIELD(m_FieldOfView);
+    TARROW_FIELD(m_AimStyle);
+    TARROW_FIELD(m_Fallback);
 });
 TARROW_REFLECT(TestProbe, engine::Behaviour, [](auto& c) {
-    c.field("m_Flag", &TestProbe::m_Flag);
-    c.field("m_Count", &TestProbe::m_Count);
-    c.field("m_Speed", &TestProbe::m_Speed);
-    c.field("m_Label", &TestProbe::m_Label);
-    c.field("m_Offset", &TestProbe::m_Offset);
-    c.field("m_Turn", &TestProbe::m_Turn);
-    c.field("m_Tint", &TestProbe::m_Tint);
-    c.field("m_Falloff", &TestProbe::m_Falloff);
-    c.field("m_Mode", &TestProbe::m_Mode);
-    c.field("m_Numbers", &TestProbe::m_Numbers);
-    c.field("m_Targets", &TestProbe::m_Targets);
-    c.field("m_Other", &TestProbe::m_Other);
-    c.field("m_Partner", &TestProbe::m_Partner);
-    c.field("m_Anchor", &TestProbe::m_Anchor);
-    c.field("m_Settings", &TestProbe::m_Settings);
-    c.field("m_Spawn", &TestProbe::m_Spawn);
-    c.field("m_Record", &TestProbe::m_Record);
+    TARROW_FIELD(m_Flag);
+    TARROW_FIELD(m_Count);
+    TARROW_FIELD(m_Speed);
+    TARROW_FIELD(m_Label);
+    TARROW_FIELD(m_Offset);
+    TARROW_FIELD(m_Turn);
+    TARROW_FIELD(m_Tint);
+    TARROW_FIELD(m_Falloff);
+    TARROW_FIELD(m_Mode);
+    TARROW_FIELD(m_Numbers);
+    TARROW_FIELD(m_Targets);
+    TARROW_FIELD(m_Other);
+    TARROW_FIELD(m_Partner);
+    TARROW_FIELD(m_Anchor);
+    TARROW_FIELD(m_Settings);
+    TARROW_FIELD(m_Spawn);
+    TARROW_FIELD(m_Record);
 });
 TARROW_REFLECT(TestMarker, engine::Behaviour, [](auto& c) {
-    c.field("m_Value", &TestMarker::m_Value);
-    c.field("m_Loose", &TestMarker::m_Loose);
+    TARROW_FIELD(m_Value);
+    TARROW_FIELD(m_Loose);
 });

@@ -4,6 +4,7 @@
 #include "data/TempDir.h"
 #include "engine/core/Core.h"
 #include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

@@ -6,6 +6,7 @@
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
 #include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 #include "engine/scene/Scene.h"
 
 namespace {

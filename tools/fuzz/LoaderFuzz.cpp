@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "data/DataTestTypes.h"
+#include "engine/data/AssetStore.h"
 
 namespace {
 

@@ -7,12 +7,12 @@ using Tarrow::Core::Input::Axis;
 
 static const bool registered = Tarrow::Core::Input::detail::RegisterRecord<Axis>(
     "InputAxis", "Tarrow::Core::Input::Axis", [](auto& c) {
-    c.field("m_Name", &Axis::m_Name);
-    c.field("m_PositiveKey", &Axis::m_PositiveKey);
-    c.field("m_NegativeKey", &Axis::m_NegativeKey);
-    c.field("m_Sensitivity", &Axis::m_Sensitivity);
-    c.field("m_Gravity", &Axis::m_Gravity);
-    c.field("m_DeadZone", &Axis::m_DeadZone);
+    TARROW_FIELD(m_Name);
+    TARROW_FIELD(m_PositiveKey);
+    TARROW_FIELD(m_NegativeKey);
+    TARROW_FIELD(m_Sensitivity);
+    TARROW_FIELD(m_Gravity);
+    TARROW_FIELD(m_DeadZone);
 });
 
 template <>

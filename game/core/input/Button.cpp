@@ -7,8 +7,8 @@ using Tarrow::Core::Input::Button;
 
 static const bool registered = Tarrow::Core::Input::detail::RegisterRecord<Button>(
     "InputButton", "Tarrow::Core::Input::Button", [](auto& c) {
-    c.field("m_Name", &Button::m_Name);
-    c.field("m_Key", &Button::m_Key);
+    TARROW_FIELD(m_Name);
+    TARROW_FIELD(m_Key);
 });
 
 template <>

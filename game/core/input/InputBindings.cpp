@@ -10,8 +10,8 @@
 namespace Tarrow::Core::Input {
 
 TARROW_REFLECT(Tarrow::Core::Input::InputBindings, void, [](auto& c) {
-    c.field("m_Buttons", &InputBindings::m_Buttons);
-    c.field("m_Axes", &InputBindings::m_Axes);
+    TARROW_FIELD(m_Buttons);
+    TARROW_FIELD(m_Axes);
 });
 
 namespace {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 #include "game/core/managers/GameplayManager.h"
 
 namespace Tarrow::Core::Input {

@@ -112,10 +112,9 @@ void AudioManager::PlayClipAtPoint(engine::AudioClip* clip, engine::Vector3 posi
 }  // namespace Tarrow::Core::Managers
 
 TARROW_REFLECT(Tarrow::Core::Managers::AudioManager, engine::Behaviour, [](auto& c) {
-    using Tarrow::Core::Managers::AudioManager;
-    c.field("m_SfxVolume", &AudioManager::m_SfxVolume);
-    c.field("m_VoiceVolume", &AudioManager::m_VoiceVolume);
-    c.field("m_MusicVolume", &AudioManager::m_MusicVolume);
-    c.field("m_SfxMixer", &AudioManager::m_SfxMixer);
-    c.field("m_MusicMixer", &AudioManager::m_MusicMixer);
+    TARROW_FIELD(m_SfxVolume);
+    TARROW_FIELD(m_VoiceVolume);
+    TARROW_FIELD(m_MusicVolume);
+    TARROW_FIELD(m_SfxMixer);
+    TARROW_FIELD(m_MusicMixer);
 });

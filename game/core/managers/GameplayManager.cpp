@@ -5,8 +5,8 @@
 namespace Tarrow::Core::Managers {
 
 TARROW_REFLECT(Tarrow::Core::Managers::GameplayManager, engine::Behaviour, [](auto& c) {
-    c.field("m_GameplaySettings", &GameplayManager::m_GameplaySettings);
-    c.field("m_InputBindings", &GameplayManager::m_InputBindings);
+    TARROW_FIELD(m_GameplaySettings);
+    TARROW_FIELD(m_InputBindings);
 });
 
 const GameplaySettings& GameplayManager::Settings() const {

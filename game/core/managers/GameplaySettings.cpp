@@ -8,14 +8,14 @@
 namespace Tarrow::Core::Managers {
 
 TARROW_REFLECT(Tarrow::Core::Managers::GameplaySettings, void, [](auto& c) {
-    c.field("m_AimStyle", &GameplaySettings::m_AimStyle);
-    c.field("m_CrouchStyle", &GameplaySettings::m_CrouchStyle);
-    c.field("m_SprintStyle", &GameplaySettings::m_SprintStyle);
-    c.field("m_LeanStyle", &GameplaySettings::m_LeanStyle);
-    c.field("m_OverallMouseSensitivity", &GameplaySettings::m_OverallMouseSensitivity);
-    c.field("m_InvertHorizontalAxis", &GameplaySettings::m_InvertHorizontalAxis);
-    c.field("m_InvertVerticalAxis", &GameplaySettings::m_InvertVerticalAxis);
-    c.field("m_FieldOfView", &GameplaySettings::m_FieldOfView);
+    TARROW_FIELD(m_AimStyle);
+    TARROW_FIELD(m_CrouchStyle);
+    TARROW_FIELD(m_SprintStyle);
+    TARROW_FIELD(m_LeanStyle);
+    TARROW_FIELD(m_OverallMouseSensitivity);
+    TARROW_FIELD(m_InvertHorizontalAxis);
+    TARROW_FIELD(m_InvertVerticalAxis);
+    TARROW_FIELD(m_FieldOfView);
 });
 
 namespace {

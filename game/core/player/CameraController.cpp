@@ -13,15 +13,15 @@ using engine::Vector2;
 using engine::Vector3;
 
 TARROW_REFLECT_STRUCT(Tarrow::Core::Player::CameraController, [](auto& c) {
-    c.field("m_YawSensitivity", &CameraController::m_YawSensitivity);
-    c.field("m_PitchSensitivity", &CameraController::m_PitchSensitivity);
-    c.field("m_AimingYawSensitivity", &CameraController::m_AimingYawSensitivity);
-    c.field("m_AimingPitchSensitivity", &CameraController::m_AimingPitchSensitivity);
-    c.field("m_LimitPitchRotation", &CameraController::m_LimitPitchRotation);
-    c.field("m_PitchLimit", &CameraController::m_PitchLimit);
-    c.field("m_Smoothness", &CameraController::m_Smoothness);
-    c.field("m_CharacterReference", &CameraController::m_CharacterReference);
-    c.field("m_CameraReference", &CameraController::m_CameraReference);
+    TARROW_FIELD(m_YawSensitivity);
+    TARROW_FIELD(m_PitchSensitivity);
+    TARROW_FIELD(m_AimingYawSensitivity);
+    TARROW_FIELD(m_AimingPitchSensitivity);
+    TARROW_FIELD(m_LimitPitchRotation);
+    TARROW_FIELD(m_PitchLimit);
+    TARROW_FIELD(m_Smoothness);
+    TARROW_FIELD(m_CharacterReference);
+    TARROW_FIELD(m_CameraReference);
 });
 
 void CameraController::Init(engine::Transform& character, engine::Transform& camera) {

@@ -4,6 +4,7 @@
 
 #include "engine/data/Data.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputSubsystem.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/player/CameraController.h"

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/input/Input.h"
+#include "engine/input/InputSubsystem.h"
 #include "engine/scene/Scene.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"

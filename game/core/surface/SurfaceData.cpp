@@ -3,9 +3,8 @@
 #include "engine/core/Reflection.h"
 
 TARROW_REFLECT_STRUCT(Tarrow::Core::Surface::SurfaceData, [](auto& c) {
-    using Tarrow::Core::Surface::SurfaceData;
-    c.field("m_SurfaceType", &SurfaceData::m_SurfaceType);
-    c.field("m_AllowDecals", &SurfaceData::m_AllowDecals);
-    c.field("m_Penetration", &SurfaceData::m_Penetration);
-    c.field("m_Density", &SurfaceData::m_Density);
+    TARROW_FIELD(m_SurfaceType);
+    TARROW_FIELD(m_AllowDecals);
+    TARROW_FIELD(m_Penetration);
+    TARROW_FIELD(m_Density);
 });

@@ -100,6 +100,6 @@ void SurfaceIdentifier::Reset() {
 }  // namespace Tarrow::Core::Surface
 
 TARROW_REFLECT(Tarrow::Core::Surface::SurfaceIdentifier, engine::Behaviour, [](auto& c) {
-    c.field("m_SurfaceList", &Tarrow::Core::Surface::SurfaceIdentifier::m_SurfaceList);
+    TARROW_FIELD(m_SurfaceList);
     c.op("Reset", &Tarrow::Core::Surface::SurfaceIdentifier::Reset);
 });

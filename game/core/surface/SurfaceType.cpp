@@ -18,15 +18,14 @@ float SurfaceType::GetRandomDecalSize() const { return engine::Random::Range(m_D
 }  // namespace Tarrow::Core::Surface
 
 TARROW_REFLECT(Tarrow::Core::Surface::SurfaceType, engine::Object, [](auto& c) {
-    using Tarrow::Core::Surface::SurfaceType;
-    c.field("m_FootstepsSounds", &SurfaceType::m_FootstepsSounds);
-    c.field("m_SprintingFootstepsSounds", &SurfaceType::m_SprintingFootstepsSounds);
-    c.field("m_JumpSounds", &SurfaceType::m_JumpSounds);
-    c.field("m_LandingSounds", &SurfaceType::m_LandingSounds);
-    c.field("m_SlidingSounds", &SurfaceType::m_SlidingSounds);
-    c.field("m_DecalSize", &SurfaceType::m_DecalSize);
-    c.field("m_BulletImpactMaterial", &SurfaceType::m_BulletImpactMaterial);
-    c.field("m_BulletImpactParticle", &SurfaceType::m_BulletImpactParticle);
-    c.field("m_BulletImpactSound", &SurfaceType::m_BulletImpactSound);
-    c.field("m_BulletImpactVolume", &SurfaceType::m_BulletImpactVolume);
+    TARROW_FIELD(m_FootstepsSounds);
+    TARROW_FIELD(m_SprintingFootstepsSounds);
+    TARROW_FIELD(m_JumpSounds);
+    TARROW_FIELD(m_LandingSounds);
+    TARROW_FIELD(m_SlidingSounds);
+    TARROW_FIELD(m_DecalSize);
+    TARROW_FIELD(m_BulletImpactMaterial);
+    TARROW_FIELD(m_BulletImpactParticle);
+    TARROW_FIELD(m_BulletImpactSound);
+    TARROW_FIELD(m_BulletImpactVolume);
 });

@@ -28,10 +28,9 @@ void CollisionSound::OnCollisionEnter(const engine::Collision& collision) {
 }  // namespace Tarrow::Core
 
 TARROW_REFLECT(Tarrow::Core::CollisionSound, engine::Behaviour, [](auto& c) {
-    using Tarrow::Core::CollisionSound;
-    c.field("m_IgnoreCharacter", &CollisionSound::m_IgnoreCharacter);
-    c.field("m_MinimumImpactForce", &CollisionSound::m_MinimumImpactForce);
-    c.field("m_CollisionSound", &CollisionSound::m_CollisionSound);
-    c.field("m_CollisionVolume", &CollisionSound::m_CollisionVolume);
-    c.field("m_ColliderSource", &CollisionSound::m_ColliderSource);
+    TARROW_FIELD(m_IgnoreCharacter);
+    TARROW_FIELD(m_MinimumImpactForce);
+    TARROW_FIELD(m_CollisionSound);
+    TARROW_FIELD(m_CollisionVolume);
+    TARROW_FIELD(m_ColliderSource);
 });

@@ -10,7 +10,7 @@
 namespace Tarrow::Core {
 
 TARROW_REFLECT(Tarrow::Core::Screenshot, engine::Behaviour, [](auto& c) {
-    c.field("m_SuperSampling", &Screenshot::m_SuperSampling);
+    TARROW_FIELD(m_SuperSampling);
     c.op("DoSomething", &Screenshot::DoSomethingOp);
 });
 

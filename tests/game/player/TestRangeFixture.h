@@ -10,6 +10,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputSubsystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "game/core/input/InputManager.h"

@@ -4,6 +4,7 @@
 
 #include "audio/AudioTestSupport.h"
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 #include "engine/data/Data.h"
 #include "engine/physics/Physics.h"
 #include "engine/geometry/MeshFilter.h"

@@ -6,6 +6,8 @@
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
 #include "game/core/surface/SurfaceType.h"
 

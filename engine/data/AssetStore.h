@@ -1,0 +1,56 @@
+// The world's asset store: named assets and templates loaded once per world, and scenes built from files.
+// Included where a world's store is used; game code loads through Assets (engine/data/Data.h).
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/data/Data.h"
+
+namespace engine {
+
+// Loads named assets and templates from the asset folder, each once per world, and builds scenes.
+// Assets get an engine identity when loaded and keep it; templates are kept out of the scene
+// (under an inactive holder that survives scene loads) and copied with Instantiate.
+class AssetStore : public Subsystem {
+public:
+    static constexpr SubsystemOrder kFrameOrder = SubsystemOrder::Data;
+    AssetStore();
+    ~AssetStore() override;
+
+    // The asset folder of every world (assets/ of the source tree unless set, or $TARROW_ASSETS).
+    static void SetFolder(std::filesystem::path folder);
+    static std::filesystem::path Folder();
+
+    // Null with errors added when the file is missing or broken. `preRead` saves reading again.
+    Object* LoadAsset(std::string_view path, DataErrors& errors, const ScenePackage* preRead = nullptr);
+    GameObject* LoadTemplate(std::string_view path, DataErrors& errors, const ScenePackage* preRead = nullptr);
+    // Builds a scene package's objects; on any error nothing is kept and the errors say why.
+    SceneBuild BuildScene(const ScenePackage& package, DataErrors& errors);
+
+    // The path an asset or template was loaded from; empty for anything else.
+    std::string PathOf(const Object* object) const;
+    std::size_t loadedCount() const { return m_ByPath.size(); }
+
+private:
+    friend class TreeBuilder;
+    GameObject* TemplateHolder();
+    GameObject* LoadTemplateAt(std::string_view path, DataErrors& errors, const ScenePackage* preRead, int depth);
+    Object* LoadAssetFile(const std::string& key, const AssetFileLoader& loader, DataErrors& errors,
+                          const ScenePackage* preRead);
+
+    struct Entry {
+        Ref<Object> object;
+        bool isTemplate = false;
+    };
+    std::map<std::string, Entry, std::less<>> m_ByPath;
+    std::unordered_map<const Object*, std::string> m_PathOf;
+    std::vector<std::string> m_Loading;  // templates being built, for cycles
+    Ref<GameObject> m_TemplateHolder;
+};
+
+}  // namespace engine
