@@ -34,7 +34,7 @@ using engine::PreferencesStore;
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     std::map<std::string, std::string> entries;
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-        std::string name = fs::relative(it->path(), dir).string();
+        std::string name = it->path().lexically_relative(dir).string();
         fs::file_type type = it->symlink_status().type();
         std::string& entry = entries[name] = std::to_string(static_cast<int>(type));
         if (type == fs::file_type::regular && !name.ends_with("-shm")) {
