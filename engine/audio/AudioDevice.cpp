@@ -33,6 +33,24 @@ bool HeadlessFromEnvironment() {
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
+// OpenAL Soft picks its backends once, at its first use. The loopback device needs none, but the
+// library probes them all anyway, and the sound server's client (PulseAudio) leaves files in the home
+// and temporary folders. So a headless run, or one that first opens the loopback, chooses the null
+// backend before that first use, unless the user chose backends themselves (ALSOFT_DRIVERS).
+bool g_OpenALStarted = false;
+bool g_NullBackendChosen = false;  // by us: the default device is then no sound device at all
+
+void ChooseBackends(AudioOutput wanted) {
+    if (g_OpenALStarted || wanted == AudioOutput::Silent) return;
+    g_OpenALStarted = true;
+    if (wanted != AudioOutput::Loopback && !HeadlessFromEnvironment()) return;
+    const char* chosen = std::getenv("ALSOFT_DRIVERS");
+    if (chosen && *chosen) return;  // OpenAL, too, takes an empty list as no choice
+    // On the main thread, before OpenAL starts threads of its own.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    g_NullBackendChosen = true;
+}
+
 template <typename F>
 F Proc(ALCdevice* device, const char* name) {
     return reinterpret_cast<F>(alcGetProcAddress(device, name));
@@ -92,7 +110,13 @@ void AudioDevice::OpenOutput(AudioOutput wanted) {
     AudioOutput got = AudioOutput::Silent;
     std::string why;
 
-    if (wanted == AudioOutput::Speakers) {
+    ChooseBackends(wanted);
+    if (wanted == AudioOutput::Speakers && g_NullBackendChosen) {
+        // The null backend's device plays to nowhere in real time; the loopback does the same in step
+        // with the game.
+        why = "no default sound device";
+        m_SpeakersFailed = true;
+    } else if (wanted == AudioOutput::Speakers) {
         backend->device = alcOpenDevice(nullptr);
         if (backend->device) {
             backend->context = alcCreateContext(backend->device, nullptr);

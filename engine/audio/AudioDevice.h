@@ -21,6 +21,9 @@ class AudioDevice {
 public:
     // Opened on first use: the loopback when TARROW_HEADLESS is set (and not "0"), otherwise the default
     // device. Without a usable device the game carries on silently through the loopback, with one warning.
+    // A headless run, or one whose first device is the loopback, sets OpenAL Soft to its null backend
+    // (ALSOFT_DRIVERS=null, unless the user set it) before OpenAL starts, so no sound server is probed and
+    // nothing is written to the home or temporary folders; such a run has no speakers for the whole process.
     static AudioDevice& Get();
     // Reopens with `output` when the current one differs. Existing buffers and voices follow the new device
     // (voices stop). Asking for speakers without a device gives the silent loopback, as above.

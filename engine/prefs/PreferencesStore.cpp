@@ -4,16 +4,19 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <variant>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/StoreLocation.h"
 
 namespace engine {
 namespace {
@@ -48,10 +51,14 @@ fs::path AsidePath(const fs::path& file) {
 
 
 // Moves the store file and its WAL companions aside. Returns the new main path (empty if nothing moved).
+// Only a regular file is ever moved: whatever else is at the path is the user's and stays where it is.
 fs::path MoveAside(const fs::path& file) {
-    fs::path aside = AsidePath(file);
     std::error_code ec;
-    bool moved = false;
+    if (fs::symlink_status(file, ec).type() != fs::file_type::regular) {
+        Log::Error("Preferences: {} is not a regular file, so it is left where it is", file.string());
+        return {};
+    }
+    fs::path aside = AsidePath(file);
     for (const char* suffix : {"", "-wal", "-shm"}) {
         fs::path from = file.string() + suffix;
         if (!fs::exists(fs::symlink_status(from, ec))) continue;
@@ -60,10 +67,58 @@ fs::path MoveAside(const fs::path& file) {
             Log::Error("Preferences: could not move {} aside: {}", from.string(), ec.message());
             return {};
         }
-        moved = true;
     }
-    return moved ? aside : fs::path{};
+    return aside;
 }
+
+// A URI that opens `file` as a file nobody changes: SQLite then reads a write-ahead-logged store without
+// making the log's index, which a read-only folder cannot hold.
+std::string UnchangingFileUri(const fs::path& file) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// A log that holds something means the main file alone is not the whole store.
+bool HasLog(const fs::path& file) {
+    std::error_code ec;
+    auto size = fs::file_size(file.string() + "-wal", ec);
+    return !ec && size > 0;
+}
+
+using Rows = std::map<std::string, Value, std::less<>>;
+
+// How opening a store went. Only Corrupt allows moving the file aside.
+enum class Outcome {
+    Opened,    // read and ready for writes
+    ReadOnly,  // read; writes stay in memory
+    Corrupt,   // the file is damaged or not a preferences store
+    Unusable,  // anything else (locked, unreadable folder, disk errors): the file is left alone
+};
+
+Outcome OutcomeOf(int code) {
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return Outcome::Corrupt;
+    case SQLITE_READONLY: return Outcome::ReadOnly;
+    default: return Outcome::Unusable;
+    }
+}
+
+struct Loaded {
+    Outcome outcome = Outcome::Unusable;
+    std::string error;  // what went wrong, when not Opened
+    Rows rows;          // every row that could be read, whatever the outcome
+};
 
 } // namespace
 
@@ -72,8 +127,7 @@ struct PreferencesStore::Impl {
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* erase = nullptr;
     sqlite3_stmt* eraseAll = nullptr;
-    std::map<std::string, Value, std::less<>> values;
-    int failCode = SQLITE_OK; // of the last failed Open
+    Rows values;
 
     ~Impl() { Close(); }
 
@@ -87,42 +141,52 @@ struct PreferencesStore::Impl {
     }
 
     std::string LastError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+    int LastCode() const { return db ? sqlite3_errcode(db) : SQLITE_NOMEM; }
 
-    bool Exec(const char* sql, std::string& error) {
+    // Records the connection's last error in `into` as `outcome` (by default as its code says).
+    bool Fail(Loaded& into, std::optional<Outcome> outcome = std::nullopt) const {
+        into.outcome = outcome.value_or(OutcomeOf(LastCode()));
+        into.error = LastError();
+        return false;
+    }
+
+    bool Exec(const char* sql, Loaded& into) {
         char* message = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-        error = message ? message : LastError();
+        Fail(into);
+        if (message) into.error = message;
         sqlite3_free(message);
         return false;
     }
 
+    bool Exec(const char* sql, std::string& error) {
+        Loaded result;
+        if (Exec(sql, result)) return true;
+        error = result.error;
+        return false;
+    }
+
     // A one-row, one-column query's text (PRAGMA answers).
-    bool QueryText(const char* sql, std::string& out, std::string& error) {
+    bool QueryText(const char* sql, std::string& out, Loaded& into) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            error = LastError();
-            return false;
-        }
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return Fail(into);
         int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(stmt, 0);
             out = text ? reinterpret_cast<const char*>(text) : "";
+        } else {
+            Fail(into);
         }
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_ROW) {
-            error = LastError();
-            return false;
-        }
-        return true;
+        return rc == SQLITE_ROW;
     }
 
     // Reads every row it can into `into`; stops at the first unreadable one. Returns whether all were read.
-    bool ReadRows(std::map<std::string, Value, std::less<>>& into, std::string& error) {
+    bool ReadRows(Rows& into, Loaded& failure) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM preferences", -1, &stmt, nullptr) != SQLITE_OK) {
-            error = LastError();
-            return false;
-        }
+        // A table of that name without these columns belongs to some other program.
+        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM preferences", -1, &stmt, nullptr) != SQLITE_OK)
+            return Fail(failure, LastCode() == SQLITE_ERROR ? Outcome::Corrupt : OutcomeOf(LastCode()));
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const unsigned char* keyText = sqlite3_column_text(stmt, 0);
@@ -148,67 +212,119 @@ struct PreferencesStore::Impl {
             }
         }
         bool complete = rc == SQLITE_DONE;
-        if (!complete) error = LastError();
+        if (!complete) Fail(failure);
         sqlite3_finalize(stmt);
         return complete;
     }
 
-    // Opens `file` as a store and loads it. On failure `salvaged` holds whatever rows were readable.
-    bool Open(const fs::path& file, std::map<std::string, Value, std::less<>>& salvaged, std::string& error) {
+    bool Connect(const std::string& name, int flags, Loaded& into) {
         Close();
-        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-        if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-            error = LastError();
-            failCode = db ? sqlite3_errcode(db) : SQLITE_NOMEM;
-            Close();
-            return false;
+        if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 2000);
+            return true;
         }
-        sqlite3_busy_timeout(db, 2000);
-        // Read everything before changing anything, so a foreign or damaged file is moved aside
-        // exactly as it was found.
-        std::string check, table, mode;
-        bool ok = QueryText("PRAGMA quick_check", check, error);
+        Fail(into);
+        Close();
+        return false;
+    }
+
+    // Checks the file and reads its rows, changing nothing. Whatever the result, `into.rows` holds the
+    // rows that could be read.
+    bool Read(Loaded& into) {
+        into.rows.clear();
+        std::string check, table;
+        Loaded failure;
+        bool ok = QueryText("PRAGMA quick_check", check, failure);
         if (ok && check != "ok") {
-            error = "integrity check failed: " + check;
+            failure.outcome = Outcome::Corrupt;
+            failure.error = "integrity check failed: " + check;
             ok = false;
         }
-        std::map<std::string, Value, std::less<>> rows;
-        bool hasTable = QueryText("SELECT count(*) FROM sqlite_master WHERE name = 'preferences'", table, error) &&
+        // Rows are read even from a file that failed the check, to carry them over into a fresh store.
+        Loaded tableFailure;
+        bool hasTable = QueryText("SELECT count(*) FROM sqlite_master WHERE name = 'preferences'", table,
+                                  tableFailure) &&
                         table != "0";
+        if (ok && !tableFailure.error.empty()) {
+            failure = tableFailure;
+            ok = false;
+        }
         if (hasTable) {
-            std::string readError;
-            bool readAll = ReadRows(rows, readError);
-            if (ok && !readAll) error = readError;
+            Loaded readFailure;
+            bool readAll = ReadRows(into.rows, readFailure);
+            if (ok && !readAll) failure = readFailure;
             ok = ok && readAll;
         }
-        ok = ok && QueryText("PRAGMA journal_mode=WAL", mode, error) && Exec("PRAGMA synchronous=FULL", error);
+        if (!ok) {
+            into.outcome = failure.outcome;
+            into.error = failure.error;
+        }
+        return ok;
+    }
+
+    // Reads a store that may not be written, and closes it again. With no log to replay, the main file
+    // alone is the whole store and is read as a file nobody changes: SQLite then makes no log or log index
+    // beside it (which a read-only folder could not hold anyway).
+    Loaded OpenReadOnly(const fs::path& file) {
+        Loaded result;
+        bool read = HasLog(file) ? Connect(file.string(), SQLITE_OPEN_READONLY, result)
+                                 : Connect(UnchangingFileUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, result);
+        read = read && Read(result);
+        Close();
+        if (read) {
+            result.outcome = Outcome::ReadOnly;
+            result.error = "the file is not writable";
+        } else if (result.outcome == Outcome::ReadOnly) {
+            result.outcome = Outcome::Unusable;  // nothing could be read: no values to offer
+        }
+        return result;
+    }
+
+    // Opens `file` as a store and loads it; a read-only one is read and closed again.
+    Loaded Open(const fs::path& file, bool readOnly) {
+        if (readOnly) return OpenReadOnly(file);
+        Loaded result;
+        if (!Connect(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, result)) return result;
+        // SQLite quietly falls back to reading a file it may not write.
+        if (sqlite3_db_readonly(db, "main") == 1) return OpenReadOnly(file);
+        // Read everything before changing anything, so a foreign or damaged file is moved aside
+        // exactly as it was found.
+        if (!Read(result)) {
+            if (result.outcome == Outcome::ReadOnly) result.outcome = Outcome::Unusable;
+            Close();
+            return result;
+        }
+        std::string mode;
+        bool ok = QueryText("PRAGMA journal_mode=WAL", mode, result) && Exec("PRAGMA synchronous=FULL", result);
         if (ok && mode != "wal") {
-            error = "cannot use write-ahead logging (journal mode " + mode + ")";
+            // A file system without shared memory, say: nothing wrong with the file itself.
+            result.outcome = Outcome::Unusable;
+            result.error = "cannot use write-ahead logging (journal mode " + mode + ")";
             ok = false;
         }
         ok = ok &&
              Exec("CREATE TABLE IF NOT EXISTS preferences ("
                   "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
-                  error) &&
+                  result) &&
              Prepare("INSERT INTO preferences(key, type, value) VALUES(?1, ?2, ?3) "
                      "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
-                     &upsert, error) &&
-             Prepare("DELETE FROM preferences WHERE key = ?1", &erase, error) &&
-             Prepare("DELETE FROM preferences", &eraseAll, error);
+                     &upsert, result) &&
+             Prepare("DELETE FROM preferences WHERE key = ?1", &erase, result) &&
+             Prepare("DELETE FROM preferences", &eraseAll, result);
         if (!ok) {
-            salvaged = std::move(rows);
-            failCode = sqlite3_errcode(db);
             Close();
-            return false;
+            return result;
         }
-        values = std::move(rows);
-        return true;
+        result.outcome = Outcome::Opened;
+        result.error.clear();
+        values = result.rows;
+        return result;
     }
 
-    bool Prepare(const char* sql, sqlite3_stmt** stmt, std::string& error) {
+    // Our statements fail to prepare on a table of that name laid out by some other program.
+    bool Prepare(const char* sql, sqlite3_stmt** stmt, Loaded& into) {
         if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK) return true;
-        error = LastError();
-        return false;
+        return Fail(into, LastCode() == SQLITE_ERROR ? Outcome::Corrupt : OutcomeOf(LastCode()));
     }
 
     int Step(sqlite3_stmt* stmt) {
@@ -252,9 +368,7 @@ struct PreferencesStore::Impl {
         auto kept = std::move(values);
         Close();
         fs::path aside = MoveAside(file);
-        std::map<std::string, Value, std::less<>> ignored;
-        std::string freshError;
-        if (aside.empty() || !Open(file, ignored, freshError)) {
+        if (aside.empty() || Open(file, false).outcome != Outcome::Opened) {
             Log::Error("Preferences: the store {} became unreadable ({}); values are kept for this run only",
                           file.string(), error);
             values = std::move(kept);
@@ -269,35 +383,56 @@ struct PreferencesStore::Impl {
 
 
 PreferencesStore::PreferencesStore(std::filesystem::path file) : m_File(std::move(file)), m_Impl(std::make_unique<Impl>()) {
-    std::error_code ec;
-    if (m_File.has_parent_path()) fs::create_directories(m_File.parent_path(), ec);
-
-    std::map<std::string, Value, std::less<>> salvaged;
-    std::string error;
-    if (m_Impl->Open(m_File, salvaged, error)) return;
-
-    // A file that is there but unusable is moved aside; a file that cannot even be created means
-    // the disk is unusable and the values live in memory for this run.
-    // A store locked by another running game is not corrupt: leave it alone.
-    bool locked = m_Impl->failCode == SQLITE_BUSY || m_Impl->failCode == SQLITE_LOCKED;
-    if (locked || !fs::exists(fs::symlink_status(m_File, ec))) {
-        Log::Error("Preferences: cannot use the store {} ({}); values are kept for this run only",
-                      m_File.string(), error);
+    // Only a regular file that fails its check is ever moved aside; anything else at the path is left
+    // exactly as it is, and the values live in memory for this run.
+    StoreLocation location = InspectStoreLocation(m_File);
+    if (location.kind == StoreLocation::Kind::Unusable) {
+        Log::Error("Preferences: cannot use the store {}: {}; values are kept for this run only "
+                   "(TARROW_PREFS_PATH chooses another file)",
+                   m_File.string(), location.reason);
         return;
     }
+    bool readOnly = location.kind == StoreLocation::Kind::ReadOnly;
+    if (readOnly && !location.exists) {
+        Log::Warning("Preferences: the store {} cannot be made ({}); changes are kept for this run only",
+                     m_File.string(), location.reason);
+        return;
+    }
+    Loaded loaded = m_Impl->Open(m_File, readOnly);
+    if (readOnly && loaded.outcome == Outcome::ReadOnly) loaded.error = location.reason;
+
+    switch (loaded.outcome) {
+    case Outcome::Opened:
+        return;
+    case Outcome::ReadOnly:
+        Log::Warning("Preferences: the store {} is read-only ({}); its values are used, and changes are kept for "
+                     "this run only",
+                     m_File.string(), loaded.error);
+        m_Impl->values = std::move(loaded.rows);
+        return;
+    case Outcome::Unusable:
+        // A store locked by another running game, a disk error: not corrupt, so left alone.
+        Log::Error("Preferences: cannot use the store {} ({}); values are kept for this run only",
+                   m_File.string(), loaded.error);
+        m_Impl->values = std::move(loaded.rows);
+        return;
+    case Outcome::Corrupt:
+        break;
+    }
+
+    Rows salvaged = std::move(loaded.rows);
     fs::path aside = MoveAside(m_File);
-    std::map<std::string, Value, std::less<>> ignored;
-    std::string freshError;
-    if (aside.empty() || !m_Impl->Open(m_File, ignored, freshError)) {
+    if (aside.empty() || m_Impl->Open(m_File, false).outcome != Outcome::Opened) {
+        m_Impl->Close();
         Log::Error("Preferences: the store {} is unreadable ({}) and no fresh one could be made; "
                       "values are kept for this run only",
-                      m_File.string(), error);
+                      m_File.string(), loaded.error);
         m_Impl->values = std::move(salvaged);
         return;
     }
     Log::Warning("Preferences: the store {} was unreadable ({}); moved it to {} and started a fresh one "
                  "({} values carried over)",
-                 m_File.string(), error, aside.string(), salvaged.size());
+                 m_File.string(), loaded.error, aside.string(), salvaged.size());
     for (auto& [key, value] : salvaged) {
         m_Impl->WriteRow(key, value);
         m_Impl->values[key] = value;

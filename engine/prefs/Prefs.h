@@ -1,5 +1,5 @@
 // The preferences store: integers, floats and texts by key, kept on disk across runs.
-// Every write is durable when it returns; a corrupt store is moved aside and a fresh one used.
+// Every write is durable when it returns; a corrupt store file is moved aside and a fresh one used.
 #pragma once
 
 #include <filesystem>
@@ -10,9 +10,15 @@
 namespace engine {
 
 // One store file. Reads come from memory; each write goes to disk (SQLite, WAL, full sync) before
-// it returns. Opening never fails: a store that cannot be read is moved aside with a warning
-// (whatever rows can still be read are carried over), and if the disk cannot be used at all the
-// values live in memory for the run. Values keep their type: GetInt of a float key gives the default.
+// it returns. Opening never fails:
+// - a regular file that fails the integrity check (or is some other program's database) is moved
+//   aside to <file>.corrupt-<time> with a warning, and the rows that can still be read are carried over;
+// - a read-only store (the file or its folder cannot be written, even by the superuser: a read-only
+//   mount, an immutable file) is read, and changes are kept in memory for the run, with one warning;
+// - anything else (a folder or special file at the path, a folder that cannot be made, a store locked
+//   by another program, disk errors) keeps the values in memory for the run, with one error.
+// Nothing at the path is moved or removed except a corrupt regular file.
+// Values keep their type: GetInt of a float key gives the default.
 class PreferencesStore {
 public:
     explicit PreferencesStore(std::filesystem::path file);
@@ -33,7 +39,7 @@ public:
     void Save();
 
     const std::filesystem::path& file() const { return m_File; }
-    // False when the disk could not be used and values are kept for this run only.
+    // False when values are kept for this run only (a read-only or unusable store).
     bool persistent() const;
 
 private:
