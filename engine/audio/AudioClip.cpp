@@ -18,7 +18,9 @@ namespace {
 std::string ResolvePath(const std::string& path) {
     std::filesystem::path p(path);
     if (p.is_absolute()) return path;
-    return (AssetStore::Folder() / p).string();
+    std::string why;
+    auto located = LocateAssetFile(AssetStore::Folder(), path, why);
+    return located ? located->string() : (AssetStore::Folder() / p).string();
 }
 
 std::shared_ptr<Object> DecodeClip(std::string_view bytes, std::string& why) {

@@ -270,7 +270,7 @@ Object* AssetStore::LoadAssetFile(const std::string& key, const AssetFileLoader&
     if (!file) {
         std::string why;
         std::error_code ec;
-        auto resolved = ResolveAssetPath(Folder(), key, why);
+        auto resolved = LocateAssetFile(Folder(), key, why);
         if (resolved && !std::filesystem::exists(*resolved, ec) && !loader.whenMissing.empty()) {
             errors.push_back({key, {}, 0, "missing file (" + loader.whenMissing + ")"});
             return nullptr;

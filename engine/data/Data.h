@@ -60,6 +60,16 @@ std::optional<std::string> NormalizeAssetPath(std::string_view relative, std::st
 std::optional<std::filesystem::path> ResolveAssetPath(const std::filesystem::path& assetFolder,
                                                       std::string_view relative, std::string& why);
 
+// Where files of the asset folder are looked for: the asset folder itself first, then the folder of content
+// the build makes (clips, models, textures: build/assets unless set, or $TARROW_GENERATED_ASSETS). A file in
+// the asset folder hides a generated one of the same path, so real art replaces what the build made.
+void SetGeneratedAssetFolder(std::filesystem::path folder);
+std::filesystem::path GeneratedAssetFolder();
+// ResolveAssetPath along the search list: the first folder that holds the file, else the asset folder's
+// resolution (so a missing file is reported against the asset folder). Refused as ResolveAssetPath refuses.
+std::optional<std::filesystem::path> LocateAssetFile(const std::filesystem::path& assetFolder,
+                                                     std::string_view relative, std::string& why);
+
 // Reads a whole file (at most kMaxDataFileBytes). Returns nothing and says why on failure.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string& why);
 

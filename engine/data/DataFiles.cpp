@@ -13,7 +13,7 @@ void LogErrors(const std::vector<DataError>& errors) {
 std::optional<DataFile> ReadRawDataFile(const std::filesystem::path& assetFolder, std::string_view path,
                                         DataErrors& errors) {
     std::string why;
-    auto resolved = ResolveAssetPath(assetFolder, path, why);
+    auto resolved = LocateAssetFile(assetFolder, path, why);
     if (!resolved) {
         errors.push_back({std::string(path), {}, 0, why});
         return std::nullopt;

@@ -2,7 +2,9 @@
 #include "engine/data/Data.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 namespace engine {
 
@@ -64,6 +66,42 @@ std::optional<std::filesystem::path> ResolveAssetPath(const std::filesystem::pat
         return std::nullopt;
     }
     return full;
+}
+
+namespace {
+std::mutex g_GeneratedFolderLock;  // scenes are read on workers too
+std::filesystem::path& GeneratedFolderSetting() {
+    static std::filesystem::path folder;
+    return folder;
+}
+}  // namespace
+
+void SetGeneratedAssetFolder(std::filesystem::path folder) {
+    std::lock_guard lock(g_GeneratedFolderLock);
+    GeneratedFolderSetting() = std::move(folder);
+}
+
+std::filesystem::path GeneratedAssetFolder() {
+    {
+        std::lock_guard lock(g_GeneratedFolderLock);
+        if (!GeneratedFolderSetting().empty()) return GeneratedFolderSetting();
+    }
+    if (const char* fromEnvironment = std::getenv("TARROW_GENERATED_ASSETS"); fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    return TARROW_GENERATED_ASSET_DIR;
+}
+
+std::optional<std::filesystem::path> LocateAssetFile(const std::filesystem::path& assetFolder,
+                                                     std::string_view relative, std::string& why) {
+    auto own = ResolveAssetPath(assetFolder, relative, why);
+    std::error_code ec;
+    if (!own || std::filesystem::exists(*own, ec)) return own;
+    const std::filesystem::path generated = GeneratedAssetFolder();
+    if (generated.empty() || std::filesystem::equivalent(generated, assetFolder, ec)) return own;
+    std::string generatedWhy;
+    auto made = ResolveAssetPath(generated, relative, generatedWhy);
+    if (made && std::filesystem::exists(*made, ec)) return made;
+    return own;
 }
 
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string& why) {

@@ -62,6 +62,34 @@ TEST_F(AssetFileTest, FilesOfARegisteredExtensionLoadOnceThroughItsLoader) {
     EXPECT_EQ(world.FindObjectsOfTypeAll<TestBlob>().size(), 2u);
 }
 
+// What the build makes lives in its own folder, searched after the asset folder: a checked-in file of the same
+// path wins, and the generated folder is held to the same rules as the asset folder.
+TEST_F(AssetFileTest, GeneratedFilesAreFoundAfterTheAssetFolder) {
+    const std::filesystem::path generated = dir / "generated";
+    engine::SetGeneratedAssetFolder(generated);
+    AssetFolder made{generated};  // writes there; then the asset folder is pointed back at the checked-in one
+    engine::AssetStore::SetFolder(assets.root());
+    made.Write("things/made.blob", "BLOB generated");
+    made.Write("things/both.blob", "BLOB generated");
+    assets.Write("things/both.blob", "BLOB checked in");
+    made.Write("data/User.json", R"({"type": "TestBlobUser", "fields": {"m_Blob": {"asset": "things/made.blob"}}})");
+
+    auto* only = Assets::Load<TestBlob>("things/made.blob");
+    auto* both = Assets::Load<TestBlob>("things/both.blob");
+    auto* user = Assets::Load<TestBlobUser>("data/User");  // data files may be generated too
+    engine::SetGeneratedAssetFolder({});
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(only->m_Bytes, "BLOB generated");
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->m_Bytes, "BLOB checked in");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->m_Blob.get(), only);
+
+    DataErrors errors;
+    EXPECT_EQ(store.LoadAsset("things/../../generated/things/made.blob", errors), nullptr);
+    EXPECT_NE(Joined(errors).find("leaves the asset folder"), std::string::npos) << Joined(errors);
+}
+
 TEST_F(AssetFileTest, AFaultyFileIsRefusedWithItsNameAndTheReferringPlace) {
     struct Case {
         const char* bytes;  // null: no file at all

@@ -235,7 +235,7 @@ TEST(SceneValidation, ReportsEveryErrorOfTheBuild) {
 
 namespace {
 
-// A clip the build did not make yet (assets/audio/ is generated) is named with the way to make it, and so is
+// A clip the build did not make yet (the build folder's assets/audio/ is generated) is named with the way to make it, and so is
 // the place that uses it.
 TEST(SceneValidation, AMissingClipSaysHowItIsMadeAndWhereItIsUsed) {
     TempDir dir;
