@@ -33,6 +33,7 @@ World::~World() {
         if (GameObject* object = root.get()) DestroyGameObject(*object);
     for (GameObject* object : m_objects) delete object;
     m_objects.clear();
+    m_Index.Clear();
     for (auto& state : m_routines)
         if (state->root) state->root.destroy();
     m_routines.clear();
@@ -91,6 +92,7 @@ void World::Adopt(GameObject* object) {
     object->m_worldSlot = m_objects.size();
     m_objects.push_back(object);
     ++m_liveObjects;
+    m_Index.AddObject(*object);
 }
 
 // ---- frame ----------------------------------------------------------------------------------------------
@@ -517,6 +519,7 @@ void World::DestroyComponent(Component& component) {
     auto found = std::find_if(components.begin(), components.end(),
                               [&](const auto& owned) { return owned.get() == &component; });
     if (found != components.end()) {
+        m_Index.RemoveComponent(component);
         std::unique_ptr<Component> removed = std::move(*found);
         components.erase(found);
     }
@@ -555,6 +558,7 @@ void World::DestroyGameObject(GameObject& object) {
             --m_liveObjects;
         }
         current->m_transform->m_children.clear();
+        m_Index.RemoveObject(*current);
         delete current;
     }
 }
@@ -608,12 +612,14 @@ GameObject* World::Find(const std::string& nameOrPath) const {
 }
 
 GameObject* World::FindWithTag(const std::string& tag) const {
-    for (GameObject* object : m_objects)
+    if (tag != ObjectIndex::kUntagged) return m_Index.FirstWithTag(tag);
+    for (GameObject* object : m_objects)  // most objects are untagged: that list is not kept
         if (object && object->activeInHierarchy() && object->CompareTag(tag)) return object;
     return nullptr;
 }
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
+    if (tag != ObjectIndex::kUntagged) return m_Index.AllWithTag(tag);
     std::vector<GameObject*> found;
     for (GameObject* object : m_objects)
         if (object && object->activeInHierarchy() && object->CompareTag(tag)) found.push_back(object);

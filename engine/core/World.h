@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectIndex.h"
 #include "engine/core/StepList.h"
 #include "engine/core/Time.h"
 
@@ -86,23 +87,23 @@ public:
 
     GameObject* CreateGameObject(const std::string& name = "GameObject");
 
-    // Lookups. "Active" means active in the hierarchy.
+    // Lookups. "Active" means active in the hierarchy. Those by type and by tag read the world's indexes, and
+    // answer in object creation order, then component order within an object.
     GameObject* Find(const std::string& nameOrPath) const;
     GameObject* FindWithTag(const std::string& tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    // `T` is any component class or contract (interface) a component implements.
     template <class T>
     T* FindObjectOfType() const {
-        for (GameObject* object : m_objects)
-            if (object && object->activeInHierarchy())
-                if (T* found = object->GetComponent<T>()) return found;
-        return nullptr;
+        Component* found = m_Index.First(typeid(T), &IsA<T>);
+        return found ? dynamic_cast<T*>(found) : nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        const std::vector<Component*>& components = m_Index.All(typeid(T), &IsA<T>, includeInactive);
         std::vector<T*> found;
-        for (GameObject* object : m_objects)
-            if (object && (includeInactive || object->activeInHierarchy()))
-                for (T* component : object->GetComponents<T>()) found.push_back(component);
+        found.reserve(components.size());
+        for (Component* component : components) found.push_back(dynamic_cast<T*>(component));
         return found;
     }
     // Every object of the type: components of active and inactive objects, and assets.
@@ -157,6 +158,11 @@ private:
         double dueTime;
     };
 
+    template <class T>
+    static bool IsA(Component& component) {
+        return dynamic_cast<T*>(&component) != nullptr;
+    }
+
     struct StagedSubsystem {
         std::unique_ptr<Subsystem> subsystem;
         SubsystemOrder order;
@@ -193,6 +199,7 @@ private:
     std::size_t m_liveObjects = 0;
     bool m_objectsDirty = false;
     std::vector<std::shared_ptr<Object>> m_assets;
+    mutable ObjectIndex m_Index;  // look-ups keep it in order as they read it
 
     StepList m_phases[3] = {StepList(0), StepList(1), StepList(2)};
     std::vector<Ref<Behaviour>> m_startQueue;
