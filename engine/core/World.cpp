@@ -276,18 +276,19 @@ void World::AddInvoke(Behaviour& owner, const std::string& operation, float dela
         return;
     }
     owner.m_hasInvocations = true;
-    m_invocations.push_back({&owner, operation, m_time.time + std::max(0.0f, delay),
-                             repeat, m_time.frameCount});
+    m_invocations.push_back({&owner, found, m_time.time + std::max(0.0f, delay), repeat});
 }
 
 void World::CancelInvokes(Behaviour& owner, const std::string* operation) {
     for (auto& invocation : m_invocations)
-        if (invocation.owner == &owner && (!operation || invocation.operation == *operation)) invocation.cancelled = true;
+        if (invocation.owner == &owner && (!operation || invocation.operation->name == *operation))
+            invocation.cancelled = true;
 }
 
 bool World::IsInvoking(const Behaviour& owner, const std::string* operation) const {
     for (const auto& invocation : m_invocations)
-        if (!invocation.cancelled && invocation.owner == &owner && (!operation || invocation.operation == *operation))
+        if (!invocation.cancelled && invocation.owner == &owner &&
+            (!operation || invocation.operation->name == *operation))
             return true;
     return false;
 }
@@ -298,22 +299,18 @@ void World::RunInvocations() {
     for (std::size_t i = 0; i < count; ++i) {
         // Repeating calls catch up when a frame spans several periods, as a long frame would.
         for (int catchUp = 0; catchUp < 1000; ++catchUp) {
-            Invocation& invocation = m_invocations[i];
+            Invocation& invocation = m_invocations[i];  // a call may add invocations: index again after it
             if (invocation.cancelled || invocation.dueTime > m_time.time) break;
             Behaviour* owner = invocation.owner;
-            std::string operation = invocation.operation;
+            const OperationInfo* operation = invocation.operation;
             if (invocation.repeatSeconds > 0.0)
                 invocation.dueTime += invocation.repeatSeconds;
             else
                 invocation.cancelled = true;
-            const ClassInfo* info = Registry::Of(*owner);
-            const OperationInfo* found = info ? info->FindOperation(operation) : nullptr;
-            if (found) {
-                try {
-                    CallOperation(*owner, *found, {});
-                } catch (...) {
-                    ReportException(operation.c_str(), *owner);
-                }
+            try {
+                CallOperation(*owner, *operation, {});
+            } catch (...) {
+                ReportException(operation->name.c_str(), *owner);
             }
             if (m_invocations[i].cancelled) break;
         }

@@ -147,10 +147,9 @@ private:
 
     struct Invocation {
         Behaviour* owner;
-        std::string operation;
+        const OperationInfo* operation;  // looked up once, when the call was asked for
         double dueTime;
         double repeatSeconds;  // < 0: once
-        int addedFrame;
         bool cancelled = false;
     };
     struct PendingDestroy {
