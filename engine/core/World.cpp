@@ -293,6 +293,17 @@ bool World::IsInvoking(const Behaviour& owner, const std::string* operation) con
     return false;
 }
 
+namespace {
+// Frame times and due times are sums of floats (frame times, delays, rates) kept in double: two meant to
+// coincide differ by up to a float's precision of each, 2^-24 of the time apiece. A call due within that of
+// the frame's time is due in that frame.
+bool IsDue(double dueTime, double now) {
+    constexpr double kFloatPrecision = 1.0 / (1 << 23);  // both sums' rounding together
+    constexpr double kAtLeast = 1e-7;                    // as the fixed-step loop allows
+    return dueTime <= now + std::max(kAtLeast, std::abs(now) * kFloatPrecision);
+}
+}  // namespace
+
 void World::RunInvocations() {
     m_invoking = true;
     const std::size_t count = m_invocations.size();
@@ -300,11 +311,11 @@ void World::RunInvocations() {
         // Repeating calls catch up when a frame spans several periods, as a long frame would.
         for (int catchUp = 0; catchUp < 1000; ++catchUp) {
             Invocation& invocation = m_invocations[i];  // a call may add invocations: index again after it
-            if (invocation.cancelled || invocation.dueTime > m_time.time) break;
+            if (invocation.cancelled || !IsDue(invocation.nextDue(), m_time.time)) break;
             Behaviour* owner = invocation.owner;
             const OperationInfo* operation = invocation.operation;
             if (invocation.repeatSeconds > 0.0)
-                invocation.dueTime += invocation.repeatSeconds;
+                ++invocation.calls;
             else
                 invocation.cancelled = true;
             try {

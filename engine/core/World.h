@@ -148,9 +148,14 @@ private:
     struct Invocation {
         Behaviour* owner;
         const OperationInfo* operation;  // looked up once, when the call was asked for
-        double dueTime;
+        double firstDue;
         double repeatSeconds;  // < 0: once
+        long long calls = 0;   // made so far
         bool cancelled = false;
+        // Counted from the first, not summed call by call, so a long run does not drift.
+        double nextDue() const {
+            return repeatSeconds > 0.0 ? firstDue + static_cast<double>(calls) * repeatSeconds : firstDue;
+        }
     };
     struct PendingDestroy {
         Ref<Object> object;
