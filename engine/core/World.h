@@ -12,6 +12,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectIndex.h"
+#include "engine/core/Services.h"
 #include "engine/core/StepList.h"
 #include "engine/core/Time.h"
 
@@ -65,6 +66,10 @@ public:
 
     TimeState& time() { return m_time; }
     const TimeState& time() const { return m_time; }
+
+    // This world's service instances by type (its scene singletons).
+    Services& services() { return m_Services; }
+    const Services& services() const { return m_Services; }
 
     // The world's subsystem of the type, made on first use and put at its stage of the frame.
     template <class T>
@@ -204,6 +209,7 @@ private:
     bool m_objectsDirty = false;
     std::vector<std::shared_ptr<Object>> m_assets;
     mutable ObjectIndex m_Index;  // look-ups keep it in order as they read it
+    Services m_Services;
 
     StepList m_phases[3] = {StepList(0), StepList(1), StepList(2)};
     std::vector<Ref<Behaviour>> m_startQueue;
