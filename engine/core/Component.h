@@ -2,6 +2,7 @@
 // lifecycle steps, routines, delayed calls and contact reports.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace engine {
 class World;
 class Collider;
 struct Collision;
+namespace detail {
+struct ComponentTraits;
+struct ComponentTypeBucket;
+}  // namespace detail
 
 class Component : public Object {
 public:
@@ -41,6 +46,13 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    friend class ObjectIndex;
+    friend struct detail::ComponentTraits;
+    // Its place in the world's index of components by type.
+    detail::ComponentTypeBucket* m_IndexBucket = nullptr;
+    std::uint64_t m_IndexObjectSequence = 0;
+    std::uint64_t m_IndexSequence = 0;
+    int m_IndexSlot = -1;
 };
 
 enum class SendMessageOptions { RequireReceiver, DontRequireReceiver };

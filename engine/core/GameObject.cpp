@@ -25,6 +25,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* attached = component.get();
     attached->m_gameObject = this;
     m_components.push_back(std::move(component));
+    m_world->m_Index.AddComponent(*attached);
     if (auto* behaviour = dynamic_cast<Behaviour*>(attached); behaviour && m_activeInHierarchy)
         m_world->Activate(*behaviour);
     return attached;
@@ -35,7 +36,10 @@ void GameObject::SetTag(const std::string& tag) {
         Log::Error("Tag: {} is not defined.", tag);
         return;
     }
+    if (m_tag == tag) return;
+    std::string previous = std::move(m_tag);
     m_tag = tag;
+    m_world->m_Index.TagChanged(*this, previous);
 }
 
 void GameObject::SetLayer(int layer) {

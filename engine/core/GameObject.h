@@ -11,6 +11,9 @@
 namespace engine {
 
 class World;
+namespace detail {
+struct ObjectTraits;
+}  // namespace detail
 
 class GameObject final : public Object {
 public:
@@ -101,6 +104,8 @@ private:
     friend class World;
     friend class Object;
     friend class Transform;
+    friend class ObjectIndex;
+    friend struct detail::ObjectTraits;
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
         if (!includeInactive && !m_activeInHierarchy) return;
@@ -121,6 +126,8 @@ private:
     bool m_destroying = false;
     bool m_destroyQueued = false;
     std::size_t m_worldSlot = 0;
+    std::uint64_t m_CreationSequence = 0;  // the world's creation order, which look-ups answer in
+    int m_TagSlot = -1;                    // place in the world's index of its tag
 };
 
 inline Transform& Component::transform() const { return m_gameObject->transform(); }

@@ -35,6 +35,7 @@ World::~World() {
         if (GameObject* object = root.get()) DestroyGameObject(*object);
     for (GameObject* object : m_objects) delete object;
     m_objects.clear();
+    m_Index.Clear();
     for (auto& state : m_routines)
         if (state->root) state->root.destroy();
     m_routines.clear();
@@ -93,6 +94,7 @@ void World::Adopt(GameObject* object) {
     object->m_worldSlot = m_objects.size();
     m_objects.push_back(object);
     ++m_liveObjects;
+    m_Index.AddObject(*object);
 }
 
 // ---- frame ----------------------------------------------------------------------------------------------
@@ -276,21 +278,33 @@ void World::AddInvoke(Behaviour& owner, const std::string& operation, float dela
         return;
     }
     owner.m_hasInvocations = true;
-    m_invocations.push_back({&owner, operation, m_time.time + std::max(0.0f, delay),
-                             repeat, m_time.frameCount});
+    m_invocations.push_back({&owner, found, m_time.time + std::max(0.0f, delay), repeat});
 }
 
 void World::CancelInvokes(Behaviour& owner, const std::string* operation) {
     for (auto& invocation : m_invocations)
-        if (invocation.owner == &owner && (!operation || invocation.operation == *operation)) invocation.cancelled = true;
+        if (invocation.owner == &owner && (!operation || invocation.operation->name == *operation))
+            invocation.cancelled = true;
 }
 
 bool World::IsInvoking(const Behaviour& owner, const std::string* operation) const {
     for (const auto& invocation : m_invocations)
-        if (!invocation.cancelled && invocation.owner == &owner && (!operation || invocation.operation == *operation))
+        if (!invocation.cancelled && invocation.owner == &owner &&
+            (!operation || invocation.operation->name == *operation))
             return true;
     return false;
 }
+
+namespace {
+// Frame times and due times are sums of floats (frame times, delays, rates) kept in double: two meant to
+// coincide differ by up to a float's precision of each, 2^-24 of the time apiece. A call due within that of
+// the frame's time is due in that frame.
+bool IsDue(double dueTime, double now) {
+    constexpr double kFloatPrecision = 1.0 / (1 << 23);  // both sums' rounding together
+    constexpr double kAtLeast = 1e-7;                    // as the fixed-step loop allows
+    return dueTime <= now + std::max(kAtLeast, std::abs(now) * kFloatPrecision);
+}
+}  // namespace
 
 void World::RunInvocations() {
     m_invoking = true;
@@ -298,22 +312,18 @@ void World::RunInvocations() {
     for (std::size_t i = 0; i < count; ++i) {
         // Repeating calls catch up when a frame spans several periods, as a long frame would.
         for (int catchUp = 0; catchUp < 1000; ++catchUp) {
-            Invocation& invocation = m_invocations[i];
-            if (invocation.cancelled || invocation.dueTime > m_time.time) break;
+            Invocation& invocation = m_invocations[i];  // a call may add invocations: index again after it
+            if (invocation.cancelled || !IsDue(invocation.nextDue(), m_time.time)) break;
             Behaviour* owner = invocation.owner;
-            std::string operation = invocation.operation;
+            const OperationInfo* operation = invocation.operation;
             if (invocation.repeatSeconds > 0.0)
-                invocation.dueTime += invocation.repeatSeconds;
+                ++invocation.calls;
             else
                 invocation.cancelled = true;
-            const ClassInfo* info = Registry::Of(*owner);
-            const OperationInfo* found = info ? info->FindOperation(operation) : nullptr;
-            if (found) {
-                try {
-                    CallOperation(*owner, *found, {});
-                } catch (...) {
-                    ReportException(operation.c_str(), *owner);
-                }
+            try {
+                CallOperation(*owner, *operation, {});
+            } catch (...) {
+                ReportException(operation->name.c_str(), *owner);
             }
             if (m_invocations[i].cancelled) break;
         }
@@ -519,6 +529,7 @@ void World::DestroyComponent(Component& component) {
     auto found = std::find_if(components.begin(), components.end(),
                               [&](const auto& owned) { return owned.get() == &component; });
     if (found != components.end()) {
+        m_Index.RemoveComponent(component);
         std::unique_ptr<Component> removed = std::move(*found);
         components.erase(found);
     }
@@ -557,6 +568,7 @@ void World::DestroyGameObject(GameObject& object) {
             --m_liveObjects;
         }
         current->m_transform->m_children.clear();
+        m_Index.RemoveObject(*current);
         delete current;
     }
 }
@@ -610,12 +622,14 @@ GameObject* World::Find(const std::string& nameOrPath) const {
 }
 
 GameObject* World::FindWithTag(const std::string& tag) const {
-    for (GameObject* object : m_objects)
+    if (tag != ObjectIndex::kUntagged) return m_Index.FirstWithTag(tag);
+    for (GameObject* object : m_objects)  // most objects are untagged: that list is not kept
         if (object && object->activeInHierarchy() && object->CompareTag(tag)) return object;
     return nullptr;
 }
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
+    if (tag != ObjectIndex::kUntagged) return m_Index.AllWithTag(tag);
     std::vector<GameObject*> found;
     for (GameObject* object : m_objects)
         if (object && object->activeInHierarchy() && object->CompareTag(tag)) found.push_back(object);
@@ -684,5 +698,12 @@ GameObject* World::Instantiate(const GameObject& original, const Vector3* positi
     copy->SetActive(original.activeSelf());
     return copy;
 }
+
+Services* CurrentServices() {
+    World* world = World::CurrentOrNull();
+    return world ? &world->services() : nullptr;
+}
+
+Services& ServicesOf(const GameObject& object) { return object.world().services(); }
 
 }  // namespace engine

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectIndex.h"
+#include "engine/core/Services.h"
 #include "engine/core/StepList.h"
 #include "engine/core/Time.h"
 
 namespace engine {
+
+struct OperationInfo;  // engine/core/Reflection.h
 
 // Where a subsystem stands in the frame: every hook runs over the world's subsystems sorted by this key, whoever
 // asked for them first. The gaps leave room for modules between these stages; some stages have no module yet.
@@ -65,6 +69,10 @@ public:
     TimeState& time() { return m_time; }
     const TimeState& time() const { return m_time; }
 
+    // This world's service instances by type (its scene singletons).
+    Services& services() { return m_Services; }
+    const Services& services() const { return m_Services; }
+
     // The world's subsystem of the type, made on first use and put at its stage of the frame.
     template <class T>
     T& GetSubsystem() {
@@ -86,23 +94,23 @@ public:
 
     GameObject* CreateGameObject(const std::string& name = "GameObject");
 
-    // Lookups. "Active" means active in the hierarchy.
+    // Lookups. "Active" means active in the hierarchy. Those by type and by tag read the world's indexes, and
+    // answer in object creation order, then component order within an object.
     GameObject* Find(const std::string& nameOrPath) const;
     GameObject* FindWithTag(const std::string& tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    // `T` is any component class or contract (interface) a component implements.
     template <class T>
     T* FindObjectOfType() const {
-        for (GameObject* object : m_objects)
-            if (object && object->activeInHierarchy())
-                if (T* found = object->GetComponent<T>()) return found;
-        return nullptr;
+        Component* found = m_Index.First(typeid(T), &IsA<T>);
+        return found ? dynamic_cast<T*>(found) : nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        const std::vector<Component*>& components = m_Index.All(typeid(T), &IsA<T>, includeInactive);
         std::vector<T*> found;
-        for (GameObject* object : m_objects)
-            if (object && (includeInactive || object->activeInHierarchy()))
-                for (T* component : object->GetComponents<T>()) found.push_back(component);
+        found.reserve(components.size());
+        for (Component* component : components) found.push_back(dynamic_cast<T*>(component));
         return found;
     }
     // Every object of the type: components of active and inactive objects, and assets.
@@ -146,16 +154,25 @@ private:
 
     struct Invocation {
         Behaviour* owner;
-        std::string operation;
-        double dueTime;
+        const OperationInfo* operation;  // looked up once, when the call was asked for
+        double firstDue;
         double repeatSeconds;  // < 0: once
-        int addedFrame;
+        long long calls = 0;   // made so far
         bool cancelled = false;
+        // Counted from the first, not summed call by call, so a long run does not drift.
+        double nextDue() const {
+            return repeatSeconds > 0.0 ? firstDue + static_cast<double>(calls) * repeatSeconds : firstDue;
+        }
     };
     struct PendingDestroy {
         Ref<Object> object;
         double dueTime;
     };
+
+    template <class T>
+    static bool IsA(Component& component) {
+        return dynamic_cast<T*>(&component) != nullptr;
+    }
 
     struct StagedSubsystem {
         std::unique_ptr<Subsystem> subsystem;
@@ -193,6 +210,8 @@ private:
     std::size_t m_liveObjects = 0;
     bool m_objectsDirty = false;
     std::vector<std::shared_ptr<Object>> m_assets;
+    mutable ObjectIndex m_Index;  // look-ups keep it in order as they read it
+    Services m_Services;
 
     StepList m_phases[3] = {StepList(0), StepList(1), StepList(2)};
     std::vector<Ref<Behaviour>> m_startQueue;

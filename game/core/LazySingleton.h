@@ -1,5 +1,6 @@
-// A lazily found singleton base: the instance is the first active component of the type in the scene, or a new
-// object named after the type carrying one, made on first use.
+// A lazily found singleton base: the instance is the first active component of the type in the current world's
+// scene, or a new object named after the type carrying one, made on first use. Each world keeps its own
+// (game/core/Singleton.h).
 #pragma once
 
 #include <cxxabi.h>
@@ -11,20 +12,20 @@
 
 #include "engine/core/Core.h"
 #include "engine/core/World.h"
+#include "game/core/Singleton.h"
 
 template <class T>
-class LazySingleton : public engine::Behaviour {
+class LazySingleton : public Tarrow::Core::SingletonBase<T> {
 public:
     static T* Instance() {
-        if (!s_Instance) {
-            if (T* found = engine::World::Current().template FindObjectOfType<T>()) {
-                s_Instance = found;
-            } else {
-                engine::GameObject* holder = engine::World::Current().CreateGameObject(TypeName());
-                s_Instance = holder->AddComponent<T>();
-            }
-        }
-        return s_Instance.get();
+        using Base = Tarrow::Core::SingletonBase<T>;
+        if (T* known = Base::Registered()) return known;
+        engine::World& world = engine::World::Current();
+        T* instance = world.template FindObjectOfType<T>();
+        // A new one's Awake may ask for the instance already: it finds itself.
+        if (!instance) instance = world.CreateGameObject(TypeName())->template AddComponent<T>();
+        Base::Register(*instance);
+        return instance;
     }
 
     // Whether this component is the instance; a component that is not destroys itself and answers false.
@@ -43,7 +44,4 @@ public:
         auto colon = name.rfind("::");
         return colon == std::string::npos ? name : name.substr(colon + 2);
     }
-
-private:
-    static inline engine::Ref<T> s_Instance;
 };

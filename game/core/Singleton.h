@@ -1,29 +1,43 @@
-// A scene singleton base: the component registers itself as its type's instance when created and unregisters
-// when destroyed. A later instance replaces an earlier one; destroying the registered one leaves none.
+// Scene singleton bases. Each world keeps its own instance of the type in its service registry, so a scratch
+// world (the build validator's, a test's) neither replaces nor clears the game's.
+//   Singleton<T>: the component registers itself when it awakes; a later instance replaces an earlier one, and
+//                 destroying the registered one leaves none.
+//   LazySingleton<T> (game/core/LazySingleton.h): found in the scene or made on first use.
 #pragma once
 
 #include "engine/core/Core.h"
+#include "engine/core/Services.h"
 
 namespace Tarrow::Core {
 
+// What both kinds share: the instance is the one registered in the current world.
 template <class T>
-class Singleton : public engine::Behaviour {
+class SingletonBase : public engine::Behaviour {
+public:
+    // The current world's instance, or null (null with no world too).
+    static T* Registered() {
+        engine::Services* services = engine::CurrentServices();
+        return services ? services->template Get<T>() : nullptr;
+    }
+
+protected:
+    // In the instance's own world, whichever world is current.
+    static void Register(T& instance) { engine::ServicesOf(instance.gameObject()).template Set<T>(&instance); }
+    static void Unregister(T& instance) { engine::ServicesOf(instance.gameObject()).template RemoveIf<T>(&instance); }
+};
+
+template <class T>
+class Singleton : public SingletonBase<T> {
 public:
     // The registered instance, or null. Never searched for.
-    static T* Instance() { return s_Instance.get(); }
+    static T* Instance() { return SingletonBase<T>::Registered(); }
 
-    void Awake() override {
-        if (Instance() != this) s_Instance = static_cast<T*>(this);
-    }
-    void OnDestroy() override { Unregister(); }
-    void OnApplicationQuit() override { Unregister(); }
+    void Awake() override { SingletonBase<T>::Register(Self()); }
+    void OnDestroy() override { SingletonBase<T>::Unregister(Self()); }
+    void OnApplicationQuit() override { SingletonBase<T>::Unregister(Self()); }
 
 private:
-    void Unregister() {
-        if (Instance() == this) s_Instance = nullptr;
-    }
-    // A safe reference: it also reads as none once the instance's object is gone.
-    static inline engine::Ref<T> s_Instance;
+    T& Self() { return static_cast<T&>(*this); }
 };
 
 }  // namespace Tarrow::Core

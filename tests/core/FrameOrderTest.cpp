@@ -5,6 +5,7 @@
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
 #include "engine/core/Core.h"
+#include "engine/core/Reflection.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
 #include "support/WorldFixture.h"
@@ -138,7 +139,7 @@ public:
     void Awake() override { m_ExecutionOrder = -50; }
 };
 }  // namespace
-TARROW_REFLECT(OrderProbe, engine::Behaviour, [](auto& c) { c.field("m_Label", &OrderProbe::m_Label); });
+TARROW_REFLECT(OrderProbe, engine::Behaviour, [](auto& c) { TARROW_FIELD(m_Label); });
 TARROW_REFLECT(EarlyInAwake, OrderProbe, [](auto&) {});
 
 class ExecutionOrderTest : public testing_support::WorldTest {

@@ -17,8 +17,15 @@ public:
     void Hit(int amount) { ticks += amount; }
     void Scale(float factor) { times.push_back(factor); }
 };
+// Notes the frame each call ran in.
+class FrameNoter : public Behaviour {
+public:
+    std::vector<int> frames;
+    void Note() { frames.push_back(Time::frameCount()); }
+};
 }  // namespace
 
+TARROW_REFLECT(FrameNoter, engine::Behaviour, [](auto& c) { c.op("Note", &FrameNoter::Note); });
 TARROW_REFLECT(Caller, engine::Behaviour, [](auto& c) {
     c.op("Tick", &Caller::Tick);
     c.op("CancelSelf", &Caller::CancelSelf);
@@ -123,4 +130,34 @@ TEST_F(Invocations, EventListCallsInOrderAndSkipsBrokenEntries) {
     EXPECT_EQ(receiver->ticks, 10);
     EXPECT_FALSE(target->activeSelf());
     EXPECT_EQ(log.Count("Nope", LogLevel::Warning), 1);
+}
+
+// Calls whose due time falls on a frame's time run in that frame, for a minute of frames: no call slips to the
+// next frame through the rounding of float rates and frame times, and none drifts over the run.
+TEST_F(Invocations, RepeatingCallsDueAtAFramesTimeRunInThatFrameWithoutDrift) {
+    struct Case {
+        int rateNumerator, rateDenominator;  // the rate, as the decimal it was written as
+        int framesPerSecond;
+    };
+    const Case cases[] = {{1, 20, 64}, {1, 10, 50}, {1, 30, 60}, {3, 100, 60}, {1, 50, 50}, {1, 8, 64}};
+    for (const Case& c : cases) {
+        World own;  // a world per case: time starts at 0
+        auto* noter = own.CreateGameObject("noter")->AddComponent<FrameNoter>();
+        const float rate = static_cast<float>(c.rateNumerator) / static_cast<float>(c.rateDenominator);
+        noter->InvokeRepeating("Note", rate, rate);  // due at n × rate, n = 1, 2, ...
+        const int frames = 60 * c.framesPerSecond;
+        for (int i = 0; i < frames; ++i) own.Step(1.0f / static_cast<float>(c.framesPerSecond));
+        // Call n runs in the first frame whose time, frame / fps, reaches n × rate.
+        std::vector<int> expected;
+        for (long long n = 1;; ++n) {
+            const long long scaled = n * c.rateNumerator * c.framesPerSecond;
+            const long long frame = (scaled + c.rateDenominator - 1) / c.rateDenominator;
+            if (frame > frames) break;
+            expected.push_back(static_cast<int>(frame));
+        }
+        const std::string which = std::to_string(c.rateNumerator) + "/" + std::to_string(c.rateDenominator) +
+                                  " s at " + std::to_string(c.framesPerSecond) + " frames a second";
+        EXPECT_EQ(noter->frames.size(), expected.size()) << which;
+        EXPECT_EQ(noter->frames, expected) << which;
+    }
 }

@@ -1,0 +1,58 @@
+// A world's registry of service instances by type (the scene singletons, say), so that every world — the game's,
+// a scratch world of the build validator or of a test — keeps its own, and one cannot replace or clear
+// another's. Entries are safe references: an instance that was destroyed reads as none.
+#pragma once
+
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Services {
+public:
+    // Registers `instance` as the one of type `T`, replacing any other; null removes the entry.
+    template <class T>
+    void Set(T* instance) {
+        if (!instance) {
+            Remove<T>();
+            return;
+        }
+        Entry& entry = m_Entries[std::type_index(typeid(T))];
+        entry.life.Reset(detail::CastToObject(instance));
+        entry.instance = const_cast<std::remove_const_t<T>*>(instance);
+    }
+    // The instance registered as type `T` (exactly that type, not a base or a derived one), or null.
+    template <class T>
+    T* Get() const {
+        auto found = m_Entries.find(std::type_index(typeid(T)));
+        if (found == m_Entries.end() || !found->second.life) return nullptr;
+        return static_cast<T*>(found->second.instance);
+    }
+    template <class T>
+    void Remove() {
+        m_Entries.erase(std::type_index(typeid(T)));
+    }
+    // Removes the entry only while it is `instance`: one leaving must not take its successor with it.
+    template <class T>
+    void RemoveIf(const T* instance) {
+        if (instance && Get<T>() == instance) Remove<T>();
+    }
+
+private:
+    struct Entry {
+        Ref<Object> life;        // empty once the instance is destroyed
+        void* instance = nullptr;  // the T* it was registered as
+    };
+    std::unordered_map<std::type_index, Entry> m_Entries;
+};
+
+class GameObject;
+// The current world's registry (null when no world exists), and the one of the world an object lives in;
+// for code that needs a registry without the whole world's header.
+Services* CurrentServices();
+Services& ServicesOf(const GameObject& object);
+
+}  // namespace engine

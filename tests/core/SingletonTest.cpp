@@ -1,0 +1,76 @@
+// Every world keeps its own service instances and scene singletons: a scratch world (the build validator's, a
+// test's) neither replaces nor clears the game's.
+#include <gtest/gtest.h>
+
+#include "engine/core/Core.h"
+#include "game/core/LazySingleton.h"
+#include "game/core/Singleton.h"
+
+using namespace engine;
+
+namespace {
+class Scoreboard : public Tarrow::Core::Singleton<Scoreboard> {};
+class Weather : public LazySingleton<Weather> {};
+struct IClock {
+    virtual ~IClock() = default;
+};
+class Clock : public Behaviour, public IClock {};
+}  // namespace
+
+TEST(Services, EntriesAreByExactTypeAndReadAsNoneOnceTheirInstanceIsGone) {
+    World world;
+    auto* clock = world.CreateGameObject("clock")->AddComponent<Clock>();
+    auto* other = world.CreateGameObject("other")->AddComponent<Clock>();
+    Services& services = world.services();
+    EXPECT_EQ(services.Get<Clock>(), nullptr);
+    services.Set<Clock>(clock);
+    services.Set<IClock>(clock);
+    EXPECT_EQ(services.Get<Clock>(), clock);
+    EXPECT_EQ(services.Get<IClock>(), static_cast<IClock*>(clock));
+    EXPECT_EQ(services.Get<Behaviour>(), nullptr);  // registered as Clock, not as what it derives from
+
+    services.RemoveIf<Clock>(other);  // not the registered one: stays
+    EXPECT_EQ(services.Get<Clock>(), clock);
+    services.Set<Clock>(other);
+    EXPECT_EQ(services.Get<Clock>(), other);
+    services.Set<Clock>(nullptr);
+    EXPECT_EQ(services.Get<Clock>(), nullptr);
+
+    services.Set<Clock>(clock);
+    Object::DestroyImmediate(&clock->gameObject());
+    EXPECT_EQ(services.Get<Clock>(), nullptr);
+    EXPECT_EQ(services.Get<IClock>(), nullptr);
+}
+
+TEST(Singletons, EachWorldKeepsItsOwnAndAScratchWorldLeavesTheGamesAlone) {
+    World game;
+    auto* board = game.CreateGameObject("Board")->AddComponent<Scoreboard>();
+    Weather* weather = Weather::Instance();
+    ASSERT_NE(weather, nullptr);
+    {
+        World scratch;  // current while it lives
+        EXPECT_EQ(Scoreboard::Instance(), nullptr);
+        auto* scratchBoard = scratch.CreateGameObject("Board")->AddComponent<Scoreboard>();
+        EXPECT_EQ(Scoreboard::Instance(), scratchBoard);
+        Weather* scratchWeather = Weather::Instance();
+        ASSERT_NE(scratchWeather, nullptr);
+        EXPECT_NE(scratchWeather, weather);
+        EXPECT_EQ(&scratchWeather->gameObject().world(), &scratch);
+        scratch.Quit();  // clears the scratch world's singleton only
+        EXPECT_EQ(Scoreboard::Instance(), nullptr);
+        EXPECT_EQ(game.services().Get<Scoreboard>(), board);
+    }
+    EXPECT_EQ(Scoreboard::Instance(), board);
+    EXPECT_EQ(Weather::Instance(), weather);
+    EXPECT_EQ(game.objectCount(), 2u);  // the lazy one was not made again
+}
+
+TEST(Singletons, AnInstanceRegistersInItsOwnWorldWhicheverIsCurrent) {
+    World game;
+    World scratch;
+    auto* board = game.CreateGameObject("Board")->AddComponent<Scoreboard>();
+    EXPECT_EQ(Scoreboard::Instance(), nullptr);  // the scratch world is current
+    EXPECT_EQ(game.services().Get<Scoreboard>(), board);
+    game.DestroyImmediate(&board->gameObject());
+    EXPECT_EQ(game.services().Get<Scoreboard>(), nullptr);
+}
