@@ -99,9 +99,13 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
     if (validate) {
-        engine::DataErrors errors = engine::SceneManager::ValidateBuild();
+        engine::DataErrors warnings;
+        engine::DataErrors errors = engine::SceneManager::ValidateBuild(&warnings);
         for (const engine::DataError& error : errors) std::fprintf(stderr, "%s\n", error.ToString().c_str());
-        std::printf("tarrow --validate: %zu errors in %s\n", errors.size(), folder.c_str());
+        for (const engine::DataError& warning : warnings)
+            std::fprintf(stderr, "warning: %s\n", warning.ToString().c_str());
+        std::printf("tarrow --validate: %zu errors, %zu warnings in %s\n", errors.size(), warnings.size(),
+                    folder.c_str());
         return errors.empty() ? kExitSuccess : kExitFailure;
     }
 
