@@ -312,7 +312,7 @@ constexpr double kSaneWorldExtent = 1e6;
 // A scale axis smaller than this leaves a collider without extent along it.
 constexpr float kSmallestScale = 1e-6f;
 
-std::string Triple(Vector3 v) { return fmt::format("({:g}, {:g}, {:g})", v.x, v.y, v.z); }
+std::string Triple(Vector3 v) { return fmt::format("({:.7g}, {:.7g}, {:.7g})", v.x, v.y, v.z); }
 
 // A collider or a body, found by class name: this module does not see the physics module.
 bool HasPhysics(const GameObject& object) {
@@ -340,7 +340,7 @@ void CheckPlacement(const DataFile& file, const GameObject& object, const std::s
     if (!std::isfinite(distance))
         warn("position " + Triple(p) + " is not finite: its parents' positions add up beyond a float");
     else if (distance > kSaneWorldExtent)
-        warn(fmt::format("position {} is {:g} units from the origin, farther than the {:g} a world may span: "
+        warn(fmt::format("position {} is {:.7g} units from the origin, farther than the {:g} a world may span: "
                          "positions are too coarse there and physics refuses bodies",
                          Triple(p), distance, kSaneWorldExtent));
     if (HasPhysics(object)) {

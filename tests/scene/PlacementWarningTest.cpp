@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"far_position",
                       {{"scenes/Level.json", R"({"objects": [{"name": "A"},
                           {"name": "Beacon", "transform": {"position": [0, 2000000, 0]}}]})"}},
-                      {std::string("scenes/Level.json:2: Beacon (/objects/1): position (0, 2e+06, 0) is 2e+06 ") +
+                      {std::string("scenes/Level.json:2: Beacon (/objects/1): position (0, 2000000, 0) is 2000000 ") +
                        kFarAway},
                       1},
         PlacementCase{"position_near_the_float_limit",
