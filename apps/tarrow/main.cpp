@@ -1,5 +1,11 @@
 // The Tarrow FPS executable: runs the game, or a headless session for tools, tests and CI.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -12,14 +18,60 @@
 #include "game/core/player/CameraControllerReplay.h"
 #include "game/core/player/CharacterControllerReplay.h"
 
+namespace {
+
+// Exit statuses: what scripts and CI read to tell a good run from a failed one. A failure is a run or check
+// that did not do its job: missing or broken assets, a scene that does not load, errors found by --validate.
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitBadCommandLine = 2;
+
+// --frames: a whole number, 0 or more. (CLI11's range checks let "nan" through and print their bounds in
+// hundreds of digits; these say what is wanted.)
+std::string CheckFrameCount(const std::string& text) {
+    int count = -1;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, count);
+    if (error != std::errc() || stop != end || count < 0)
+        return "the number of frames is a whole number from 0 to " + std::to_string(std::numeric_limits<int>::max()) +
+               ", not \"" + text + "\"";
+    return {};
+}
+
+// --frame-time: the seconds each frame advances the game, which must move it forward (NaN would make
+// the world treat every frame as taking no time).
+std::string CheckFrameTime(const std::string& text) {
+    double seconds = std::nan("");
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, seconds);
+    const float asFloat = static_cast<float>(seconds);
+    if (error != std::errc() || stop != end || !std::isfinite(asFloat) || !(asFloat > 0.0f))
+        return "the frame time must be a positive finite number of seconds, not \"" + text + "\"";
+    return {};
+}
+
+// Where the asset folder came from, for the message when it is missing.
+const char* FolderOrigin(bool givenOnCommandLine) {
+    if (givenOnCommandLine) return "given by --assets";
+    if (const char* fromEnvironment = std::getenv("TARROW_ASSETS"); fromEnvironment && *fromEnvironment)
+        return "given by $TARROW_ASSETS";
+    return "the source tree's assets/, the default";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"Tarrow FPS - a level-based first-person shooter"};
+    app.footer("Exit status: 0 on success; 1 when the run or the check fails (missing asset folder or build list, "
+               "a scene that does not load, errors found by --validate); 2 for a bad command line.");
     bool headless = false;
     int frames = 600;
     float frameTime = 1.0f / 60.0f;
     app.add_flag("--headless", headless, "run without a window or sound device, stepping frames as fast as possible");
-    app.add_option("--frames", frames, "number of frames to run (headless)")->check(CLI::NonNegativeNumber);
-    app.add_option("--frame-time", frameTime, "seconds of each frame (headless)")->check(CLI::PositiveNumber);
+    app.add_option("--frames", frames, "number of frames to run (headless)")
+        ->check(CLI::Validator(CheckFrameCount, "FRAMES >= 0"));
+    app.add_option("--frame-time", frameTime, "seconds of each frame (headless)")
+        ->check(CLI::Validator(CheckFrameTime, "SECONDS > 0"));
     std::string sceneName, assetFolder, prefsPath;
     bool validate = false;
     app.add_option("--scene", sceneName, "scene of the build list to start with (default: build index 0)");
@@ -31,16 +83,31 @@ int main(int argc, char** argv) {
                    "input script (docs/input.md) to play headless: with --scene it drives the scene's player and "
                    "prints his state, position and events; without, it drives the first-person look alone")
         ->check(CLI::ExistingFile);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // Prints the help, or the error with a pointer to --help.
+        return app.exit(error) == 0 ? kExitSuccess : kExitBadCommandLine;
+    }
     // Headless runs and replays are silent and deterministic whatever sound card the machine has.
     if (headless || !replay.empty() || validate) engine::AudioDevice::Open(engine::AudioOutput::Loopback);
     if (!assetFolder.empty()) engine::AssetStore::SetFolder(assetFolder);
     if (!prefsPath.empty()) engine::Prefs::SetPath(prefsPath);
+    const std::filesystem::path folder = engine::AssetStore::Folder();
+    if (std::error_code ec; !std::filesystem::is_directory(folder, ec)) {
+        std::fprintf(stderr, "tarrow: the asset folder %s (%s) does not exist or is not a folder\n", folder.c_str(),
+                     FolderOrigin(!assetFolder.empty()));
+        return kExitFailure;
+    }
     if (validate) {
-        engine::DataErrors errors = engine::SceneManager::ValidateBuild();
+        engine::DataErrors warnings;
+        engine::DataErrors errors = engine::SceneManager::ValidateBuild(&warnings);
         for (const engine::DataError& error : errors) std::fprintf(stderr, "%s\n", error.ToString().c_str());
-        std::printf("tarrow --validate: %zu errors in %s\n", errors.size(), engine::AssetStore::Folder().c_str());
-        return errors.empty() ? 0 : 1;
+        for (const engine::DataError& warning : warnings)
+            std::fprintf(stderr, "warning: %s\n", warning.ToString().c_str());
+        std::printf("tarrow --validate: %zu errors, %zu warnings in %s\n", errors.size(), warnings.size(),
+                    folder.c_str());
+        return errors.empty() ? kExitSuccess : kExitFailure;
     }
 
     if (!replay.empty() && !sceneName.empty()) {
@@ -62,14 +129,33 @@ int main(int argc, char** argv) {
     if (!headless)
         engine::Log::Warning("The windowed game arrives with the rendering module; running headless for now");
 
+    // The scene manager would log an unreadable build list and go on with none: that is no game to run.
+    engine::DataErrors buildListErrors;
+    std::optional<engine::BuildList> buildList = engine::BuildList::Read(folder, buildListErrors);
+    if (!buildList) {
+        for (const engine::DataError& error : buildListErrors) std::fprintf(stderr, "%s\n", error.ToString().c_str());
+        std::fprintf(stderr, "tarrow: the build list %s cannot be read; no scene to run\n",
+                     (folder / "build.json").c_str());
+        return kExitFailure;
+    }
+    if (buildList->scenes.empty()) {
+        std::fprintf(stderr, "tarrow: the build list %s lists no scenes; no scene to run\n",
+                     (folder / "build.json").c_str());
+        return kExitFailure;
+    }
+
     engine::World world;
     auto& scenes = world.GetSubsystem<engine::SceneManager>();
-    bool started = sceneName.empty() ? scenes.buildList().scenes.empty() || scenes.Load(0) : scenes.Load(sceneName);
-    if (!started) return 1;
+    bool started = sceneName.empty() ? scenes.Load(0) : scenes.Load(sceneName);
+    if (!started) {
+        std::fprintf(stderr, "tarrow: scene \"%s\" did not load (errors above)\n",
+                     sceneName.empty() ? buildList->scenes.front().c_str() : sceneName.c_str());
+        return kExitFailure;
+    }
     scenes.FinishPendingLoad();
     for (int frame = 0; frame < frames && !world.quitRequested(); ++frame) world.Step(frameTime);
     world.Quit();
     std::printf("tarrow: ran %d frames headless in %.3f s of game time; %zu objects\n", world.time().frameCount,
                 world.time().time, world.objectCount());
-    return 0;
+    return kExitSuccess;
 }

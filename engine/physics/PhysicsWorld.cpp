@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -26,6 +27,15 @@ std::vector<Ref<Behaviour>> BehavioursOf(GameObject& object) {
         if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) found.emplace_back(behaviour);
     return found;
 }
+
+// "Level/Crate": the names from the top of the object's tree down to it.
+std::string PathOf(const GameObject& object) {
+    std::string path = object.name;
+    for (const Transform* t = object.transform().parent(); t; t = t->parent()) path = t->gameObject().name + "/" + path;
+    return path;
+}
+
+std::string Triple(Vector3 v) { return fmt::format("({:.7g}, {:.7g}, {:.7g})", v.x, v.y, v.z); }
 
 template <class Call>
 void CallSafely(Behaviour& receiver, const char* what, Call&& call) {
@@ -62,6 +72,7 @@ PhysicsWorld::~PhysicsWorld() {
         b->m_World = nullptr;
         b->m_Id = {};
     }
+    for (Rigidbody* b : m_LeftOut) b->m_World = nullptr;
 }
 
 PhysicsWorld& PhysicsWorld::Current() {
@@ -71,6 +82,24 @@ PhysicsWorld& PhysicsWorld::Current() {
         g_cachedWorld = &world;
     }
     return *g_cachedPhysics;
+}
+
+bool PhysicsWorld::WithinWorld(Vector3 p) {
+    // In doubles: the squares of positions near the float limit would overflow.
+    const double distance = std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
+    return std::isfinite(distance) && distance <= kMaxBodyDistance;
+}
+
+std::string PhysicsWorld::WhyNotSimulated(const Transform& t) {
+    const Vector3 p = t.position();
+    if (!WithinWorld(p))
+        return fmt::format("its position {} is not within {:g} units of the origin", Triple(p), kMaxBodyDistance);
+    const Vector3 scale = t.lossyScale();
+    if (!std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z))
+        return "its scale " + Triple(scale) + " is not finite";
+    if (std::min({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}) < kSmallestBodyScale)
+        return "its scale " + Triple(scale) + " is zero on an axis";
+    return {};
 }
 
 Collider* PhysicsWorld::ColliderOf(physics::ColliderId id) const { return static_cast<Collider*>(m_Scene.GetUser(id)); }
@@ -125,6 +154,10 @@ void PhysicsWorld::Enable(Rigidbody& b) {
             Log::Error("Rigidbody on '{}': the object already has a body; this one is left out", b.gameObject().name);
             return;
         }
+    if (std::string why = WhyNotSimulated(b.transform()); !why.empty()) {
+        LeaveOut(b, why);
+        return;
+    }
     b.m_Applied = b.Settings();
     const Transform& t = b.transform();
     b.m_Id = m_Scene.CreateBody({t.position(), t.rotation(), {1, 1, 1}}, b.m_Applied, &b);
@@ -135,6 +168,13 @@ void PhysicsWorld::Enable(Rigidbody& b) {
 }
 
 void PhysicsWorld::Remove(Rigidbody& b) {
+    if (auto it = std::find(m_LeftOut.begin(), m_LeftOut.end(), &b); it != m_LeftOut.end()) {
+        // Its colliders were held out with it; they go back to being static or join a body above.
+        m_LeftOut.erase(it);
+        for (Collider* c : b.gameObject().GetComponentsInChildren<Collider>(true))
+            if (c->m_Id.valid() && c->m_World == this) Reattach(*c);
+        return;
+    }
     if (!b.m_Id.valid()) return;
     m_Scene.DestroyBody(b.m_Id);
     b.m_Id = {};
@@ -146,18 +186,65 @@ void PhysicsWorld::Remove(Rigidbody& b) {
         }
 }
 
-Rigidbody* PhysicsWorld::FindBody(const Collider& c) const {
-    for (const Transform* t = &c.transform(); t; t = t->parent())
-        if (Rigidbody* body = t->gameObject().GetComponent<Rigidbody>(); body && body->m_Id.valid() && body->m_World == this)
-            return body;
+Rigidbody* PhysicsWorld::FindBody(const Collider& c, bool* heldOut) const {
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        Rigidbody* body = t->gameObject().GetComponent<Rigidbody>();
+        if (!body || body->m_World != this) continue;
+        if (body->m_Id.valid()) return body;
+        if (IsLeftOut(*body)) {
+            if (heldOut) *heldOut = true;
+            return nullptr;
+        }
+    }
     return nullptr;
 }
 
+bool PhysicsWorld::IsLeftOut(const Rigidbody& b) const {
+    return std::find(m_LeftOut.begin(), m_LeftOut.end(), &b) != m_LeftOut.end();
+}
+
 void PhysicsWorld::Reattach(Collider& c) {
-    Rigidbody* body = FindBody(c);
+    bool heldOut = false;
+    Rigidbody* body = FindBody(c, &heldOut);
+    // A collider of a body left out of the simulation is out with it.
+    m_Scene.SetEnabled(c.m_Id, c.m_Enabled && !heldOut);
     if (body == c.m_Body) return;
     c.m_Body = body;
     m_Scene.AttachToBody(c.m_Id, body ? body->m_Id : physics::BodyId{});
+}
+
+void PhysicsWorld::LeaveOut(Rigidbody& b, const std::string& why) {
+    Log::Error("Rigidbody on '{}': {}; the body is left out of the simulation until its transform is usable",
+               PathOf(b.gameObject()), why);
+    if (b.m_Id.valid()) {
+        m_Scene.DestroyBody(b.m_Id);
+        b.m_Id = {};
+        m_Bodies.erase(std::remove(m_Bodies.begin(), m_Bodies.end(), &b), m_Bodies.end());
+    }
+    b.m_PoseVersion = b.transform().changeVersion();
+    if (!IsLeftOut(b)) m_LeftOut.push_back(&b);
+    for (Collider* c : b.gameObject().GetComponentsInChildren<Collider>(true))
+        if (c->m_Id.valid() && c->m_World == this) Reattach(*c);
+}
+
+void PhysicsWorld::AdmitOrLeaveOut() {
+    std::vector<std::pair<Rigidbody*, std::string>> leaving;
+    for (Rigidbody* b : m_Bodies)
+        if (b->transform().changeVersion() != b->m_PoseVersion)
+            if (std::string why = WhyNotSimulated(b->transform()); !why.empty())
+                leaving.emplace_back(b, std::move(why));
+    for (auto& [b, why] : leaving) LeaveOut(*b, why);
+    for (size_t i = 0; i < m_LeftOut.size();) {
+        Rigidbody& b = *m_LeftOut[i];
+        const unsigned long long version = b.transform().changeVersion();
+        if (version == b.m_PoseVersion || !WhyNotSimulated(b.transform()).empty()) {
+            b.m_PoseVersion = version;  // said once, when it was left out
+            ++i;
+            continue;
+        }
+        m_LeftOut.erase(m_LeftOut.begin() + static_cast<std::ptrdiff_t>(i));
+        Enable(b);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,6 +292,8 @@ void PhysicsWorld::SyncPose(Collider& c) {
 }
 
 void PhysicsWorld::Sync(bool full) {
+    const bool moved = Transform::anyChangeVersion() != m_SyncedChange;
+    if (moved) AdmitOrLeaveOut();
     if (full) {
         for (Rigidbody* b : m_Bodies) SyncBody(*b);
         for (Collider* c : m_Colliders)
@@ -212,7 +301,6 @@ void PhysicsWorld::Sync(bool full) {
         m_Fresh.clear();
     } else {
         // Bodies first: a collider's place on its body is measured from where the body is.
-        const bool moved = Transform::anyChangeVersion() != m_SyncedChange;
         if (moved)
             for (Rigidbody* b : m_Bodies) SyncBody(*b);
         for (Collider* c : m_Fresh)
@@ -242,9 +330,15 @@ void PhysicsWorld::WriteBack() {
     }
     std::stable_sort(m_WriteOrder.begin(), m_WriteOrder.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<Rigidbody*> carriedOff;
     for (const auto& [depth, b] : m_WriteOrder) {
         b->m_MovedByBody = false;
         physics::Pose pose = m_Scene.GetBodyPose(b->m_Id);
+        // Flung or moved out of the world: its transform keeps the last place it could be simulated at.
+        if (!WithinWorld(pose.position)) {
+            carriedOff.push_back(b);
+            continue;
+        }
         Transform& t = b->transform();
         const Vector3 p = t.position();
         const Quaternion q = t.rotation();
@@ -254,6 +348,9 @@ void PhysicsWorld::WriteBack() {
             t.SetPositionAndRotation(pose.position, pose.rotation);
         b->m_PoseVersion = t.changeVersion();
     }
+    for (Rigidbody* b : carriedOff)
+        LeaveOut(*b, fmt::format("the simulation carried it to {}, not within {:g} units of the origin",
+                                 Triple(m_Scene.GetBodyPose(b->m_Id).position), kMaxBodyDistance));
 }
 
 void PhysicsWorld::FixedStep(float fixedDeltaTime) {

@@ -2,6 +2,7 @@
 // bodies of the world's objects, runs it each fixed step and delivers contact reports.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -20,6 +21,18 @@ public:
 
     // The physics of the current world.
     static PhysicsWorld& Current();
+
+    // Bodies are simulated only this close to the origin: farther out, float positions are too coarse for
+    // contacts (the build check warns at the same distance).
+    static constexpr float kMaxBodyDistance = 1e6f;
+    // A scale axis smaller than this leaves a body's colliders without extent along it.
+    static constexpr float kSmallestBodyScale = 1e-6f;
+    // A finite position within kMaxBodyDistance of the origin.
+    static bool WithinWorld(Vector3 position);
+    // Why a body on `transform` cannot be simulated, or empty when it can: a position outside the world,
+    // or a scale that is not finite or is (near) zero on an axis. Such a body, with its colliders, is left
+    // out of the simulation (an error names its object) until its transform is usable again.
+    static std::string WhyNotSimulated(const Transform& transform);
 
     physics::PhysicsScene& scene() { return m_Scene; }
     const physics::PhysicsScene& scene() const { return m_Scene; }
@@ -56,8 +69,16 @@ private:
     void SyncPose(Collider& collider);
     void Sync(bool full);
     void SyncBody(Rigidbody& body);
-    Rigidbody* FindBody(const Collider& collider) const;
+    // The body a collider belongs to: the nearest enabled body on its object or above. Null when there is
+    // none, or when that body is left out (then `heldOut`, when given, is set).
+    Rigidbody* FindBody(const Collider& collider, bool* heldOut = nullptr) const;
     void Reattach(Collider& collider);
+    bool IsLeftOut(const Rigidbody& body) const;
+    // Takes a body that cannot be simulated out of the scene, with its colliders, and says why.
+    void LeaveOut(Rigidbody& body, const std::string& why);
+    // Bodies moved (by script or by the simulation) where they cannot be simulated leave; left-out bodies whose
+    // transform became usable come back.
+    void AdmitOrLeaveOut();
     void WriteBack();
     void Deliver();
     void CollectReceivers(GameObject& object, const Component* skipA, const Component* skipB);
@@ -69,6 +90,7 @@ private:
     std::vector<Ref<Behaviour>> m_Receivers;  // scratch of Deliver, kept for its capacity
     std::vector<std::pair<int, Rigidbody*>> m_WriteOrder;  // scratch of WriteBack: (depth, body)
     std::vector<Rigidbody*> m_Bodies;
+    std::vector<Rigidbody*> m_LeftOut;  // enabled, but with no body in the scene (see WhyNotSimulated)
 };
 
 }  // namespace engine

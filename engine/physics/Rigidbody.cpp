@@ -1,5 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -15,6 +17,10 @@ physics::ForceKind KindOf(ForceMode mode) {
         case ForceMode::VelocityChange: return physics::ForceKind::VelocityChange;
     }
     return physics::ForceKind::Force;
+}
+// Finite but beyond the world bodies are simulated in. (A non-finite pose is refused by the scene, which says so.)
+bool FarOutside(Vector3 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && !PhysicsWorld::WithinWorld(p);
 }
 bool SameSettings(const physics::BodySettings& a, const physics::BodySettings& b) {
     return a.mass == b.mass && a.drag == b.drag && a.angularDrag == b.angularDrag && a.useGravity == b.useGravity &&
@@ -82,6 +88,8 @@ Vector3 Rigidbody::position() const {
 
 void Rigidbody::SetPosition(Vector3 p) {
     transform().SetPosition(p);
+    // Far out the body is not posed there: the next sync sees the moved transform and leaves the body out.
+    if (FarOutside(p)) return;
     if (auto* scene = Scene()) {
         scene->SetBodyPose(m_Id, p, scene->GetBodyPose(m_Id).rotation);
         m_PoseVersion = transform().changeVersion();
@@ -102,7 +110,7 @@ void Rigidbody::SetRotation(Quaternion q) {
 
 void Rigidbody::MovePosition(Vector3 p) {
     Sync();
-    if (auto* scene = Scene()) {
+    if (auto* scene = Scene(); scene && !FarOutside(p)) {
         scene->MoveBody(m_Id, p, rotation());
         m_MovedByBody = true;
     } else {

@@ -98,8 +98,9 @@ public:
     void EndFrame() override;
 
     // Loads every scene of the build list and every data file of the asset folder in a scratch
-    // world, and returns every error found.
-    static DataErrors ValidateBuild();
+    // world, and returns every error found. Objects that load but that the engine cannot place or
+    // simulate well (far outside a sane world, a body or collider of zero scale) are added to `warnings`.
+    static DataErrors ValidateBuild(DataErrors* warnings = nullptr);
 
 private:
     std::optional<Scene> Describe(std::string_view sceneName, int buildIndex, DataErrors& errors);

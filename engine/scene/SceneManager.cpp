@@ -3,9 +3,11 @@
 #include "engine/scene/Scene.h"
 
 #include <atomic>
+#include <cmath>
 #include <set>
 #include <thread>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 
@@ -304,9 +306,79 @@ std::vector<std::string> DataFilesOf(const std::filesystem::path& folder) {
     std::sort(found.begin(), found.end());
     return found;
 }
+
+// Farther from the origin than this, a float position is too coarse for contacts and aiming; physics refuses
+// bodies there (PhysicsWorld uses the same distance).
+constexpr double kSaneWorldExtent = 1e6;
+// A scale axis smaller than this leaves a collider without extent along it.
+constexpr float kSmallestScale = 1e-6f;
+
+std::string Triple(Vector3 v) { return fmt::format("({:.7g}, {:.7g}, {:.7g})", v.x, v.y, v.z); }
+
+// A collider or a body, found by class name: this module does not see the physics module.
+bool HasPhysics(const GameObject& object) {
+    static const ClassInfo* collider = Registry::Find("Collider");
+    static const ClassInfo* body = Registry::Find("Rigidbody");
+    for (const auto& component : object.components()) {
+        const ClassInfo* info = Registry::Of(*component);
+        if (info && ((collider && info->IsA(*collider)) || (body && info->IsA(*body)))) return true;
+    }
+    return false;
+}
+
+// Warns about an object of a built file, and those under it, that loaded but that the engine cannot place or
+// simulate well. `entry` is the object's entry at `pointer` in `file`; below a template copy there is no entry
+// of this file, and the copy's entry is named instead.
+void CheckPlacement(const DataFile& file, const GameObject& object, const std::string& path, const Json* entry,
+                    const std::string& pointer, DataErrors& warnings) {
+    auto warn = [&](std::string message) {
+        warnings.push_back({file.path, pointer.empty() ? path : path + " (" + pointer + ")",
+                            LineOfPointer(file.text, pointer), std::move(message)});
+    };
+    const Transform& transform = object.transform();
+    const Vector3 p = transform.position();
+    const double distance = std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
+    if (!std::isfinite(distance))
+        warn("position " + Triple(p) + " is not finite: its parents' positions add up beyond a float");
+    else if (distance > kSaneWorldExtent)
+        warn(fmt::format("position {} is {:.7g} units from the origin, farther than the {:g} a world may span: "
+                         "positions are too coarse there and physics refuses bodies",
+                         Triple(p), distance, kSaneWorldExtent));
+    if (HasPhysics(object)) {
+        const Vector3 scale = transform.lossyScale();
+        const bool finite = std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z);
+        if (!finite)
+            warn("scale " + Triple(scale) + " of an object with a collider or body is not finite");
+        else if (std::min({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}) < kSmallestScale)
+            warn("scale " + Triple(scale) + " is zero on an axis: colliders have no extent along it, and physics "
+                 "refuses a body of zero scale");
+    }
+    const Json* children = nullptr;
+    if (entry && entry->is_object() && !entry->contains("template"))
+        if (auto it = entry->find("children"); it != entry->end() && it->is_array()) children = &*it;
+    std::size_t index = 0;
+    for (const Transform* child : transform.children()) {
+        const GameObject& childObject = child->gameObject();
+        const bool written = children && index < children->size();
+        CheckPlacement(file, childObject, path + "/" + childObject.name, written ? &(*children)[index] : nullptr,
+                       written ? pointer + "/children/" + std::to_string(index) : pointer, warnings);
+        ++index;
+    }
+}
+
+// A built scene's roots are its "objects" entries, in order.
+void CheckScene(const DataFile& file, const SceneBuild& build, DataErrors& warnings) {
+    const std::vector<GameObject*> roots = build.roots();
+    const Json* objects = file.root.is_object() && file.root.contains("objects") ? &file.root["objects"] : nullptr;
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        const bool written = objects && objects->is_array() && i < objects->size();
+        CheckPlacement(file, *roots[i], roots[i]->name, written ? &(*objects)[i] : nullptr,
+                       written ? "/objects/" + std::to_string(i) : std::string(), warnings);
+    }
+}
 } // namespace
 
-DataErrors SceneManager::ValidateBuild() {
+DataErrors SceneManager::ValidateBuild(DataErrors* warnings) {
     DataErrors errors;
     const std::filesystem::path folder = AssetStore::Folder();
     auto list = BuildList::Read(folder, errors);
@@ -319,7 +391,10 @@ DataErrors SceneManager::ValidateBuild() {
         for (const std::string& name : list->scenes) {
             std::string path = BuildList::ScenePath(name);
             scenes.insert(path);
-            if (auto package = ReadScenePackage(folder, path, errors)) store.BuildScene(*package, errors);
+            if (auto package = ReadScenePackage(folder, path, errors)) {
+                SceneBuild build = store.BuildScene(*package, errors);
+                if (build && warnings) CheckScene(package->scene, build, *warnings);
+            }
         }
     }
     // Files no scene uses may still be loaded by name at run time: check them by their shape.
@@ -328,11 +403,15 @@ DataErrors SceneManager::ValidateBuild() {
         DataErrors fileErrors;
         auto file = ReadDataFile(folder, path, fileErrors);
         if (file && file->root.is_object() && file->root.contains("objects")) {
-            if (auto package = ReadScenePackage(folder, path, fileErrors)) store.BuildScene(*package, fileErrors);
+            if (auto package = ReadScenePackage(folder, path, fileErrors)) {
+                SceneBuild build = store.BuildScene(*package, fileErrors);
+                if (build && warnings) CheckScene(package->scene, build, *warnings);
+            }
         } else if (file && file->root.is_object() && file->root.contains("type")) {
             store.LoadAsset(path, fileErrors);
         } else if (file) {
-            store.LoadTemplate(path, fileErrors);
+            const GameObject* original = store.LoadTemplate(path, fileErrors);
+            if (original && warnings) CheckPlacement(*file, *original, original->name, &file->root, "", *warnings);
         }
         // A file already reported through a scene is not reported twice.
         for (auto& error : fileErrors) {
