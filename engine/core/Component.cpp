@@ -7,17 +7,17 @@
 namespace engine {
 
 void Behaviour::SetEnabled(bool value) {
-    if (m_enabled == value) return;
-    m_enabled = value;
-    if (!m_gameObject) return;
-    World& world = m_gameObject->world();
+    if (m_Enabled == value) return;
+    m_Enabled = value;
+    if (!m_GameObject) return;
+    World& world = m_GameObject->world();
     if (value)
         world.Activate(*this);
     else
         world.Deactivate(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return m_enabled && m_gameObject && m_gameObject->activeInHierarchy(); }
+bool Behaviour::isActiveAndEnabled() const { return m_Enabled && m_GameObject && m_GameObject->activeInHierarchy(); }
 
 Coroutine Behaviour::StartCoroutine(Routine routine) { return gameObject().world().StartRoutine(*this, std::move(routine), {}); }
 

@@ -22,7 +22,7 @@ struct ComponentTypeBucket;
 
 class Component : public Object {
 public:
-    GameObject& gameObject() const { return *m_gameObject; }
+    GameObject& gameObject() const { return *m_GameObject; }
     Transform& transform() const;
     const std::string& tag() const;
     bool CompareTag(const std::string& tag) const;
@@ -41,7 +41,7 @@ public:
     void SendMessage(const std::string& operation) const;
 
 protected:
-    GameObject* m_gameObject = nullptr;
+    GameObject* m_GameObject = nullptr;
 
 private:
     friend class GameObject;
@@ -59,7 +59,7 @@ enum class SendMessageOptions { RequireReceiver, DontRequireReceiver };
 
 class Behaviour : public Component {
 public:
-    bool enabled() const { return m_enabled; }
+    bool enabled() const { return m_Enabled; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
 
@@ -67,9 +67,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() { m_stepFlags |= kNoFixedUpdate; }
-    virtual void Update() { m_stepFlags |= kNoUpdate; }
-    virtual void LateUpdate() { m_stepFlags |= kNoLateUpdate; }
+    virtual void FixedUpdate() { m_StepFlags |= kNoFixedUpdate; }
+    virtual void Update() { m_StepFlags |= kNoUpdate; }
+    virtual void LateUpdate() { m_StepFlags |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
@@ -100,7 +100,7 @@ public:
     bool IsInvoking(const std::string& operation) const;
 
     // Raw enabled flag as stored in files and copies; set it through SetEnabled at run time.
-    bool m_enabled = true;
+    bool m_Enabled = true;
     // For the rare behaviour that must step before or after others: lower runs first, in Start and in every
     // step; behaviours of equal order run in the order they were enabled. Read when the behaviour joins the
     // steps (its Start pass, or its enabling once started), so set it in a file, the constructor, Awake or
@@ -118,15 +118,15 @@ private:
         bool pending = false;  // joined while the list ran
     };
     static constexpr unsigned kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
-    unsigned m_stepFlags = 0;
-    bool m_awoken = false;
-    bool m_started = false;
-    bool m_startQueued = false;     // Start is due
-    bool m_inStartQueue = false;    // a queue entry points here (possibly stale)
-    bool m_hasInvocations = false;
-    bool m_enabledCalled = false;   // OnEnable ran and OnDisable has not yet
+    unsigned m_StepFlags = 0;
+    bool m_Awoken = false;
+    bool m_Started = false;
+    bool m_StartQueued = false;     // Start is due
+    bool m_InStartQueue = false;    // a queue entry points here (possibly stale)
+    bool m_HasInvocations = false;
+    bool m_EnabledCalled = false;   // OnEnable ran and OnDisable has not yet
     StepSlot m_StepSlots[3];
-    int m_routineCount = 0;
+    int m_RoutineCount = 0;
 };
 
 }  // namespace engine

@@ -32,14 +32,14 @@ void Object::DontDestroyOnLoad(Object* object) {
     if (&root != gameObject)
         Log::Warning("DontDestroyOnLoad only works for root objects: '{}' is kept through its root '{}'", gameObject->name,
                      root.name);
-    root.m_dontDestroyOnLoad = true;
+    root.m_DontDestroyOnLoad = true;
 }
 
 }  // namespace engine
 
 TARROW_REFLECT(engine::Component, void, [](auto&) {});
 TARROW_REFLECT(engine::Behaviour, engine::Component, [](auto& c) {
-    c.field("enabled", &engine::Behaviour::m_enabled);
+    c.field("enabled", &engine::Behaviour::m_Enabled);
     c.field("executionOrder", &engine::Behaviour::m_ExecutionOrder);
     // Lifecycle steps are operations too, so messages such as "Start" reach them.
     c.op("Awake", &engine::Behaviour::Awake);

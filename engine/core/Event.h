@@ -22,31 +22,31 @@ public:
     using Handler = Function<void(Args...)>;
 
     int Subscribe(Handler handler) {
-        int token = ++m_lastToken;
-        m_handlers.push_back({token, std::move(handler)});
+        int token = ++m_LastToken;
+        m_Handlers.push_back({token, std::move(handler)});
         return token;
     }
     void Unsubscribe(int token) {
-        for (auto& entry : m_handlers)
+        for (auto& entry : m_Handlers)
             if (entry.token == token) entry.token = 0;
-        if (m_raising == 0) Compact();
+        if (m_Raising == 0) Compact();
     }
     void Invoke(Args... args) {
-        ++m_raising;
-        std::size_t count = m_handlers.size();
+        ++m_Raising;
+        std::size_t count = m_Handlers.size();
         for (std::size_t i = 0; i < count; ++i)
-            if (m_handlers[i].token != 0) {
-                Handler handler = m_handlers[i].handler;  // may be unsubscribed while running
+            if (m_Handlers[i].token != 0) {
+                Handler handler = m_Handlers[i].handler;  // may be unsubscribed while running
                 handler(args...);
             }
-        if (--m_raising == 0) Compact();
+        if (--m_Raising == 0) Compact();
     }
     void Clear() {
-        for (auto& entry : m_handlers) entry.token = 0;
-        if (m_raising == 0) Compact();
+        for (auto& entry : m_Handlers) entry.token = 0;
+        if (m_Raising == 0) Compact();
     }
     bool HasSubscribers() const {
-        for (const auto& entry : m_handlers)
+        for (const auto& entry : m_Handlers)
             if (entry.token != 0) return true;
         return false;
     }
@@ -58,11 +58,11 @@ private:
         Handler handler;
     };
     void Compact() {
-        std::erase_if(m_handlers, [](const Entry& entry) { return entry.token == 0; });
+        std::erase_if(m_Handlers, [](const Entry& entry) { return entry.token == 0; });
     }
-    std::vector<Entry> m_handlers;
-    int m_lastToken = 0;
-    int m_raising = 0;
+    std::vector<Entry> m_Handlers;
+    int m_LastToken = 0;
+    int m_Raising = 0;
 };
 
 // One call of an editor-bound event list: an operation of a component type on a target object.

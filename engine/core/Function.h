@@ -23,10 +23,10 @@ public:
         requires(!std::is_same_v<std::remove_cvref_t<Callable>, Function> &&
                  std::is_invocable_r_v<Result, std::decay_t<Callable>&, Args...>)
     Function(Callable&& callable)
-        : m_target(std::make_shared<Holder<std::decay_t<Callable>>>(std::forward<Callable>(callable))) {}
+        : m_Target(std::make_shared<Holder<std::decay_t<Callable>>>(std::forward<Callable>(callable))) {}
 
-    Result operator()(Args... args) const { return m_target->Call(std::forward<Args>(args)...); }
-    explicit operator bool() const { return m_target != nullptr; }
+    Result operator()(Args... args) const { return m_Target->Call(std::forward<Args>(args)...); }
+    explicit operator bool() const { return m_Target != nullptr; }
 
 private:
     struct Target {
@@ -46,7 +46,7 @@ private:
         Callable callable;
     };
 
-    std::shared_ptr<Target> m_target;
+    std::shared_ptr<Target> m_Target;
 };
 
 }  // namespace engine

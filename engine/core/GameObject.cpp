@@ -10,24 +10,24 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string objectName) : m_world(&World::Current()) {
+GameObject::GameObject(std::string objectName) : m_World(&World::Current()) {
     name = std::move(objectName);
     auto transform = std::make_unique<Transform>();
-    transform->m_gameObject = this;
-    m_transform = transform.get();
-    m_components.push_back(std::move(transform));
-    m_world->Adopt(this);
+    transform->m_GameObject = this;
+    m_Transform = transform.get();
+    m_Components.push_back(std::move(transform));
+    m_World->Adopt(this);
 }
 
 GameObject::~GameObject() = default;
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* attached = component.get();
-    attached->m_gameObject = this;
-    m_components.push_back(std::move(component));
-    m_world->m_Index.AddComponent(*attached);
-    if (auto* behaviour = dynamic_cast<Behaviour*>(attached); behaviour && m_activeInHierarchy)
-        m_world->Activate(*behaviour);
+    attached->m_GameObject = this;
+    m_Components.push_back(std::move(component));
+    m_World->m_Index.AddComponent(*attached);
+    if (auto* behaviour = dynamic_cast<Behaviour*>(attached); behaviour && m_ActiveInHierarchy)
+        m_World->Activate(*behaviour);
     return attached;
 }
 
@@ -36,52 +36,52 @@ void GameObject::SetTag(const std::string& tag) {
         Log::Error("Tag: {} is not defined.", tag);
         return;
     }
-    if (m_tag == tag) return;
-    std::string previous = std::move(m_tag);
-    m_tag = tag;
-    m_world->m_Index.TagChanged(*this, previous);
+    if (m_Tag == tag) return;
+    std::string previous = std::move(m_Tag);
+    m_Tag = tag;
+    m_World->m_Index.TagChanged(*this, previous);
 }
 
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer >= Layers::kCount) {
-        Log::Error("A game object's layer must be in [0, 31]; '{}' keeps layer {}", name, m_layer);
+        Log::Error("A game object's layer must be in [0, 31]; '{}' keeps layer {}", name, m_Layer);
         return;
     }
-    m_layer = layer;
+    m_Layer = layer;
 }
 
 void GameObject::SetActive(bool active) {
-    if (m_activeSelf == active) return;
-    m_activeSelf = active;
-    Transform* parent = m_transform->parent();
+    if (m_ActiveSelf == active) return;
+    m_ActiveSelf = active;
+    Transform* parent = m_Transform->parent();
     UpdateActiveInHierarchy(parent ? parent->gameObject().activeInHierarchy() : true);
 }
 
 void GameObject::UpdateActiveInHierarchy(bool parentActive) {
-    bool active = parentActive && m_activeSelf;
-    if (active != m_activeInHierarchy && !m_destroying) {
-        m_activeInHierarchy = active;
+    bool active = parentActive && m_ActiveSelf;
+    if (active != m_ActiveInHierarchy && !m_Destroying) {
+        m_ActiveInHierarchy = active;
         // Components may be added or removed by these calls: walk by index and re-check.
-        for (std::size_t i = 0; i < m_components.size(); ++i) {
-            auto* behaviour = dynamic_cast<Behaviour*>(m_components[i].get());
+        for (std::size_t i = 0; i < m_Components.size(); ++i) {
+            auto* behaviour = dynamic_cast<Behaviour*>(m_Components[i].get());
             if (!behaviour) continue;
             if (active) {
-                m_world->Activate(*behaviour);
+                m_World->Activate(*behaviour);
             } else {
-                m_world->StopRoutines(*behaviour, nullptr);
-                m_world->Deactivate(*behaviour);
+                m_World->StopRoutines(*behaviour, nullptr);
+                m_World->Deactivate(*behaviour);
             }
-            if (m_activeInHierarchy != active) return;  // a call changed it again
+            if (m_ActiveInHierarchy != active) return;  // a call changed it again
         }
     }
-    const auto children = m_transform->children();
-    for (Transform* child : children) child->gameObject().UpdateActiveInHierarchy(m_activeInHierarchy);
+    const auto children = m_Transform->children();
+    for (Transform* child : children) child->gameObject().UpdateActiveInHierarchy(m_ActiveInHierarchy);
 }
 
 void GameObject::SendMessage(const std::string& operation, const Argument& argument, SendMessageOptions options) const {
     bool received = false;
-    for (std::size_t i = 0; i < m_components.size(); ++i) {
-        auto* behaviour = dynamic_cast<Behaviour*>(m_components[i].get());
+    for (std::size_t i = 0; i < m_Components.size(); ++i) {
+        auto* behaviour = dynamic_cast<Behaviour*>(m_Components[i].get());
         if (!behaviour) continue;
         const ClassInfo* info = Registry::Of(*behaviour);
         const OperationInfo* found = info ? info->FindOperation(operation) : nullptr;
@@ -101,7 +101,7 @@ void GameObject::SendMessage(const std::string& operation, const Argument& argum
 void GameObject::BroadcastMessage(const std::string& operation, const Argument& argument,
                                   SendMessageOptions options) const {
     SendMessage(operation, argument, SendMessageOptions::DontRequireReceiver);
-    const auto children = m_transform->children();
+    const auto children = m_Transform->children();
     for (Transform* child : children) child->gameObject().BroadcastMessage(operation, argument, SendMessageOptions::DontRequireReceiver);
     (void)options;
 }

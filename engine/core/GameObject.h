@@ -21,19 +21,19 @@ public:
     explicit GameObject(std::string objectName = "GameObject");
     ~GameObject() override;
 
-    Transform& transform() const { return *m_transform; }
-    World& world() const { return *m_world; }
+    Transform& transform() const { return *m_Transform; }
+    World& world() const { return *m_World; }
 
-    const std::string& tag() const { return m_tag; }
+    const std::string& tag() const { return m_Tag; }
     // An undefined tag is refused with an error; the tag stays as it was.
     void SetTag(const std::string& tag);
-    bool CompareTag(const std::string& tag) const { return m_tag == tag; }
-    int layer() const { return m_layer; }
+    bool CompareTag(const std::string& tag) const { return m_Tag == tag; }
+    int layer() const { return m_Layer; }
     void SetLayer(int layer);
     bool isStatic = false;
 
-    bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const { return m_activeInHierarchy; }
+    bool activeSelf() const { return m_ActiveSelf; }
+    bool activeInHierarchy() const { return m_ActiveInHierarchy; }
     void SetActive(bool active);
 
     template <class T, class... Args>
@@ -46,23 +46,23 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (const auto& component : m_components)
+        for (const auto& component : m_Components)
             if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
-        for (const auto& component : m_components)
+        for (const auto& component : m_Components)
             if (auto* typed = dynamic_cast<T*>(component.get())) found.push_back(typed);
         return found;
     }
     // Depth first, this object included. Inactive children are searched only with `includeInactive`.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !m_activeInHierarchy) return nullptr;
+        if (!includeInactive && !m_ActiveInHierarchy) return nullptr;
         if (T* own = GetComponent<T>()) return own;
-        for (Transform* child : m_transform->children())
+        for (Transform* child : m_Transform->children())
             if (T* found = child->gameObject().GetComponentInChildren<T>(includeInactive)) return found;
         return nullptr;
     }
@@ -75,11 +75,11 @@ public:
     // This object first, then each ancestor.
     template <class T>
     T* GetComponentInParent() const {
-        for (const Transform* t = m_transform; t; t = t->parent())
+        for (const Transform* t = m_Transform; t; t = t->parent())
             if (T* found = t->gameObject().GetComponent<T>()) return found;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_Components; }
 
     // Calls the operation on every behaviour of this object that has it, enabled or not.
     void SendMessage(const std::string& operation, const Argument& argument = {},
@@ -96,7 +96,7 @@ public:
     static GameObject* FindGameObjectWithTag(const std::string& tag) { return FindWithTag(tag); }
     static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
 
-    bool dontDestroyOnLoad() const { return m_dontDestroyOnLoad; }
+    bool dontDestroyOnLoad() const { return m_DontDestroyOnLoad; }
     // Set by the scene manager: which loaded scene the object belongs to.
     int sceneHandle = 0;
 
@@ -108,52 +108,52 @@ private:
     friend struct detail::ObjectTraits;
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
-        if (!includeInactive && !m_activeInHierarchy) return;
-        for (const auto& component : m_components)
+        if (!includeInactive && !m_ActiveInHierarchy) return;
+        for (const auto& component : m_Components)
             if (auto* typed = dynamic_cast<T*>(component.get())) found.push_back(typed);
-        for (Transform* child : m_transform->children()) child->gameObject().CollectInChildren<T>(found, includeInactive);
+        for (Transform* child : m_Transform->children()) child->gameObject().CollectInChildren<T>(found, includeInactive);
     }
     void UpdateActiveInHierarchy(bool parentActive);
 
-    World* m_world;
-    Transform* m_transform = nullptr;
-    std::vector<std::unique_ptr<Component>> m_components;
-    std::string m_tag = "Untagged";
-    int m_layer = 0;
-    bool m_activeSelf = true;
-    bool m_activeInHierarchy = true;
-    bool m_dontDestroyOnLoad = false;
-    bool m_destroying = false;
-    bool m_destroyQueued = false;
-    std::size_t m_worldSlot = 0;
+    World* m_World;
+    Transform* m_Transform = nullptr;
+    std::vector<std::unique_ptr<Component>> m_Components;
+    std::string m_Tag = "Untagged";
+    int m_Layer = 0;
+    bool m_ActiveSelf = true;
+    bool m_ActiveInHierarchy = true;
+    bool m_DontDestroyOnLoad = false;
+    bool m_Destroying = false;
+    bool m_DestroyQueued = false;
+    std::size_t m_WorldSlot = 0;
     std::uint64_t m_CreationSequence = 0;  // the world's creation order, which look-ups answer in
     int m_TagSlot = -1;                    // place in the world's index of its tag
 };
 
-inline Transform& Component::transform() const { return m_gameObject->transform(); }
-inline const std::string& Component::tag() const { return m_gameObject->tag(); }
-inline bool Component::CompareTag(const std::string& tag) const { return m_gameObject->CompareTag(tag); }
+inline Transform& Component::transform() const { return m_GameObject->transform(); }
+inline const std::string& Component::tag() const { return m_GameObject->tag(); }
+inline bool Component::CompareTag(const std::string& tag) const { return m_GameObject->CompareTag(tag); }
 template <class T>
 T* Component::GetComponent() const {
-    return m_gameObject->GetComponent<T>();
+    return m_GameObject->GetComponent<T>();
 }
 template <class T>
 std::vector<T*> Component::GetComponents() const {
-    return m_gameObject->GetComponents<T>();
+    return m_GameObject->GetComponents<T>();
 }
 template <class T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
-    return m_gameObject->GetComponentInChildren<T>(includeInactive);
+    return m_GameObject->GetComponentInChildren<T>(includeInactive);
 }
 template <class T>
 std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
-    return m_gameObject->GetComponentsInChildren<T>(includeInactive);
+    return m_GameObject->GetComponentsInChildren<T>(includeInactive);
 }
 template <class T>
 T* Component::GetComponentInParent() const {
-    return m_gameObject->GetComponentInParent<T>();
+    return m_GameObject->GetComponentInParent<T>();
 }
-inline void Component::SendMessage(const std::string& operation) const { m_gameObject->SendMessage(operation); }
+inline void Component::SendMessage(const std::string& operation) const { m_GameObject->SendMessage(operation); }
 
 template <class T>
     requires std::is_base_of_v<Component, T>

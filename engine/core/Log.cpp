@@ -24,55 +24,55 @@ struct LogCapture::State {
 namespace {
 class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    explicit CaptureSink(LogCapture* owner, std::vector<LogMessage>* messages) : m_messages(messages) { (void)owner; }
+    explicit CaptureSink(LogCapture* owner, std::vector<LogMessage>* messages) : m_Messages(messages) { (void)owner; }
 
 protected:
     void sink_it_(const spdlog::details::log_msg& message) override {
         LogLevel level = message.level >= spdlog::level::err ? LogLevel::Error
                          : message.level == spdlog::level::warn ? LogLevel::Warning
                                                                : LogLevel::Information;
-        m_messages->push_back({level, std::string(message.payload.data(), message.payload.size())});
+        m_Messages->push_back({level, std::string(message.payload.data(), message.payload.size())});
     }
     void flush_() override {}
 
 private:
-    std::vector<LogMessage>* m_messages;
+    std::vector<LogMessage>* m_Messages;
 };
 }  // namespace
 
-LogCapture::LogCapture(bool echo) : m_state(std::make_shared<State>()) {
+LogCapture::LogCapture(bool echo) : m_State(std::make_shared<State>()) {
     auto logger = spdlog::default_logger();
-    m_state->previousSinks = logger->sinks();
-    m_state->sink = std::make_shared<CaptureSink>(this, &m_state->messages);
+    m_State->previousSinks = logger->sinks();
+    m_State->sink = std::make_shared<CaptureSink>(this, &m_State->messages);
     if (!echo) logger->sinks().clear();
-    logger->sinks().push_back(m_state->sink);
+    logger->sinks().push_back(m_State->sink);
 }
 
-LogCapture::~LogCapture() { spdlog::default_logger()->sinks() = m_state->previousSinks; }
+LogCapture::~LogCapture() { spdlog::default_logger()->sinks() = m_State->previousSinks; }
 
-const std::vector<LogMessage>& LogCapture::messages() const { return m_state->messages; }
+const std::vector<LogMessage>& LogCapture::messages() const { return m_State->messages; }
 
 int LogCapture::Count(const std::string& fragment, LogLevel level) const {
     int count = 0;
-    for (const auto& message : m_state->messages)
+    for (const auto& message : m_State->messages)
         if (message.level == level && message.text.find(fragment) != std::string::npos) ++count;
     return count;
 }
 
 int LogCapture::Count(const std::string& fragment) const {
     int count = 0;
-    for (const auto& message : m_state->messages)
+    for (const auto& message : m_State->messages)
         if (message.text.find(fragment) != std::string::npos) ++count;
     return count;
 }
 
 int LogCapture::CountLevel(LogLevel level) const {
     int count = 0;
-    for (const auto& message : m_state->messages)
+    for (const auto& message : m_State->messages)
         if (message.level == level) ++count;
     return count;
 }
 
-void LogCapture::Clear() { m_state->messages.clear(); }
+void LogCapture::Clear() { m_State->messages.clear(); }
 
 }  // namespace engine

@@ -58,7 +58,7 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<State> m_State;
 };
 
 }  // namespace engine

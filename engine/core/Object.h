@@ -31,7 +31,7 @@ public:
     Object& operator=(const Object&) = delete;
 
     // Unique for the process; assets and scene objects alike.
-    int GetInstanceID() const { return m_instanceId; }
+    int GetInstanceID() const { return m_InstanceId; }
 
     std::string name;
 
@@ -54,8 +54,8 @@ public:
     detail::Lifeline* lifeline();
 
 private:
-    int m_instanceId;
-    detail::Lifeline* m_lifeline = nullptr;
+    int m_InstanceId;
+    detail::Lifeline* m_Lifeline = nullptr;
 };
 
 namespace detail {
@@ -90,16 +90,16 @@ public:
     Ref(const Ref<U>& other) {
         Reset(other.get());
     }
-    Ref(const Ref& other) : m_pointer(other.m_pointer), m_line(other.m_line) { Acquire(); }
-    Ref(Ref&& other) noexcept : m_pointer(other.m_pointer), m_line(other.m_line) {
-        other.m_pointer = nullptr;
-        other.m_line = nullptr;
+    Ref(const Ref& other) : m_Pointer(other.m_Pointer), m_Line(other.m_Line) { Acquire(); }
+    Ref(Ref&& other) noexcept : m_Pointer(other.m_Pointer), m_Line(other.m_Line) {
+        other.m_Pointer = nullptr;
+        other.m_Line = nullptr;
     }
     Ref& operator=(const Ref& other) {
         if (this != &other) {
             Release();
-            m_pointer = other.m_pointer;
-            m_line = other.m_line;
+            m_Pointer = other.m_Pointer;
+            m_Line = other.m_Line;
             Acquire();
         }
         return *this;
@@ -107,10 +107,10 @@ public:
     Ref& operator=(Ref&& other) noexcept {
         if (this != &other) {
             Release();
-            m_pointer = other.m_pointer;
-            m_line = other.m_line;
-            other.m_pointer = nullptr;
-            other.m_line = nullptr;
+            m_Pointer = other.m_Pointer;
+            m_Line = other.m_Line;
+            other.m_Pointer = nullptr;
+            other.m_Line = nullptr;
         }
         return *this;
     }
@@ -120,36 +120,36 @@ public:
     }
     ~Ref() { Release(); }
 
-    T* get() const { return (m_line && m_line->object) ? m_pointer : nullptr; }
+    T* get() const { return (m_Line && m_Line->object) ? m_Pointer : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     operator T*() const { return get(); }
     // The object referred to, if it still lives.
-    Object* object() const { return m_line ? m_line->object : nullptr; }
+    Object* object() const { return m_Line ? m_Line->object : nullptr; }
 
     void Reset(T* pointer = nullptr) {
         Release();
         if (!pointer) return;
         Object* object = detail::CastToObject(pointer);
         if (!object) return;
-        m_pointer = pointer;
-        m_line = object->lifeline();
+        m_Pointer = pointer;
+        m_Line = object->lifeline();
         Acquire();
     }
 
 private:
     void Acquire() {
-        if (m_line) ++m_line->references;
+        if (m_Line) ++m_Line->references;
     }
     void Release() {
-        if (m_line && --m_line->references == 0 && !m_line->object) delete m_line;
-        m_line = nullptr;
-        m_pointer = nullptr;
+        if (m_Line && --m_Line->references == 0 && !m_Line->object) delete m_Line;
+        m_Line = nullptr;
+        m_Pointer = nullptr;
     }
 
-    T* m_pointer = nullptr;
-    detail::Lifeline* m_line = nullptr;
+    T* m_Pointer = nullptr;
+    detail::Lifeline* m_Line = nullptr;
 };
 
 template <class T, class U>

@@ -61,11 +61,11 @@ std::vector<const ClassInfo*> Registry::All() {
 }
 
 const ClassInfo* ClassInfo::base() const {
-    if (!m_baseResolved) {
-        m_base = m_baseType == std::type_index(typeid(void)) ? nullptr : Registry::Find(m_baseType);
-        m_baseResolved = m_base != nullptr || m_baseType == std::type_index(typeid(void));
+    if (!m_BaseResolved) {
+        m_Base = m_BaseType == std::type_index(typeid(void)) ? nullptr : Registry::Find(m_BaseType);
+        m_BaseResolved = m_Base != nullptr || m_BaseType == std::type_index(typeid(void));
     }
-    return m_base;
+    return m_Base;
 }
 
 bool ClassInfo::IsA(const ClassInfo& other) const {
@@ -76,27 +76,27 @@ bool ClassInfo::IsA(const ClassInfo& other) const {
 
 const std::vector<const FieldInfo*>& ClassInfo::AllFields() const {
     // Registration is over before the first use, so the list is built once.
-    if (!m_allFieldsReady) {
+    if (!m_AllFieldsReady) {
         std::vector<const ClassInfo*> chain;
         for (const ClassInfo* info = this; info; info = info->base()) chain.push_back(info);
-        m_allFields.clear();
+        m_AllFields.clear();
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            for (const auto& field : (*it)->m_fields) m_allFields.push_back(&field);
-        m_allFieldsReady = true;
+            for (const auto& field : (*it)->m_Fields) m_AllFields.push_back(&field);
+        m_AllFieldsReady = true;
     }
-    return m_allFields;
+    return m_AllFields;
 }
 
 const FieldInfo* ClassInfo::FindField(std::string_view fieldName) const {
     for (const ClassInfo* info = this; info; info = info->base())
-        for (const auto& field : info->m_fields)
+        for (const auto& field : info->m_Fields)
             if (field.name == fieldName) return &field;
     return nullptr;
 }
 
 const OperationInfo* ClassInfo::FindOperation(std::string_view operationName) const {
     for (const ClassInfo* info = this; info; info = info->base())
-        for (const auto& operation : info->m_operations)
+        for (const auto& operation : info->m_Operations)
             if (operation.name == operationName) return &operation;
     return nullptr;
 }

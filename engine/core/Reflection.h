@@ -114,15 +114,15 @@ public:
     const std::vector<const FieldInfo*>& AllFields() const;
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
-    const std::vector<FieldInfo>& ownFields() const { return m_fields; }
+    const std::vector<FieldInfo>& ownFields() const { return m_Fields; }
 
-    std::vector<FieldInfo> m_fields;
-    std::vector<OperationInfo> m_operations;
-    std::type_index m_baseType{typeid(void)};
-    mutable const ClassInfo* m_base = nullptr;
-    mutable bool m_baseResolved = false;
-    mutable std::vector<const FieldInfo*> m_allFields;
-    mutable bool m_allFieldsReady = false;
+    std::vector<FieldInfo> m_Fields;
+    std::vector<OperationInfo> m_Operations;
+    std::type_index m_BaseType{typeid(void)};
+    mutable const ClassInfo* m_Base = nullptr;
+    mutable bool m_BaseResolved = false;
+    mutable std::vector<const FieldInfo*> m_AllFields;
+    mutable bool m_AllFieldsReady = false;
 };
 
 class Registry {
@@ -287,12 +287,12 @@ class ClassBuilder {
 public:
     using Self = T;  // the class being registered, for TARROW_FIELD
 
-    explicit ClassBuilder(ClassInfo& info) : m_info(info) {}
+    explicit ClassBuilder(ClassInfo& info) : m_Info(info) {}
 
     template <class F, class Owner>
     ClassBuilder& field(const char* fieldName, F Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T> || std::is_same_v<Owner, T>);
-        m_info.m_fields.push_back({fieldName, &DescribeType<F>(), [member](void* instance) -> void* {
+        m_Info.m_Fields.push_back({fieldName, &DescribeType<F>(), [member](void* instance) -> void* {
                                        return &(Cast(instance)->*member);
                                    }});
         return *this;
@@ -302,7 +302,7 @@ public:
     ClassBuilder& op(const char* operationName, void (Owner::*method)()) {
         OperationInfo operation{operationName, ArgumentKind::None, false, {}, {}};
         operation.invoke = [method](Object& target, const Argument&) { (static_cast<T&>(target).*method)(); };
-        m_info.m_operations.push_back(std::move(operation));
+        m_Info.m_Operations.push_back(std::move(operation));
         return *this;
     }
     template <class Owner, class A>
@@ -312,14 +312,14 @@ public:
         operation.invoke = [method](Object& target, const Argument& argument) {
             (static_cast<T&>(target).*method)(Extract<Plain>(argument));
         };
-        m_info.m_operations.push_back(std::move(operation));
+        m_Info.m_Operations.push_back(std::move(operation));
         return *this;
     }
     template <class Owner>
     ClassBuilder& routine(const char* operationName, Routine (Owner::*method)()) {
         OperationInfo operation{operationName, ArgumentKind::None, true, {}, {}};
         operation.startRoutine = [method](Object& target, const Argument&) { return (static_cast<T&>(target).*method)(); };
-        m_info.m_operations.push_back(std::move(operation));
+        m_Info.m_Operations.push_back(std::move(operation));
         return *this;
     }
     template <class Owner, class A>
@@ -329,7 +329,7 @@ public:
         operation.startRoutine = [method](Object& target, const Argument& argument) {
             return (static_cast<T&>(target).*method)(Extract<Plain>(argument));
         };
-        m_info.m_operations.push_back(std::move(operation));
+        m_Info.m_Operations.push_back(std::move(operation));
         return *this;
     }
 
@@ -362,7 +362,7 @@ private:
         }
     }
 
-    ClassInfo& m_info;
+    ClassInfo& m_Info;
 };
 
 namespace detail {
@@ -375,7 +375,7 @@ struct Registrar {
         info->name = ShortTypeName(qualifiedName);
         info->type = typeid(T);
         info->isStruct = isStruct;
-        if constexpr (!std::is_void_v<Base>) info->m_baseType = typeid(Base);
+        if constexpr (!std::is_void_v<Base>) info->m_BaseType = typeid(Base);
         if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             info->create = [] { return std::unique_ptr<Object>(new T()); };
         ClassInfo& added = Registry::Add(std::move(info));

@@ -58,37 +58,37 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     Routine() = default;
-    explicit Routine(Handle handle) : m_handle(handle) {}
-    Routine(Routine&& other) noexcept : m_handle(std::exchange(other.m_handle, {})) {}
+    explicit Routine(Handle handle) : m_Handle(handle) {}
+    Routine(Routine&& other) noexcept : m_Handle(std::exchange(other.m_Handle, {})) {}
     Routine& operator=(Routine&& other) noexcept {
         if (this != &other) {
-            if (m_handle) m_handle.destroy();
-            m_handle = std::exchange(other.m_handle, {});
+            if (m_Handle) m_Handle.destroy();
+            m_Handle = std::exchange(other.m_Handle, {});
         }
         return *this;
     }
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;
     ~Routine() {
-        if (m_handle) m_handle.destroy();
+        if (m_Handle) m_Handle.destroy();
     }
 
-    bool valid() const { return static_cast<bool>(m_handle); }
+    bool valid() const { return static_cast<bool>(m_Handle); }
     // Hands the frames over to the scheduler.
-    Handle release() { return std::exchange(m_handle, {}); }
+    Handle release() { return std::exchange(m_Handle, {}); }
 
     // Awaiting a routine runs it nested: the caller resumes when it ends.
-    bool await_ready() const noexcept { return !m_handle || m_handle.done(); }
+    bool await_ready() const noexcept { return !m_Handle || m_Handle.done(); }
     std::coroutine_handle<> await_suspend(Handle caller) noexcept {
-        m_handle.promise().parent = caller;
-        m_handle.promise().state = caller.promise().state;
-        if (caller.promise().state) caller.promise().state->leaf = m_handle;
-        return m_handle;
+        m_Handle.promise().parent = caller;
+        m_Handle.promise().state = caller.promise().state;
+        if (caller.promise().state) caller.promise().state->leaf = m_Handle;
+        return m_Handle;
     }
     void await_resume() const noexcept {}
 
 private:
-    Handle m_handle;
+    Handle m_Handle;
 };
 
 // A started routine, for StopCoroutine.

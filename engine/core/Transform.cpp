@@ -8,65 +8,65 @@
 namespace engine {
 
 void Transform::MarkChanged() {
-    ++m_changeVersion;
+    ++m_ChangeVersion;
     ++s_anyChangeVersion;
-    m_worldDirty = true;
-    for (Transform* child : m_children) child->MarkChanged();
+    m_WorldDirty = true;
+    for (Transform* child : m_Children) child->MarkChanged();
 }
 
 void Transform::UpdateWorld() const {
-    if (!m_worldDirty) return;
-    if (m_parent) {
-        m_parent->UpdateWorld();
-        m_rotation = m_parent->m_rotation * m_localRotation;
-        m_position = m_parent->m_localToWorld.MultiplyPoint3x4(m_localPosition);
-        m_lossyScale = Vector3::Scale(m_parent->m_lossyScale, m_localScale);
-        m_localToWorld = m_parent->m_localToWorld * Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    if (!m_WorldDirty) return;
+    if (m_Parent) {
+        m_Parent->UpdateWorld();
+        m_Rotation = m_Parent->m_Rotation * m_LocalRotation;
+        m_Position = m_Parent->m_LocalToWorld.MultiplyPoint3x4(m_LocalPosition);
+        m_LossyScale = Vector3::Scale(m_Parent->m_LossyScale, m_LocalScale);
+        m_LocalToWorld = m_Parent->m_LocalToWorld * Matrix4x4::TRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
     } else {
-        m_rotation = m_localRotation;
-        m_position = m_localPosition;
-        m_lossyScale = m_localScale;
-        m_localToWorld = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+        m_Rotation = m_LocalRotation;
+        m_Position = m_LocalPosition;
+        m_LossyScale = m_LocalScale;
+        m_LocalToWorld = Matrix4x4::TRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
     }
-    m_worldDirty = false;
+    m_WorldDirty = false;
 }
 
 void Transform::SetLocalPosition(const Vector3& value) {
-    m_localPosition = value;
+    m_LocalPosition = value;
     MarkChanged();
 }
 void Transform::SetLocalRotation(const Quaternion& value) {
-    m_localRotation = value.normalized();
+    m_LocalRotation = value.normalized();
     MarkChanged();
 }
 void Transform::SetLocalScale(const Vector3& value) {
-    m_localScale = value;
+    m_LocalScale = value;
     MarkChanged();
 }
 
 Vector3 Transform::position() const {
     UpdateWorld();
-    return m_position;
+    return m_Position;
 }
 Quaternion Transform::rotation() const {
     UpdateWorld();
-    return m_rotation;
+    return m_Rotation;
 }
 Vector3 Transform::lossyScale() const {
     UpdateWorld();
-    return m_lossyScale;
+    return m_LossyScale;
 }
 const Matrix4x4& Transform::localToWorldMatrix() const {
     UpdateWorld();
-    return m_localToWorld;
+    return m_LocalToWorld;
 }
 
 void Transform::SetPosition(const Vector3& value) {
-    m_localPosition = m_parent ? m_parent->InverseTransformPoint(value) : value;
+    m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(value) : value;
     MarkChanged();
 }
 void Transform::SetRotation(const Quaternion& value) {
-    m_localRotation = (m_parent ? Quaternion::Inverse(m_parent->rotation()) * value : value).normalized();
+    m_LocalRotation = (m_Parent ? Quaternion::Inverse(m_Parent->rotation()) * value : value).normalized();
     MarkChanged();
 }
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
@@ -92,7 +92,7 @@ void Transform::Translate(const Vector3& translation, Space relativeTo) {
 void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
     Quaternion turn = Quaternion::Euler(eulerDegrees);
     if (relativeTo == Space::Self)
-        SetLocalRotation(m_localRotation * turn);
+        SetLocalRotation(m_LocalRotation * turn);
     else
         SetRotation(turn * rotation());
 }
@@ -108,8 +108,8 @@ void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    if (parent == m_parent) return;
-    for (Transform* ancestor = parent; ancestor; ancestor = ancestor->m_parent)
+    if (parent == m_Parent) return;
+    for (Transform* ancestor = parent; ancestor; ancestor = ancestor->m_Parent)
         if (ancestor == this) {
             Log::Error("'{}' cannot become a child of its own descendant '{}'", gameObject().name, parent->gameObject().name);
             return;
@@ -117,27 +117,27 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 worldPosition = position();
     Quaternion worldRotation = rotation();
     Vector3 worldScale = lossyScale();
-    if (m_parent) {
-        auto& siblings = m_parent->m_children;
+    if (m_Parent) {
+        auto& siblings = m_Parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
-    m_parent = parent;
-    if (m_parent) m_parent->m_children.push_back(this);
+    m_Parent = parent;
+    if (m_Parent) m_Parent->m_Children.push_back(this);
     if (worldPositionStays) {
-        m_localPosition = m_parent ? m_parent->InverseTransformPoint(worldPosition) : worldPosition;
-        m_localRotation = m_parent ? (Quaternion::Inverse(m_parent->rotation()) * worldRotation).normalized() : worldRotation;
-        Vector3 parentScale = m_parent ? m_parent->lossyScale() : Vector3::one();
+        m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(worldPosition) : worldPosition;
+        m_LocalRotation = m_Parent ? (Quaternion::Inverse(m_Parent->rotation()) * worldRotation).normalized() : worldRotation;
+        Vector3 parentScale = m_Parent ? m_Parent->lossyScale() : Vector3::one();
         auto divide = [](float a, float b) { return b != 0.0f ? a / b : a; };
-        m_localScale = {divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
+        m_LocalScale = {divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
                         divide(worldScale.z, parentScale.z)};
     }
     MarkChanged();
-    gameObject().UpdateActiveInHierarchy(m_parent ? m_parent->gameObject().activeInHierarchy() : true);
+    gameObject().UpdateActiveInHierarchy(m_Parent ? m_Parent->gameObject().activeInHierarchy() : true);
 }
 
 Transform& Transform::root() {
     Transform* current = this;
-    while (current->m_parent) current = current->m_parent;
+    while (current->m_Parent) current = current->m_Parent;
     return *current;
 }
 
@@ -146,13 +146,13 @@ Transform* Transform::GetChild(int index) const {
         Log::Error("Transform child out of bounds: '{}' has {} children, index {} was asked", gameObject().name, childCount(), index);
         return nullptr;
     }
-    return m_children[index];
+    return m_Children[index];
 }
 
 Transform* Transform::Find(const std::string& path) const {
     std::size_t slash = path.find('/');
     std::string first = path.substr(0, slash);
-    for (Transform* child : m_children) {
+    for (Transform* child : m_Children) {
         if (child->gameObject().name != first) continue;
         if (slash == std::string::npos) return child;
         if (Transform* found = child->Find(path.substr(slash + 1))) return found;
@@ -161,31 +161,31 @@ Transform* Transform::Find(const std::string& path) const {
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
-    for (const Transform* current = this; current; current = current->m_parent)
+    for (const Transform* current = this; current; current = current->m_Parent)
         if (current == &ancestor) return true;
     return false;
 }
 
 int Transform::GetSiblingIndex() const {
-    if (!m_parent) return 0;
-    auto& siblings = m_parent->m_children;
+    if (!m_Parent) return 0;
+    auto& siblings = m_Parent->m_Children;
     return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (!m_parent) return;
-    auto& siblings = m_parent->m_children;
+    if (!m_Parent) return;
+    auto& siblings = m_Parent->m_Children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
 }
 
 void Transform::SetAsLastSibling() {
-    if (m_parent) SetSiblingIndex(static_cast<int>(m_parent->m_children.size()));
+    if (m_Parent) SetSiblingIndex(static_cast<int>(m_Parent->m_Children.size()));
 }
 
 void Transform::DetachChildren() {
-    const auto children = m_children;
+    const auto children = m_Children;
     for (Transform* child : children) child->SetParent(nullptr, true);
 }
 

@@ -13,13 +13,13 @@ enum class Space { World, Self };
 
 class Transform final : public Component {
 public:
-    Vector3 localPosition() const { return m_localPosition; }
-    Quaternion localRotation() const { return m_localRotation; }
-    Vector3 localScale() const { return m_localScale; }
+    Vector3 localPosition() const { return m_LocalPosition; }
+    Quaternion localRotation() const { return m_LocalRotation; }
+    Vector3 localScale() const { return m_LocalScale; }
     void SetLocalPosition(const Vector3& value);
     void SetLocalRotation(const Quaternion& value);
     void SetLocalScale(const Vector3& value);
-    Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
+    Vector3 localEulerAngles() const { return m_LocalRotation.eulerAngles(); }
     void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
     Vector3 position() const;
@@ -50,13 +50,13 @@ public:
     void Rotate(const Vector3& axis, float degrees, Space relativeTo = Space::Self);
     void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up());
 
-    Transform* parent() const { return m_parent; }
+    Transform* parent() const { return m_Parent; }
     // Keeps the world pose unless `worldPositionStays` is false; a parent in its own subtree is refused.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform& root();
-    int childCount() const { return static_cast<int>(m_children.size()); }
+    int childCount() const { return static_cast<int>(m_Children.size()); }
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return m_children; }
+    const std::vector<Transform*>& children() const { return m_Children; }
     // A direct child by name, or a path of names separated by '/'.
     Transform* Find(const std::string& path) const;
     bool IsChildOf(const Transform& ancestor) const;
@@ -67,7 +67,7 @@ public:
     void DetachChildren();
 
     // Increases whenever this transform's world pose may have changed (its own or an ancestor's).
-    unsigned long long changeVersion() const { return m_changeVersion; }
+    unsigned long long changeVersion() const { return m_ChangeVersion; }
     // Increases whenever any transform's world pose may have changed; lets a module skip a scan.
     static unsigned long long anyChangeVersion() { return s_anyChangeVersion; }
 
@@ -75,19 +75,19 @@ private:
     void MarkChanged();
     void UpdateWorld() const;
 
-    Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children;
-    Vector3 m_localPosition;
-    Quaternion m_localRotation;
-    Vector3 m_localScale{1, 1, 1};
-    unsigned long long m_changeVersion = 1;
+    Transform* m_Parent = nullptr;
+    std::vector<Transform*> m_Children;
+    Vector3 m_LocalPosition;
+    Quaternion m_LocalRotation;
+    Vector3 m_LocalScale{1, 1, 1};
+    unsigned long long m_ChangeVersion = 1;
     static inline unsigned long long s_anyChangeVersion = 1;
 
-    mutable bool m_worldDirty = true;
-    mutable Vector3 m_position;
-    mutable Quaternion m_rotation;
-    mutable Vector3 m_lossyScale{1, 1, 1};
-    mutable Matrix4x4 m_localToWorld;
+    mutable bool m_WorldDirty = true;
+    mutable Vector3 m_Position;
+    mutable Quaternion m_Rotation;
+    mutable Vector3 m_LossyScale{1, 1, 1};
+    mutable Matrix4x4 m_LocalToWorld;
 
     friend class GameObject;
     friend class World;

@@ -25,7 +25,7 @@ void ReportException(const char* step, const Object& object) {
 }
 }  // namespace
 
-World::World() : m_previous(g_current) { g_current = this; }
+World::World() : m_Previous(g_current) { g_current = this; }
 
 World::~World() {
     // Tear down as a scene unload would, so subsystems see every object leave before they go.
@@ -33,21 +33,21 @@ World::~World() {
     for (GameObject* root : RootObjects()) roots.emplace_back(root);
     for (auto& root : roots)
         if (GameObject* object = root.get()) DestroyGameObject(*object);
-    for (GameObject* object : m_objects) delete object;
-    m_objects.clear();
+    for (GameObject* object : m_Objects) delete object;
+    m_Objects.clear();
     m_Index.Clear();
-    for (auto& state : m_routines)
+    for (auto& state : m_Routines)
         if (state->root) state->root.destroy();
-    m_routines.clear();
+    m_Routines.clear();
     // Later stages may use earlier ones (a scene's loader reads through the asset store): they go first.
-    while (!m_subsystems.empty()) {
-        StagedSubsystem last = std::move(m_subsystems.back());
-        m_subsystems.pop_back();
-        m_subsystemIndex.erase(last.type);
+    while (!m_Subsystems.empty()) {
+        StagedSubsystem last = std::move(m_Subsystems.back());
+        m_Subsystems.pop_back();
+        m_SubsystemIndex.erase(last.type);
         last.subsystem.reset();
     }
-    m_assets.clear();
-    if (g_current == this) g_current = m_previous;
+    m_Assets.clear();
+    if (g_current == this) g_current = m_Previous;
 }
 
 World& World::Current() {
@@ -69,31 +69,31 @@ GameObject* World::CreateGameObject(const std::string& name) {
 }
 
 void World::AddSubsystem(StagedSubsystem staged) {
-    m_subsystemIndex[staged.type] = staged.subsystem.get();
-    auto place = std::upper_bound(m_subsystems.begin(), m_subsystems.end(), staged.order,
+    m_SubsystemIndex[staged.type] = staged.subsystem.get();
+    auto place = std::upper_bound(m_Subsystems.begin(), m_Subsystems.end(), staged.order,
                                   [](SubsystemOrder key, const StagedSubsystem& other) { return key < other.order; });
-    m_subsystems.insert(place, std::move(staged));
-    ++m_subsystemsAdded;
+    m_Subsystems.insert(place, std::move(staged));
+    ++m_SubsystemsAdded;
 }
 
 template <class Hook>
 void World::ForEachSubsystem(Hook hook) {
     // A hook may ask for a subsystem not made yet: it takes its place in the list, and this pass goes on after
     // the subsystem it was in (one placed before that misses this pass only).
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i) {
-        Subsystem* current = m_subsystems[i].subsystem.get();
-        const unsigned added = m_subsystemsAdded;
+    for (std::size_t i = 0; i < m_Subsystems.size(); ++i) {
+        Subsystem* current = m_Subsystems[i].subsystem.get();
+        const unsigned added = m_SubsystemsAdded;
         hook(*current);
-        if (m_subsystemsAdded != added)
-            for (std::size_t j = 0; j < m_subsystems.size(); ++j)
-                if (m_subsystems[j].subsystem.get() == current) i = j;
+        if (m_SubsystemsAdded != added)
+            for (std::size_t j = 0; j < m_Subsystems.size(); ++j)
+                if (m_Subsystems[j].subsystem.get() == current) i = j;
     }
 }
 
 void World::Adopt(GameObject* object) {
-    object->m_worldSlot = m_objects.size();
-    m_objects.push_back(object);
-    ++m_liveObjects;
+    object->m_WorldSlot = m_Objects.size();
+    m_Objects.push_back(object);
+    ++m_LiveObjects;
     m_Index.AddObject(*object);
 }
 
@@ -102,13 +102,13 @@ void World::Adopt(GameObject* object) {
 void World::Step(float frameSeconds) {
     if (!(frameSeconds >= 0.0f)) frameSeconds = 0.0f;
     // Work done before the first step belongs to frame 0; the first step is frame 1.
-    ++m_time.frameCount;
-    m_time.unscaledDeltaTime = frameSeconds;
-    m_time.unscaledTime += frameSeconds;
-    m_time.realtimeSinceStartup += frameSeconds;
-    m_time.frameDeltaTime = std::min(frameSeconds, m_time.maximumDeltaTime) * m_time.timeScale;
-    m_time.deltaTime = m_time.frameDeltaTime;
-    m_time.time += m_time.frameDeltaTime;
+    ++m_Time.frameCount;
+    m_Time.unscaledDeltaTime = frameSeconds;
+    m_Time.unscaledTime += frameSeconds;
+    m_Time.realtimeSinceStartup += frameSeconds;
+    m_Time.frameDeltaTime = std::min(frameSeconds, m_Time.maximumDeltaTime) * m_Time.timeScale;
+    m_Time.deltaTime = m_Time.frameDeltaTime;
+    m_Time.time += m_Time.frameDeltaTime;
 
     RunStarts();
     RunFixedSteps();
@@ -125,31 +125,31 @@ void World::Step(float frameSeconds) {
 }
 
 void World::RunFixedSteps() {
-    const double frameTime = m_time.time;
-    const float frameDelta = m_time.frameDeltaTime;
+    const double frameTime = m_Time.time;
+    const float frameDelta = m_Time.frameDeltaTime;
     // A small tolerance keeps a frame of exactly one fixed step from skipping it through rounding.
-    while (m_time.fixedDeltaTime > 0.0f && m_time.fixedTime + m_time.fixedDeltaTime <= frameTime + 1e-7) {
-        m_time.fixedTime += m_time.fixedDeltaTime;
-        m_time.time = m_time.fixedTime;
-        m_time.deltaTime = m_time.fixedDeltaTime;
-        m_time.inFixedTimeStep = true;
+    while (m_Time.fixedDeltaTime > 0.0f && m_Time.fixedTime + m_Time.fixedDeltaTime <= frameTime + 1e-7) {
+        m_Time.fixedTime += m_Time.fixedDeltaTime;
+        m_Time.time = m_Time.fixedTime;
+        m_Time.deltaTime = m_Time.fixedDeltaTime;
+        m_Time.inFixedTimeStep = true;
         RunPhase<kFixedPhase>();
-        const float fixedDelta = m_time.fixedDeltaTime;
+        const float fixedDelta = m_Time.fixedDeltaTime;
         ForEachSubsystem([fixedDelta](Subsystem& subsystem) { subsystem.FixedStep(fixedDelta); });
-        ++m_fixedStepCount;
+        ++m_FixedStepCount;
         ResumeRoutines(true);
-        m_time.inFixedTimeStep = false;
+        m_Time.inFixedTimeStep = false;
     }
-    m_time.time = frameTime;
-    m_time.deltaTime = frameDelta;
+    m_Time.time = frameTime;
+    m_Time.deltaTime = frameDelta;
 }
 
 void World::Quit() {
-    for (std::size_t i = 0; i < m_objects.size(); ++i) {
-        GameObject* object = m_objects[i];
+    for (std::size_t i = 0; i < m_Objects.size(); ++i) {
+        GameObject* object = m_Objects[i];
         if (!object || !object->activeInHierarchy()) continue;
-        for (std::size_t c = 0; c < object->m_components.size(); ++c)
-            if (auto* behaviour = dynamic_cast<Behaviour*>(object->m_components[c].get())) {
+        for (std::size_t c = 0; c < object->m_Components.size(); ++c)
+            if (auto* behaviour = dynamic_cast<Behaviour*>(object->m_Components[c].get())) {
                 try {
                     behaviour->OnApplicationQuit();
                 } catch (...) {
@@ -157,7 +157,7 @@ void World::Quit() {
                 }
             }
     }
-    m_quitRequested = true;
+    m_QuitRequested = true;
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------------------
@@ -165,28 +165,28 @@ void World::Quit() {
 void World::Activate(Behaviour& behaviour) {
     GameObject& object = behaviour.gameObject();
     if (!object.activeInHierarchy()) return;
-    if (!behaviour.m_awoken) {
-        behaviour.m_awoken = true;
+    if (!behaviour.m_Awoken) {
+        behaviour.m_Awoken = true;
         try {
             behaviour.Awake();
         } catch (...) {
             ReportException("Awake", behaviour);
         }
-        if (!object.activeInHierarchy() || object.m_destroying) return;
+        if (!object.activeInHierarchy() || object.m_Destroying) return;
     }
-    if (behaviour.m_enabled && !behaviour.m_enabledCalled) {
-        behaviour.m_enabledCalled = true;
+    if (behaviour.m_Enabled && !behaviour.m_EnabledCalled) {
+        behaviour.m_EnabledCalled = true;
         try {
             behaviour.OnEnable();
         } catch (...) {
             ReportException("OnEnable", behaviour);
         }
-        if (!behaviour.m_enabledCalled) return;  // disabled itself
-        if (!behaviour.m_started) {
-            behaviour.m_startQueued = true;
-            if (!behaviour.m_inStartQueue) {
-                behaviour.m_inStartQueue = true;
-                m_startQueue.push_back(&behaviour);
+        if (!behaviour.m_EnabledCalled) return;  // disabled itself
+        if (!behaviour.m_Started) {
+            behaviour.m_StartQueued = true;
+            if (!behaviour.m_InStartQueue) {
+                behaviour.m_InStartQueue = true;
+                m_StartQueue.push_back(&behaviour);
             }
         } else {
             AddToPhases(behaviour);
@@ -195,9 +195,9 @@ void World::Activate(Behaviour& behaviour) {
 }
 
 void World::Deactivate(Behaviour& behaviour) {
-    if (!behaviour.m_enabledCalled) return;
-    behaviour.m_enabledCalled = false;
-    behaviour.m_startQueued = false;
+    if (!behaviour.m_EnabledCalled) return;
+    behaviour.m_EnabledCalled = false;
+    behaviour.m_StartQueued = false;
     RemoveFromPhases(behaviour);
     try {
         behaviour.OnDisable();
@@ -209,42 +209,42 @@ void World::Deactivate(Behaviour& behaviour) {
 void World::AddToPhases(Behaviour& behaviour) {
     static constexpr unsigned flags[3] = {Behaviour::kNoFixedUpdate, Behaviour::kNoUpdate, Behaviour::kNoLateUpdate};
     for (int phase = 0; phase < 3; ++phase)
-        if (!(behaviour.m_stepFlags & flags[phase])) m_phases[phase].Add(behaviour, behaviour.m_ExecutionOrder);
+        if (!(behaviour.m_StepFlags & flags[phase])) m_Phases[phase].Add(behaviour, behaviour.m_ExecutionOrder);
 }
 
 void World::RemoveFromPhases(Behaviour& behaviour) {
-    for (auto& phase : m_phases) phase.Remove(behaviour);
+    for (auto& phase : m_Phases) phase.Remove(behaviour);
 }
 
 void World::RunStarts() {
     // Starts may enable further behaviours; those start in the same pass, before any step. Entries are
     // references, so a behaviour destroyed meanwhile reads as empty.
-    for (int pass = 0; pass < 64 && !m_startQueue.empty(); ++pass) {
-        m_starting.clear();
-        m_starting.swap(m_startQueue);
+    for (int pass = 0; pass < 64 && !m_StartQueue.empty(); ++pass) {
+        m_Starting.clear();
+        m_Starting.swap(m_StartQueue);
         // Lower execution order starts first; equals keep the order they were enabled in.
         auto earlier = [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
             const Behaviour* first = a.get();
             const Behaviour* second = b.get();
             return (first ? first->m_ExecutionOrder : 0) < (second ? second->m_ExecutionOrder : 0);
         };
-        if (!std::is_sorted(m_starting.begin(), m_starting.end(), earlier))
-            std::stable_sort(m_starting.begin(), m_starting.end(), earlier);
-        for (std::size_t i = 0; i < m_starting.size(); ++i) {
-            Behaviour* behaviour = m_starting[i].get();
+        if (!std::is_sorted(m_Starting.begin(), m_Starting.end(), earlier))
+            std::stable_sort(m_Starting.begin(), m_Starting.end(), earlier);
+        for (std::size_t i = 0; i < m_Starting.size(); ++i) {
+            Behaviour* behaviour = m_Starting[i].get();
             if (!behaviour) continue;
-            behaviour->m_inStartQueue = false;
-            if (!behaviour->m_startQueued) continue;
-            behaviour->m_startQueued = false;
-            behaviour->m_started = true;
+            behaviour->m_InStartQueue = false;
+            if (!behaviour->m_StartQueued) continue;
+            behaviour->m_StartQueued = false;
+            behaviour->m_Started = true;
             try {
                 behaviour->Start();
             } catch (...) {
                 ReportException("Start", *behaviour);
             }
-            if (m_starting[i].get() && behaviour->m_enabledCalled) AddToPhases(*behaviour);
+            if (m_Starting[i].get() && behaviour->m_EnabledCalled) AddToPhases(*behaviour);
         }
-        m_starting.clear();
+        m_Starting.clear();
     }
 }
 
@@ -253,7 +253,7 @@ void World::RunPhase() {
     static constexpr unsigned flag = Phase == kFixedPhase ? Behaviour::kNoFixedUpdate
                                      : Phase == kUpdatePhase ? Behaviour::kNoUpdate
                                                              : Behaviour::kNoLateUpdate;
-    m_phases[Phase].Run([](Behaviour& behaviour, Behaviour* const& slot) {
+    m_Phases[Phase].Run([](Behaviour& behaviour, Behaviour* const& slot) {
         try {
             if constexpr (Phase == kFixedPhase) behaviour.FixedUpdate();
             else if constexpr (Phase == kUpdatePhase) behaviour.Update();
@@ -264,7 +264,7 @@ void World::RunPhase() {
                                 behaviour);
         }
         // A behaviour without this step is dropped from the list for good.
-        return slot != &behaviour || !(behaviour.m_stepFlags & flag);
+        return slot != &behaviour || !(behaviour.m_StepFlags & flag);
     });
 }
 
@@ -277,18 +277,18 @@ void World::AddInvoke(Behaviour& owner, const std::string& operation, float dela
         Log::Error("Trying to Invoke method: {}.{} couldn't be called.", info ? info->name : owner.name, operation);
         return;
     }
-    owner.m_hasInvocations = true;
-    m_invocations.push_back({&owner, found, m_time.time + std::max(0.0f, delay), repeat});
+    owner.m_HasInvocations = true;
+    m_Invocations.push_back({&owner, found, m_Time.time + std::max(0.0f, delay), repeat});
 }
 
 void World::CancelInvokes(Behaviour& owner, const std::string* operation) {
-    for (auto& invocation : m_invocations)
+    for (auto& invocation : m_Invocations)
         if (invocation.owner == &owner && (!operation || invocation.operation->name == *operation))
             invocation.cancelled = true;
 }
 
 bool World::IsInvoking(const Behaviour& owner, const std::string* operation) const {
-    for (const auto& invocation : m_invocations)
+    for (const auto& invocation : m_Invocations)
         if (!invocation.cancelled && invocation.owner == &owner &&
             (!operation || invocation.operation->name == *operation))
             return true;
@@ -307,13 +307,13 @@ bool IsDue(double dueTime, double now) {
 }  // namespace
 
 void World::RunInvocations() {
-    m_invoking = true;
-    const std::size_t count = m_invocations.size();
+    m_Invoking = true;
+    const std::size_t count = m_Invocations.size();
     for (std::size_t i = 0; i < count; ++i) {
         // Repeating calls catch up when a frame spans several periods, as a long frame would.
         for (int catchUp = 0; catchUp < 1000; ++catchUp) {
-            Invocation& invocation = m_invocations[i];  // a call may add invocations: index again after it
-            if (invocation.cancelled || !IsDue(invocation.nextDue(), m_time.time)) break;
+            Invocation& invocation = m_Invocations[i];  // a call may add invocations: index again after it
+            if (invocation.cancelled || !IsDue(invocation.nextDue(), m_Time.time)) break;
             Behaviour* owner = invocation.owner;
             const OperationInfo* operation = invocation.operation;
             if (invocation.repeatSeconds > 0.0)
@@ -325,11 +325,11 @@ void World::RunInvocations() {
             } catch (...) {
                 ReportException(operation->name.c_str(), *owner);
             }
-            if (m_invocations[i].cancelled) break;
+            if (m_Invocations[i].cancelled) break;
         }
     }
-    m_invoking = false;
-    std::erase_if(m_invocations, [](const Invocation& invocation) { return invocation.cancelled; });
+    m_Invoking = false;
+    std::erase_if(m_Invocations, [](const Invocation& invocation) { return invocation.cancelled; });
 }
 
 // ---- routines -------------------------------------------------------------------------------------------
@@ -341,16 +341,16 @@ Coroutine World::StartRoutine(Behaviour& owner, Routine routine, const std::stri
         return {};
     }
     auto state = std::make_unique<detail::RoutineState>();
-    state->id = ++m_lastRoutineId;
+    state->id = ++m_LastRoutineId;
     state->owner = &owner;
     state->name = name;
     Routine::Handle handle = routine.release();
     handle.promise().state = state.get();
     state->root = handle;
     state->leaf = handle;
-    ++owner.m_routineCount;
+    ++owner.m_RoutineCount;
     detail::RoutineState& started = *state;
-    m_routines.push_back(std::move(state));
+    m_Routines.push_back(std::move(state));
     Resume(started);
     return {started.id};
 }
@@ -370,12 +370,12 @@ void World::Finish(detail::RoutineState& state) {
     state.root.destroy();
     state.root = {};
     state.leaf = {};
-    if (state.owner) --state.owner->m_routineCount;
+    if (state.owner) --state.owner->m_RoutineCount;
     state.owner = nullptr;
 }
 
 void World::StopRoutine(Behaviour& owner, Coroutine coroutine) {
-    for (auto& state : m_routines)
+    for (auto& state : m_Routines)
         if (state->id == coroutine.id && state->owner == &owner && state->root) {
             state->stopped = true;
             if (!state->running) Finish(*state);
@@ -383,8 +383,8 @@ void World::StopRoutine(Behaviour& owner, Coroutine coroutine) {
 }
 
 void World::StopRoutines(Behaviour& owner, const std::string* name) {
-    if (owner.m_routineCount == 0) return;
-    for (auto& state : m_routines)
+    if (owner.m_RoutineCount == 0) return;
+    for (auto& state : m_Routines)
         if (state->owner == &owner && state->root && (!name || state->name == *name)) {
             state->stopped = true;
             if (!state->running) Finish(*state);
@@ -393,38 +393,38 @@ void World::StopRoutines(Behaviour& owner, const std::string* name) {
 
 std::size_t World::routineCount() const {
     std::size_t count = 0;
-    for (const auto& state : m_routines)
+    for (const auto& state : m_Routines)
         if (state->root) ++count;
     return count;
 }
 
 void World::ResumeRoutines(bool fixedStep) {
-    ++m_routinePassDepth;
-    const std::size_t count = m_routines.size();
+    ++m_RoutinePassDepth;
+    const std::size_t count = m_Routines.size();
     for (std::size_t i = 0; i < count; ++i) {
-        detail::RoutineState& state = *m_routines[i];
+        detail::RoutineState& state = *m_Routines[i];
         if (!state.root || state.running) continue;
         bool due = false;
         if (fixedStep) {
-            due = state.wait == detail::WaitKind::FixedStep && state.suspendedFixedStep < m_fixedStepCount;
-        } else if (state.suspendedFrame < m_time.frameCount) {
+            due = state.wait == detail::WaitKind::FixedStep && state.suspendedFixedStep < m_FixedStepCount;
+        } else if (state.suspendedFrame < m_Time.frameCount) {
             switch (state.wait) {
                 case detail::WaitKind::Frame: due = true; break;
-                case detail::WaitKind::Seconds: due = m_time.time >= state.resumeAt; break;
-                case detail::WaitKind::RealtimeSeconds: due = m_time.realtimeSinceStartup >= state.resumeAt; break;
+                case detail::WaitKind::Seconds: due = m_Time.time >= state.resumeAt; break;
+                case detail::WaitKind::RealtimeSeconds: due = m_Time.realtimeSinceStartup >= state.resumeAt; break;
                 case detail::WaitKind::Until: due = !state.predicate || state.predicate(); break;
                 case detail::WaitKind::While: due = !state.predicate || !state.predicate(); break;
                 default: break;
             }
         }
-        if (due) Resume(*m_routines[i]);
+        if (due) Resume(*m_Routines[i]);
     }
-    --m_routinePassDepth;
-    if (m_routinePassDepth == 0) CompactRoutines();
+    --m_RoutinePassDepth;
+    if (m_RoutinePassDepth == 0) CompactRoutines();
 }
 
 void World::CompactRoutines() {
-    std::erase_if(m_routines, [](const auto& state) { return !state->root && !state->running; });
+    std::erase_if(m_Routines, [](const auto& state) { return !state->root && !state->running; });
 }
 
 namespace detail {
@@ -455,36 +455,36 @@ void World::Destroy(Object* object, float delaySeconds) {
                    transform->gameObject().name);
         return;
     }
-    double due = delaySeconds > 0.0f ? m_time.time + delaySeconds : -std::numeric_limits<double>::infinity();
+    double due = delaySeconds > 0.0f ? m_Time.time + delaySeconds : -std::numeric_limits<double>::infinity();
     if (auto* gameObject = dynamic_cast<GameObject*>(object)) {
         if (delaySeconds <= 0.0f) {
-            if (gameObject->m_destroyQueued) return;
-            gameObject->m_destroyQueued = true;
+            if (gameObject->m_DestroyQueued) return;
+            gameObject->m_DestroyQueued = true;
         }
     }
-    m_pendingDestroy.push_back({Ref<Object>(object), due});
+    m_PendingDestroy.push_back({Ref<Object>(object), due});
 }
 
 void World::RunDestruction() {
-    if (!m_pendingDestroy.empty()) {
+    if (!m_PendingDestroy.empty()) {
         std::vector<PendingDestroy> due;
         std::vector<PendingDestroy> later;
-        for (auto& pending : m_pendingDestroy)
-            (pending.dueTime <= m_time.time ? due : later).push_back(std::move(pending));
-        m_pendingDestroy = std::move(later);
+        for (auto& pending : m_PendingDestroy)
+            (pending.dueTime <= m_Time.time ? due : later).push_back(std::move(pending));
+        m_PendingDestroy = std::move(later);
         for (auto& pending : due)
             if (Object* object = pending.object.get()) DestroyImmediate(object);
     }
-    if (m_objectsDirty) {
+    if (m_ObjectsDirty) {
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < m_objects.size(); ++i) {
-            if (!m_objects[i]) continue;
-            m_objects[kept] = m_objects[i];
-            m_objects[kept]->m_worldSlot = kept;
+        for (std::size_t i = 0; i < m_Objects.size(); ++i) {
+            if (!m_Objects[i]) continue;
+            m_Objects[kept] = m_Objects[i];
+            m_Objects[kept]->m_WorldSlot = kept;
             ++kept;
         }
-        m_objects.resize(kept);
-        m_objectsDirty = false;
+        m_Objects.resize(kept);
+        m_ObjectsDirty = false;
     }
 }
 
@@ -505,14 +505,14 @@ void World::DestroyImmediate(Object* object) {
 void World::DestroyBehaviourState(Behaviour& behaviour) {
     // Each list is searched only when it may hold the behaviour: a scene change destroys thousands.
     Deactivate(behaviour);
-    if (behaviour.m_routineCount > 0) {
+    if (behaviour.m_RoutineCount > 0) {
         StopRoutines(behaviour, nullptr);
-        for (auto& state : m_routines)
+        for (auto& state : m_Routines)
             if (state->owner == &behaviour) state->owner = nullptr;  // a running one ends after it returns
     }
-    if (behaviour.m_hasInvocations) CancelInvokes(behaviour, nullptr);
-    behaviour.m_startQueued = false;  // its queue entry reads empty once the behaviour is gone
-    if (behaviour.m_awoken) {
+    if (behaviour.m_HasInvocations) CancelInvokes(behaviour, nullptr);
+    behaviour.m_StartQueued = false;  // its queue entry reads empty once the behaviour is gone
+    if (behaviour.m_Awoken) {
         try {
             behaviour.OnDestroy();
         } catch (...) {
@@ -525,7 +525,7 @@ void World::DestroyBehaviourState(Behaviour& behaviour) {
 void World::DestroyComponent(Component& component) {
     GameObject& object = component.gameObject();
     if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) DestroyBehaviourState(*behaviour);
-    auto& components = object.m_components;
+    auto& components = object.m_Components;
     auto found = std::find_if(components.begin(), components.end(),
                               [&](const auto& owned) { return owned.get() == &component; });
     if (found != components.end()) {
@@ -536,38 +536,38 @@ void World::DestroyComponent(Component& component) {
 }
 
 void World::DestroyGameObject(GameObject& object) {
-    if (object.m_destroying) return;
+    if (object.m_Destroying) return;
     // Children first out of the hierarchy's calls, then the object; all leave the world together.
     std::vector<GameObject*> subtree;
     std::vector<GameObject*> stack{&object};
     while (!stack.empty()) {
         GameObject* current = stack.back();
         stack.pop_back();
-        if (current->m_destroying) continue;
-        current->m_destroying = true;
+        if (current->m_Destroying) continue;
+        current->m_Destroying = true;
         subtree.push_back(current);
         for (Transform* child : current->transform().children()) stack.push_back(&child->gameObject());
     }
     for (GameObject* current : subtree) {
-        for (std::size_t c = 0; c < current->m_components.size(); ++c)
-            if (auto* behaviour = dynamic_cast<Behaviour*>(current->m_components[c].get()))
+        for (std::size_t c = 0; c < current->m_Components.size(); ++c)
+            if (auto* behaviour = dynamic_cast<Behaviour*>(current->m_Components[c].get()))
                 DestroyBehaviourState(*behaviour);
     }
     for (GameObject* current : subtree)
         ForEachSubsystem([current](Subsystem& subsystem) { subsystem.OnObjectDestroyed(*current); });
     if (Transform* parent = object.transform().parent()) {
-        auto& siblings = parent->m_children;
+        auto& siblings = parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform()), siblings.end());
-        object.transform().m_parent = nullptr;
+        object.transform().m_Parent = nullptr;
     }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* current = *it;
-        if (current->m_worldSlot < m_objects.size() && m_objects[current->m_worldSlot] == current) {
-            m_objects[current->m_worldSlot] = nullptr;
-            m_objectsDirty = true;
-            --m_liveObjects;
+        if (current->m_WorldSlot < m_Objects.size() && m_Objects[current->m_WorldSlot] == current) {
+            m_Objects[current->m_WorldSlot] = nullptr;
+            m_ObjectsDirty = true;
+            --m_LiveObjects;
         }
-        current->m_transform->m_children.clear();
+        current->m_Transform->m_Children.clear();
         m_Index.RemoveObject(*current);
         delete current;
     }
@@ -577,26 +577,26 @@ void World::DestroyObjectsForSceneChange() {
     // Held by reference: a destroyed object's handler may destroy other roots at once.
     std::vector<Ref<GameObject>> roots;
     for (GameObject* root : RootObjects())
-        if (!root->m_dontDestroyOnLoad) roots.emplace_back(root);
+        if (!root->m_DontDestroyOnLoad) roots.emplace_back(root);
     for (auto& root : roots)
         if (GameObject* object = root.get()) DestroyGameObject(*object);
 }
 
 std::vector<GameObject*> World::RootObjects() const {
     std::vector<GameObject*> roots;
-    for (GameObject* object : m_objects)
-        if (object && !object->m_destroying && !object->transform().parent()) roots.push_back(object);
+    for (GameObject* object : m_Objects)
+        if (object && !object->m_Destroying && !object->transform().parent()) roots.push_back(object);
     return roots;
 }
 
 // ---- assets and lookups ---------------------------------------------------------------------------------
 
 void World::AddAsset(std::shared_ptr<Object> asset) {
-    if (asset) m_assets.push_back(std::move(asset));
+    if (asset) m_Assets.push_back(std::move(asset));
 }
 
 void World::RemoveAsset(const Object* asset) {
-    std::erase_if(m_assets, [&](const auto& owned) { return owned.get() == asset; });
+    std::erase_if(m_Assets, [&](const auto& owned) { return owned.get() == asset; });
 }
 
 GameObject* World::Find(const std::string& nameOrPath) const {
@@ -611,7 +611,7 @@ GameObject* World::Find(const std::string& nameOrPath) const {
     } else {
         first = path;
     }
-    for (GameObject* object : m_objects) {
+    for (GameObject* object : m_Objects) {
         if (!object || !object->activeInHierarchy() || object->name != first) continue;
         if (rooted && object->transform().parent()) continue;
         if (rest.empty()) return object;
@@ -623,7 +623,7 @@ GameObject* World::Find(const std::string& nameOrPath) const {
 
 GameObject* World::FindWithTag(const std::string& tag) const {
     if (tag != ObjectIndex::kUntagged) return m_Index.FirstWithTag(tag);
-    for (GameObject* object : m_objects)  // most objects are untagged: that list is not kept
+    for (GameObject* object : m_Objects)  // most objects are untagged: that list is not kept
         if (object && object->activeInHierarchy() && object->CompareTag(tag)) return object;
     return nullptr;
 }
@@ -631,7 +631,7 @@ GameObject* World::FindWithTag(const std::string& tag) const {
 std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
     if (tag != ObjectIndex::kUntagged) return m_Index.AllWithTag(tag);
     std::vector<GameObject*> found;
-    for (GameObject* object : m_objects)
+    for (GameObject* object : m_Objects)
         if (object && object->activeInHierarchy() && object->CompareTag(tag)) found.push_back(object);
     return found;
 }

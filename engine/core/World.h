@@ -63,11 +63,11 @@ public:
     // Runs one frame of `frameSeconds` real time.
     void Step(float frameSeconds);
     void Quit();  // OnApplicationQuit to every behaviour of active objects
-    bool quitRequested() const { return m_quitRequested; }
-    void RequestQuit() { m_quitRequested = true; }
+    bool quitRequested() const { return m_QuitRequested; }
+    void RequestQuit() { m_QuitRequested = true; }
 
-    TimeState& time() { return m_time; }
-    const TimeState& time() const { return m_time; }
+    TimeState& time() { return m_Time; }
+    const TimeState& time() const { return m_Time; }
 
     // This world's service instances by type (its scene singletons).
     Services& services() { return m_Services; }
@@ -79,8 +79,8 @@ public:
         static_assert(std::is_base_of_v<Subsystem, T>);
         static_assert(std::is_same_v<std::remove_cv_t<decltype(T::kFrameOrder)>, SubsystemOrder>,
                       "a subsystem declares its stage: static constexpr SubsystemOrder kFrameOrder");
-        auto found = m_subsystemIndex.find(typeid(T));
-        if (found != m_subsystemIndex.end()) return static_cast<T&>(*found->second);
+        auto found = m_SubsystemIndex.find(typeid(T));
+        if (found != m_SubsystemIndex.end()) return static_cast<T&>(*found->second);
         auto made = std::make_unique<T>();
         T& subsystem = *made;
         AddSubsystem(StagedSubsystem{std::move(made), T::kFrameOrder, typeid(T)});
@@ -88,8 +88,8 @@ public:
     }
     template <class T>
     T* FindSubsystem() const {
-        auto found = m_subsystemIndex.find(typeid(T));
-        return found == m_subsystemIndex.end() ? nullptr : static_cast<T*>(found->second);
+        auto found = m_SubsystemIndex.find(typeid(T));
+        return found == m_SubsystemIndex.end() ? nullptr : static_cast<T*>(found->second);
     }
 
     GameObject* CreateGameObject(const std::string& name = "GameObject");
@@ -117,17 +117,17 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfTypeAll() const {
         std::vector<T*> found = FindObjectsOfType<T>(true);
-        for (const auto& asset : m_assets)
+        for (const auto& asset : m_Assets)
             if (T* typed = dynamic_cast<T*>(asset.get())) found.push_back(typed);
         return found;
     }
     std::vector<GameObject*> RootObjects() const;
-    std::size_t objectCount() const { return m_liveObjects; }
+    std::size_t objectCount() const { return m_LiveObjects; }
 
     // Assets (named data records, meshes, clips) live as long as the world keeps them.
     void AddAsset(std::shared_ptr<Object> asset);
     void RemoveAsset(const Object* asset);
-    const std::vector<std::shared_ptr<Object>>& assets() const { return m_assets; }
+    const std::vector<std::shared_ptr<Object>>& assets() const { return m_Assets; }
 
     GameObject* Instantiate(const GameObject& original, const Vector3* position, const Quaternion* rotation,
                             Transform* parent);
@@ -144,7 +144,7 @@ public:
     void CancelInvokes(Behaviour& owner, const std::string* operation);
     bool IsInvoking(const Behaviour& owner, const std::string* operation) const;
     std::size_t routineCount() const;
-    long long fixedStepCount() const { return m_fixedStepCount; }
+    long long fixedStepCount() const { return m_FixedStepCount; }
 
 private:
     friend class GameObject;
@@ -202,33 +202,33 @@ private:
     void DestroyGameObject(GameObject& object);
     void DestroyComponent(Component& component);
 
-    TimeState m_time;
-    World* m_previous = nullptr;
-    bool m_quitRequested = false;
+    TimeState m_Time;
+    World* m_Previous = nullptr;
+    bool m_QuitRequested = false;
 
-    std::vector<GameObject*> m_objects;  // owned; null slots are compacted at the end of the frame
-    std::size_t m_liveObjects = 0;
-    bool m_objectsDirty = false;
-    std::vector<std::shared_ptr<Object>> m_assets;
+    std::vector<GameObject*> m_Objects;  // owned; null slots are compacted at the end of the frame
+    std::size_t m_LiveObjects = 0;
+    bool m_ObjectsDirty = false;
+    std::vector<std::shared_ptr<Object>> m_Assets;
     mutable ObjectIndex m_Index;  // look-ups keep it in order as they read it
     Services m_Services;
 
-    StepList m_phases[3] = {StepList(0), StepList(1), StepList(2)};
-    std::vector<Ref<Behaviour>> m_startQueue;
-    std::vector<Ref<Behaviour>> m_starting;
+    StepList m_Phases[3] = {StepList(0), StepList(1), StepList(2)};
+    std::vector<Ref<Behaviour>> m_StartQueue;
+    std::vector<Ref<Behaviour>> m_Starting;
 
-    std::vector<std::unique_ptr<detail::RoutineState>> m_routines;
-    int m_lastRoutineId = 0;
-    long long m_fixedStepCount = 0;
-    int m_routinePassDepth = 0;
+    std::vector<std::unique_ptr<detail::RoutineState>> m_Routines;
+    int m_LastRoutineId = 0;
+    long long m_FixedStepCount = 0;
+    int m_RoutinePassDepth = 0;
 
-    std::vector<Invocation> m_invocations;
-    bool m_invoking = false;
-    std::vector<PendingDestroy> m_pendingDestroy;
+    std::vector<Invocation> m_Invocations;
+    bool m_Invoking = false;
+    std::vector<PendingDestroy> m_PendingDestroy;
 
-    std::vector<StagedSubsystem> m_subsystems;  // sorted by stage, then by first request
-    std::unordered_map<std::type_index, Subsystem*> m_subsystemIndex;
-    unsigned m_subsystemsAdded = 0;  // tells a hook pass that the list changed under it
+    std::vector<StagedSubsystem> m_Subsystems;  // sorted by stage, then by first request
+    std::unordered_map<std::type_index, Subsystem*> m_SubsystemIndex;
+    unsigned m_SubsystemsAdded = 0;  // tells a hook pass that the list changed under it
 };
 
 }  // namespace engine

@@ -33,24 +33,24 @@ std::vector<ParticleSystem*> ParticleSystem::ChildSystems() const {
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    if (!m_playing) {
-        m_elapsed = 0;
-        m_emitCarry = 0;
+    if (!m_Playing) {
+        m_Elapsed = 0;
+        m_EmitCarry = 0;
     }
-    m_playing = true;
+    m_Playing = true;
     if (withChildren)
         for (ParticleSystem* child : ChildSystems()) child->Play(false);
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
-    m_playing = false;
-    if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) m_particles.clear();
+    m_Playing = false;
+    if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) m_Particles.clear();
     if (withChildren)
         for (ParticleSystem* child : ChildSystems()) child->Stop(false, behavior);
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    m_particles.clear();
+    m_Particles.clear();
     if (withChildren)
         for (ParticleSystem* child : ChildSystems()) child->Clear(false);
 }
@@ -58,11 +58,11 @@ void ParticleSystem::Clear(bool withChildren) {
 void ParticleSystem::Emit(int count) { Spawn(count); }
 
 bool ParticleSystem::isEmitting() const {
-    return m_playing && m_elapsed >= startDelay && (loop || m_elapsed < startDelay + duration);
+    return m_Playing && m_Elapsed >= startDelay && (loop || m_Elapsed < startDelay + duration);
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
-    if (m_playing || !m_particles.empty()) return true;
+    if (m_Playing || !m_Particles.empty()) return true;
     if (withChildren)
         for (ParticleSystem* child : ChildSystems())
             if (child->IsAlive(false)) return true;
@@ -80,7 +80,7 @@ void ParticleSystem::Spawn(int count) {
         Vector2 offset = Random::insideUnitCircle() * spread;
         Vector3 direction = (forward + right * offset.x + up * offset.y).normalized();
         const float lifetime = std::max(0.0f, startLifetime);
-        m_particles.push_back({origin, direction * startSpeed, lifetime, lifetime});
+        m_Particles.push_back({origin, direction * startSpeed, lifetime, lifetime});
     }
 }
 
@@ -88,25 +88,25 @@ void ParticleSystem::Simulate(float deltaTime) {
     if (!(deltaTime > 0)) return;
     // Age and move what exists, then emit for this step.
     const Vector3 fall = Vector3::down() * (kGravity * gravityModifier * deltaTime);
-    for (Particle& particle : m_particles) {
+    for (Particle& particle : m_Particles) {
         particle.remainingLifetime -= deltaTime;
         particle.velocity += fall;
         particle.position += particle.velocity * deltaTime;
     }
-    std::erase_if(m_particles, [](const Particle& p) { return p.remainingLifetime <= 0; });
-    if (!m_playing) return;
+    std::erase_if(m_Particles, [](const Particle& p) { return p.remainingLifetime <= 0; });
+    if (!m_Playing) return;
 
-    const float before = m_elapsed;
-    m_elapsed += deltaTime;
+    const float before = m_Elapsed;
+    m_Elapsed += deltaTime;
     const float windowStart = std::max(0.0f, startDelay);
     const float windowEnd = loop ? INFINITY : windowStart + std::max(0.0f, duration);
-    const float emitting = std::max(0.0f, std::min(m_elapsed, windowEnd) - std::max(before, windowStart));
-    m_emitCarry += emitting * std::max(0.0f, rateOverTime);
-    const int whole = static_cast<int>(m_emitCarry);
-    m_emitCarry -= static_cast<float>(whole);
+    const float emitting = std::max(0.0f, std::min(m_Elapsed, windowEnd) - std::max(before, windowStart));
+    m_EmitCarry += emitting * std::max(0.0f, rateOverTime);
+    const int whole = static_cast<int>(m_EmitCarry);
+    m_EmitCarry -= static_cast<float>(whole);
     Spawn(whole);
     // A finished cycle stops emitting; its particles live out their lifetimes.
-    if (!loop && m_elapsed >= windowEnd) m_playing = false;
+    if (!loop && m_Elapsed >= windowEnd) m_Playing = false;
 }
 
 void ParticleSystem::OnEnable() {
@@ -117,25 +117,25 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::OnDisable() {
     if (ParticleWorld* particles = gameObject().world().FindSubsystem<ParticleWorld>()) particles->Remove(*this);
     // An inactive system shows nothing and is not alive.
-    m_playing = false;
-    m_particles.clear();
+    m_Playing = false;
+    m_Particles.clear();
 }
 
 void ParticleWorld::Add(ParticleSystem& system) {
-    for (const auto& existing : m_systems)
+    for (const auto& existing : m_Systems)
         if (existing.get() == &system) return;
-    m_systems.emplace_back(&system);
+    m_Systems.emplace_back(&system);
 }
 
 void ParticleWorld::Remove(ParticleSystem& system) {
-    std::erase_if(m_systems, [&](const Ref<ParticleSystem>& s) { return !s || s.get() == &system; });
+    std::erase_if(m_Systems, [&](const Ref<ParticleSystem>& s) { return !s || s.get() == &system; });
 }
 
 void ParticleWorld::Animate() {
     const float deltaTime = Time::deltaTime();
-    std::erase_if(m_systems, [](const Ref<ParticleSystem>& s) { return !s; });
-    for (std::size_t i = 0; i < m_systems.size(); ++i)
-        if (ParticleSystem* system = m_systems[i].get()) system->Simulate(deltaTime);
+    std::erase_if(m_Systems, [](const Ref<ParticleSystem>& s) { return !s; });
+    for (std::size_t i = 0; i < m_Systems.size(); ++i)
+        if (ParticleSystem* system = m_Systems[i].get()) system->Simulate(deltaTime);
 }
 
 }  // namespace engine

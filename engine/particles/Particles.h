@@ -43,13 +43,13 @@ public:
     // Due to emit (its delay counts) or has particles; with `withChildren`, or any active child system is.
     bool IsAlive(bool withChildren = true) const;
 
-    bool isPlaying() const { return m_playing; }
+    bool isPlaying() const { return m_Playing; }
     bool isEmitting() const;
-    bool isStopped() const { return !m_playing && m_particles.empty(); }
-    int particleCount() const { return static_cast<int>(m_particles.size()); }
+    bool isStopped() const { return !m_Playing && m_Particles.empty(); }
+    int particleCount() const { return static_cast<int>(m_Particles.size()); }
     // Seconds since Play, the delay included.
-    float time() const { return m_elapsed; }
-    const std::vector<Particle>& particles() const { return m_particles; }
+    float time() const { return m_Elapsed; }
+    const std::vector<Particle>& particles() const { return m_Particles; }
 
     // Advances by `deltaTime` seconds; the particle world calls it every frame with the game's frame time.
     void Simulate(float deltaTime);
@@ -61,10 +61,10 @@ private:
     std::vector<ParticleSystem*> ChildSystems() const;
     void Spawn(int count);
 
-    std::vector<Particle> m_particles;
-    bool m_playing = false;
-    float m_elapsed = 0;
-    float m_emitCarry = 0;  // fractions of a particle owed by the emission rate
+    std::vector<Particle> m_Particles;
+    bool m_Playing = false;
+    float m_Elapsed = 0;
+    float m_EmitCarry = 0;  // fractions of a particle owed by the emission rate
 };
 
 // Steps every enabled particle system of its world once a frame, after the routines.
@@ -76,7 +76,7 @@ public:
     void Remove(ParticleSystem& system);
 
 private:
-    std::vector<Ref<ParticleSystem>> m_systems;
+    std::vector<Ref<ParticleSystem>> m_Systems;
 };
 
 }  // namespace engine
