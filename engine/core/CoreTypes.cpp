@@ -17,11 +17,21 @@ GameObject* Object::Instantiate(const GameObject& original, const Vector3& posit
     return original.world().Instantiate(original, &position, &rotation, parent);
 }
 
+namespace {
+// A scene object goes through its own world, whichever is current: another world would keep no record of
+// it and leave its own world holding a deleted object. Assets belong to the current world.
+World& WorldOf(Object& object) {
+    if (auto* gameObject = dynamic_cast<GameObject*>(&object)) return gameObject->world();
+    if (auto* component = dynamic_cast<Component*>(&object)) return component->gameObject().world();
+    return World::Current();
+}
+}  // namespace
+
 void Object::Destroy(Object* object, float delaySeconds) {
-    if (object) World::Current().Destroy(object, delaySeconds);
+    if (object) WorldOf(*object).Destroy(object, delaySeconds);
 }
 void Object::DestroyImmediate(Object* object) {
-    if (object) World::Current().DestroyImmediate(object);
+    if (object) WorldOf(*object).DestroyImmediate(object);
 }
 void Object::DontDestroyOnLoad(Object* object) {
     GameObject* gameObject = dynamic_cast<GameObject*>(object);

@@ -74,3 +74,23 @@ TEST(Singletons, AnInstanceRegistersInItsOwnWorldWhicheverIsCurrent) {
     game.DestroyImmediate(&board->gameObject());
     EXPECT_EQ(game.services().Get<Scoreboard>(), nullptr);
 }
+
+// Destroying goes through the object's own world, not the current one, at once or at the end of a frame.
+TEST(Worlds, AnObjectIsDestroyedByItsOwnWorldWhicheverIsCurrent) {
+    World game;
+    GameObject* now = game.CreateGameObject("Now");
+    GameObject* later = game.CreateGameObject("Later");
+    auto* component = game.CreateGameObject("Holder")->AddComponent<Scoreboard>();
+    World scratch;  // current from here on
+    Object::DestroyImmediate(now);
+    Object::Destroy(later);
+    Object::Destroy(component);
+    EXPECT_EQ(game.Find("Now"), nullptr);
+    EXPECT_EQ(game.objectCount(), 2u);
+    scratch.Step(1.0f / 60.0f);  // the scratch world's frame destroys nothing of the game's
+    EXPECT_NE(game.Find("Later"), nullptr);
+    game.Step(1.0f / 60.0f);
+    EXPECT_EQ(game.Find("Later"), nullptr);
+    EXPECT_EQ(game.Find("Holder")->GetComponent<Scoreboard>(), nullptr);
+    EXPECT_EQ(scratch.objectCount(), 0u);
+}
