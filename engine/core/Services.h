@@ -4,8 +4,9 @@
 #pragma once
 
 #include <type_traits>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Object.h"
 
@@ -20,20 +21,23 @@ public:
             Remove<T>();
             return;
         }
-        Entry& entry = m_Entries[std::type_index(typeid(T))];
+        Entry& entry = EntryFor(typeid(T));
         entry.life.Reset(detail::CastToObject(instance));
         entry.instance = const_cast<std::remove_const_t<T>*>(instance);
     }
     // The instance registered as type `T` (exactly that type, not a base or a derived one), or null.
     template <class T>
     T* Get() const {
-        auto found = m_Entries.find(std::type_index(typeid(T)));
-        if (found == m_Entries.end() || !found->second.life) return nullptr;
-        return static_cast<T*>(found->second.instance);
+        const Entry* found = Find(typeid(T));
+        if (!found || !found->life) return nullptr;
+        return static_cast<T*>(found->instance);
     }
     template <class T>
     void Remove() {
-        m_Entries.erase(std::type_index(typeid(T)));
+        if (Entry* found = Find(typeid(T))) {
+            found->life.Reset();
+            found->instance = nullptr;
+        }
     }
     // Removes the entry only while it is `instance`: one leaving must not take its successor with it.
     template <class T>
@@ -43,10 +47,22 @@ public:
 
 private:
     struct Entry {
-        Ref<Object> life;        // empty once the instance is destroyed
+        const std::type_info* type;
+        Ref<Object> life;          // empty once the instance is destroyed
         void* instance = nullptr;  // the T* it was registered as
     };
-    std::unordered_map<std::type_index, Entry> m_Entries;
+    // A world holds a handful of services: a short list beats a hash table, and keeps this header light.
+    const Entry* Find(const std::type_info& type) const {
+        for (const Entry& entry : m_Entries)
+            if (*entry.type == type) return &entry;
+        return nullptr;
+    }
+    Entry* Find(const std::type_info& type) { return const_cast<Entry*>(std::as_const(*this).Find(type)); }
+    Entry& EntryFor(const std::type_info& type) {
+        if (Entry* found = Find(type)) return *found;
+        return m_Entries.emplace_back(Entry{&type, {}, nullptr});
+    }
+    std::vector<Entry> m_Entries;
 };
 
 class GameObject;

@@ -154,7 +154,7 @@ struct PhysicsScene::Impl {
     // Set for the whole of Step: Bullet steps, and we walk the body pool, Bullet's objects and its contact
     // manifolds, all of which a change would pull from under us. Reports are handed out after Step returns.
     bool m_Locked = false;
-    std::function<void()> m_StepProbe;  // see SetStepProbe; run from Bullet's tick callback
+    Function<void()> m_StepProbe;  // see SetStepProbe; run from Bullet's tick callback
 
     // True, after logging why, when `operation` is called while the scene is locked.
     bool RefusedWhileLocked(const char* operation) const;

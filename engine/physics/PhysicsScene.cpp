@@ -182,7 +182,7 @@ bool PhysicsScene::RawBulletRaycast(Vector3 from, Vector3 to, Vector3& point) co
     return true;
 }
 
-void PhysicsScene::SetStepProbe(std::function<void()> probe) {
+void PhysicsScene::SetStepProbe(Function<void()> probe) {
     m_Impl->m_StepProbe = std::move(probe);
     if (m_Impl->m_StepProbe) m_Impl->m_World->setInternalTickCallback(&RunStepProbe, m_Impl.get());
     else m_Impl->m_World->setInternalTickCallback(nullptr);

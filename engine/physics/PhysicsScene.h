@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/core/Function.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
 #include "engine/geometry/Mesh.h"
@@ -208,7 +208,7 @@ public:
     bool RawBulletRaycast(Vector3 from, Vector3 to, Vector3& point) const;
     // For tests: called once in every step that advances time, from inside Bullet's step (its tick), while
     // the scene refuses changes. An empty function removes it.
-    void SetStepProbe(std::function<void()> probe);
+    void SetStepProbe(Function<void()> probe);
 
     struct Impl;
 
