@@ -236,6 +236,10 @@ public:
         std::vector<int> lift;                         // fingers lifted
     };
 
+    // Script files are held to the same cap as data files (engine/data's kMaxDataFileBytes; input does not
+    // depend on data). Only regular files are read: a pipe or a device is refused before it is opened.
+    static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
     // Replace the timeline from a file or a JSON text. On error: false, `error` says what and where, and the
     // previous timeline is kept.
     bool LoadFile(const std::string& path, std::string* error = nullptr);

@@ -1,8 +1,10 @@
 // The scripted input source: a timeline of key, axis, pointer and gyroscope states read from JSON.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 #include "engine/core/Log.h"
@@ -113,14 +115,64 @@ bool Fail(const std::string& message, std::string* error) {
     return false;
 }
 
+// Reads a whole script file, as the data module reads its files: the type is checked with stat before the file
+// is opened, so a pipe nobody writes or an endless device is refused without a read; the size is checked before
+// reading, and again while reading in case the file grows.
+std::optional<std::string> ReadScriptFile(const std::string& path, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) {
+        why = "missing file";
+        return std::nullopt;
+    }
+    if (ec) {
+        why = "cannot read: " + ec.message();
+        return std::nullopt;
+    }
+    if (status.type() != fs::file_type::regular) {
+        why = "not a regular file";
+        return std::nullopt;
+    }
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) {
+        why = "cannot read: " + ec.message();
+        return std::nullopt;
+    }
+    const std::string tooLarge = "file larger than " + std::to_string(ScriptedInput::kMaxFileBytes >> 20) + " MiB";
+    if (size > ScriptedInput::kMaxFileBytes) {
+        why = tooLarge;
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot open: " + std::error_code(errno, std::generic_category()).message();
+        return std::nullopt;
+    }
+    std::string text;
+    text.reserve(static_cast<std::size_t>(size));
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > ScriptedInput::kMaxFileBytes) {
+            why = tooLarge;
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) {
+        why = "cannot read the file";
+        return std::nullopt;
+    }
+    return text;
+}
+
 }  // namespace
 
 bool ScriptedInput::LoadFile(const std::string& path, std::string* error) {
-    std::ifstream file(path);
-    if (!file) return Fail(path + ": cannot open the input script", error);
-    std::stringstream text;
-    text << file.rdbuf();
-    return LoadJson(text.str(), path, error);
+    std::string why;
+    auto text = ReadScriptFile(path, why);
+    if (!text) return Fail(path + ": cannot read the input script: " + why, error);
+    return LoadJson(*text, path, error);
 }
 
 bool ScriptedInput::LoadJson(std::string_view text, const std::string& sourceName, std::string* error) {

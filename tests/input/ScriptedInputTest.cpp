@@ -1,9 +1,14 @@
 // The scripted timeline: when entries apply, what holds between them, and what a bad script is told.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "engine/input/Input.h"
 
@@ -110,4 +115,79 @@ TEST(ScriptedInputFile, MissingFileIsReported) {
     std::string error;
     EXPECT_FALSE(script.LoadFile("/nonexistent/replay.json", &error));
     EXPECT_NE(error.find("/nonexistent/replay.json"), std::string::npos);
+}
+
+// Files that are no script: each is refused by name, with what is wrong, before anything is read from it.
+struct UnreadableFile {
+    const char* name;
+    std::string (*make)(const std::string& folder);  // makes the file and returns its path
+    const char* expected;                           // part of the error
+    friend void PrintTo(const UnreadableFile& file, std::ostream* out) { *out << file.name; }
+};
+
+class ScriptedInputUnreadableFiles : public ::testing::TestWithParam<UnreadableFile> {
+protected:
+    std::string folder = ::testing::TempDir() + "scripted_input_files_" + std::to_string(getpid()) + "/";
+    void SetUp() override { std::filesystem::create_directories(folder); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+};
+
+TEST_P(ScriptedInputUnreadableFiles, AreRefusedWithoutBlockingAndKeepThePreviousTimeline) {
+    InputSystem system;
+    auto script = std::make_shared<ScriptedInput>();
+    system.AddSource(script);
+    ASSERT_TRUE(script->LoadJson(R"({"events": [{"frame": 0, "hold": ["q"]}]})", "good.json"));
+    const std::string path = GetParam().make(folder);
+    std::string error;
+    auto load = std::async(std::launch::async, [&] { return script->LoadFile(path, &error); });
+    const bool blocked = load.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+    if (blocked) {
+        // A reader stuck on a pipe: a writer that comes and goes gives it an end of file (a device has no cure).
+        int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+    }
+    EXPECT_FALSE(load.get());
+    EXPECT_FALSE(blocked) << "reading " << path << " did not return";
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
+    system.BeginFrame(0.1f, 0.1f);
+    EXPECT_TRUE(Input::GetKey(KeyCode::Q));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptedInputUnreadableFiles,
+    ::testing::Values(
+        UnreadableFile{"PipeNobodyWrites",
+                       [](const std::string& folder) {
+                           const std::string path = folder + "pipe.json";
+                           EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+                           return path;
+                       },
+                       "not a regular file"},
+        UnreadableFile{"EndlessDevice", [](const std::string&) { return std::string("/dev/zero"); },
+                       "not a regular file"},
+        UnreadableFile{"Folder", [](const std::string& folder) { return folder; }, "not a regular file"},
+        UnreadableFile{"OneByteOverTheCap",
+                       [](const std::string& folder) {
+                           const std::string path = folder + "huge.json";
+                           std::ofstream(path) << R"({"events": [)";
+                           std::filesystem::resize_file(path, ScriptedInput::kMaxFileBytes + 1);  // sparse
+                           return path;
+                       },
+                       "file larger than 64 MiB"},
+        UnreadableFile{"Missing", [](const std::string& folder) { return folder + "none.json"; }, "missing file"}),
+    [](const ::testing::TestParamInfo<UnreadableFile>& info) { return std::string(info.param.name); });
+
+TEST(ScriptedInputFile, AFileAtTheCapIsRead) {
+    const std::string path = ::testing::TempDir() + "scripted_input_cap_" + std::to_string(getpid()) + ".json";
+    {
+        std::ofstream file(path, std::ios::binary);
+        const std::string head = R"({"events": [{"frame": 0, "hold": ["e"]}]})";
+        file << head << std::string(ScriptedInput::kMaxFileBytes - head.size(), ' ');
+    }
+    ScriptedInput script;
+    std::string error;
+    EXPECT_TRUE(script.LoadFile(path, &error)) << error;
+    EXPECT_EQ(script.lastFrame(), 0);
+    std::remove(path.c_str());
 }
