@@ -239,6 +239,14 @@ public:
     // Script files are held to the same cap as data files (engine/data's kMaxDataFileBytes; input does not
     // depend on data). Only regular files are read: a pipe or a device is refused before it is opened.
     static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+    // What a script may say, checked when it is read, so that counting frames and times stays exact:
+    // frames up to about 19 days and times up to about 11 days at 60 frames a second, frame durations from
+    // 10,000 frames a second to one frame a second. Nesting deeper than kMaxDepth is refused too.
+    static constexpr std::int64_t kMaxFrame = 100'000'000;
+    static constexpr double kMaxSeconds = 1'000'000;
+    static constexpr float kMinFrameSeconds = 0.0001f;
+    static constexpr float kMaxFrameSeconds = 1.0f;
+    static constexpr int kMaxDepth = 128;
 
     // Replace the timeline from a file or a JSON text. On error: false, `error` says what and where, and the
     // previous timeline is kept.

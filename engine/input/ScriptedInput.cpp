@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <set>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +27,27 @@ struct ParseError {
     std::string what;
 };
 
+// A number a float holds: finite and within a float's range (a wider one would not convert).
+std::optional<float> FloatOf(const json& value) {
+    if (!value.is_number()) return std::nullopt;
+    const double number = value.get<double>();
+    if (!(std::fabs(number) <= std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(number);
+}
+
+// A whole number an int holds.
+std::optional<int> IntOf(const json& value) {
+    if (value.is_number_unsigned()) {
+        const std::uint64_t number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+        return static_cast<int>(number);
+    }
+    if (!value.is_number_integer()) return std::nullopt;
+    const std::int64_t number = value.get<std::int64_t>();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(number);
+}
+
 std::vector<KeyCode> ParseKeys(const json& list, const char* field) {
     if (!list.is_array()) throw ParseError{std::string("\"") + field + "\" must be a list of key names"};
     std::vector<KeyCode> keys;
@@ -43,9 +66,11 @@ std::array<float, N> ParseNumbers(const json& value, const char* field) {
         throw ParseError{std::string("\"") + field + "\" must be a list of " + std::to_string(N) + " numbers"};
     std::array<float, N> numbers{};
     for (int i = 0; i < N; ++i) {
-        if (!value[i].is_number() || !std::isfinite(value[i].get<double>()))
-            throw ParseError{std::string("\"") + field + "\" must be a list of " + std::to_string(N) + " numbers"};
-        numbers[i] = value[i].get<float>();
+        auto number = FloatOf(value[i]);
+        if (!number)
+            throw ParseError{std::string("\"") + field + "\" must be a list of " + std::to_string(N) +
+                             " numbers within a float's range"};
+        numbers[i] = *number;
     }
     return numbers;
 }
@@ -57,13 +82,18 @@ ScriptedInput::Event ParseEvent(const json& entry) {
         const std::string& key = it.key();
         const json& value = it.value();
         if (key == "frame") {
-            if (!value.is_number_integer() || value.get<std::int64_t>() < 0)
-                throw ParseError{"\"frame\" must be a whole number from 0"};
-            event.frame = value.get<std::int64_t>();
+            // Non-negative whole numbers are read as unsigned, up to 2^64 - 1.
+            if (!value.is_number_unsigned()) throw ParseError{"\"frame\" must be a whole number from 0"};
+            if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(ScriptedInput::kMaxFrame))
+                throw ParseError{"\"frame\" must be at most " + std::to_string(ScriptedInput::kMaxFrame)};
+            event.frame = static_cast<std::int64_t>(value.get<std::uint64_t>());
         } else if (key == "time") {
-            if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+            if (!value.is_number() || !(value.get<double>() >= 0))
                 throw ParseError{"\"time\" must be a number of seconds from 0"};
-            event.time = value.get<float>();
+            if (!(value.get<double>() <= ScriptedInput::kMaxSeconds))
+                throw ParseError{"\"time\" must be at most " + fmt::format("{}", ScriptedInput::kMaxSeconds) +
+                                 " seconds"};
+            event.time = static_cast<float>(value.get<double>());
         } else if (key == "hold") {
             event.hold = ParseKeys(value, "hold");
         } else if (key == "release") {
@@ -75,9 +105,9 @@ ScriptedInput::Event ParseEvent(const json& entry) {
             for (auto axis = value.begin(); axis != value.end(); ++axis) {
                 auto which = VirtualAxisFromName(axis.key());
                 if (!which) throw ParseError{"unknown axis name '" + axis.key() + "'"};
-                if (!axis.value().is_number() || !std::isfinite(axis.value().get<double>()))
-                    throw ParseError{"axis '" + axis.key() + "' must be a number"};
-                event.axes.emplace_back(*which, axis.value().get<float>());
+                auto number = FloatOf(axis.value());
+                if (!number) throw ParseError{"axis '" + axis.key() + "' must be a number within a float's range"};
+                event.axes.emplace_back(*which, *number);
             }
         } else if (key == "gyro" || key == "gyroUnbiased") {
             auto n = ParseNumbers<3>(value, key.c_str());
@@ -88,17 +118,18 @@ ScriptedInput::Event ParseEvent(const json& entry) {
         } else if (key == "touch") {
             if (!value.is_array()) throw ParseError{"\"touch\" must be a list of {\"id\", \"position\"}"};
             for (const json& finger : value) {
-                if (!finger.is_object() || !finger.contains("id") || !finger["id"].is_number_integer() ||
+                if (!finger.is_object() || !finger.contains("id") || !IntOf(finger["id"]) ||
                     !finger.contains("position") || finger.size() != 2)
                     throw ParseError{"each \"touch\" entry needs a whole-number \"id\" and a \"position\""};
                 auto n = ParseNumbers<2>(finger["position"], "position");
-                event.touches.emplace_back(finger["id"].get<int>(), Vector2(n[0], n[1]));
+                event.touches.emplace_back(*IntOf(finger["id"]), Vector2(n[0], n[1]));
             }
         } else if (key == "lift") {
             if (!value.is_array()) throw ParseError{"\"lift\" must be a list of finger ids"};
             for (const json& id : value) {
-                if (!id.is_number_integer()) throw ParseError{"\"lift\" must be a list of finger ids"};
-                event.lift.push_back(id.get<int>());
+                auto finger = IntOf(id);
+                if (!finger) throw ParseError{"\"lift\" must be a list of finger ids"};
+                event.lift.push_back(*finger);
             }
         } else {
             throw ParseError{"unknown field \"" + key + "\""};
@@ -107,6 +138,52 @@ ScriptedInput::Event ParseEvent(const json& entry) {
     if (event.frame.has_value() == event.time.has_value())
         throw ParseError{"needs exactly one of \"frame\" and \"time\""};
     return event;
+}
+
+// What the parser refuses of well-formed JSON: duplicate keys (nlohmann would keep the last; data files refuse
+// them too) and nesting deeper than ScriptedInput::kMaxDepth. Thrown from the parser's callback, which ends the
+// parse there.
+struct Refusal {
+    std::string what;
+};
+
+// The document, or a discarded value when the text is not JSON. Throws Refusal.
+json ParseScriptText(std::string_view text) {
+    using Event = json::parse_event_t;
+    // The keys met so far in the object open at each depth (a key at depth d belongs to the object that
+    // started at depth d - 1), and where in the "events" list the parse is, for the error.
+    std::vector<std::set<std::string, std::less<>>> keysByDepth;
+    std::string topKey;
+    bool inEvents = false;
+    std::int64_t eventIndex = -1;
+    auto where = [&](int depth) {
+        return inEvents && depth >= 3 ? "event " + std::to_string(eventIndex) + ": " : std::string();
+    };
+    auto check = [&](int depth, Event what, json& parsed) {
+        if (what == Event::object_start || what == Event::array_start) {
+            if (depth >= ScriptedInput::kMaxDepth)
+                throw Refusal{where(depth) + "nesting deeper than " + std::to_string(ScriptedInput::kMaxDepth) +
+                              " levels"};
+            if (depth == 1) inEvents = what == Event::array_start && topKey == "events";
+        }
+        const bool startsValue = what == Event::object_start || what == Event::array_start || what == Event::value;
+        if (depth == 2 && inEvents && startsValue) ++eventIndex;
+        if (what == Event::object_start) {
+            const auto keysAt = static_cast<std::size_t>(depth) + 1;
+            if (keysByDepth.size() <= keysAt) keysByDepth.resize(keysAt + 1);
+            keysByDepth[keysAt].clear();
+        } else if (what == Event::key) {
+            const std::string& key = parsed.get_ref<const std::string&>();
+            if (!keysByDepth[static_cast<std::size_t>(depth)].insert(key).second)
+                throw Refusal{where(depth) + "duplicate key " + parsed.dump()};
+            if (depth == 1) {
+                topKey = key;
+                inEvents = false;
+            }
+        }
+        return true;
+    };
+    return json::parse(text, check, /*allow_exceptions=*/false);
 }
 
 bool Fail(const std::string& message, std::string* error) {
@@ -176,16 +253,24 @@ bool ScriptedInput::LoadFile(const std::string& path, std::string* error) {
 }
 
 bool ScriptedInput::LoadJson(std::string_view text, const std::string& sourceName, std::string* error) {
-    json document = json::parse(text, nullptr, false);
+    json document;
+    try {
+        document = ParseScriptText(text);
+    } catch (const Refusal& refusal) {
+        return Fail(sourceName + ": " + refusal.what, error);
+    }
     if (document.is_discarded()) return Fail(sourceName + ": the input script is not valid JSON", error);
     if (!document.is_object() || !document.contains("events") || !document["events"].is_array())
         return Fail(sourceName + ": the input script needs an \"events\" list", error);
     std::optional<float> frameSeconds;
     if (document.contains("frameSeconds")) {
         const json& value = document["frameSeconds"];
-        if (!value.is_number() || !(value.get<double>() > 0) || !std::isfinite(value.get<double>()))
-            return Fail(sourceName + ": \"frameSeconds\" must be a positive number", error);
-        frameSeconds = value.get<float>();
+        if (!value.is_number() || !(value.get<double>() >= static_cast<double>(kMinFrameSeconds)) ||
+            !(value.get<double>() <= static_cast<double>(kMaxFrameSeconds)))
+            return Fail(sourceName + ": \"frameSeconds\" must be a positive number of seconds, from " +
+                            fmt::format("{} to {}", kMinFrameSeconds, kMaxFrameSeconds),
+                        error);
+        frameSeconds = static_cast<float>(value.get<double>());
     }
     std::vector<Event> events;
     const json& list = document["events"];
@@ -193,7 +278,7 @@ bool ScriptedInput::LoadJson(std::string_view text, const std::string& sourceNam
         try {
             events.push_back(ParseEvent(list[i]));
         } catch (const ParseError& e) {
-            return Fail(sourceName + ": event " + std::to_string(i) + " " + e.what, error);
+            return Fail(sourceName + ": event " + std::to_string(i) + ": " + e.what, error);
         }
     }
     SetTimeline(std::move(events));

@@ -110,6 +110,57 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{R"({"events": [{"frame": 0, "lift": ["a"]}]})", "finger ids"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return "Case" + std::to_string(info.index); });
 
+// Frames, times and frame durations are bounded where the script is read, so counting them cannot overflow; keys
+// are unique in each object, as in every other data file; nesting is bounded.
+const std::string kDeepScript =
+    R"({"events": [{"frame": 0, "hold": )" + std::string(127, '[') + std::string(127, ']') + "}]}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ScriptedInputErrors,
+    ::testing::Values(
+        BadScript{R"({"events": [{"frame": 2147483647}]})", "event 0: \"frame\" must be at most 100000000"},
+        BadScript{R"({"events": [{"frame": 0}, {"frame": 9223372036854775807}]})",
+                  "event 1: \"frame\" must be at most"},
+        BadScript{R"({"events": [{"frame": 18446744073709551615}]})", "\"frame\" must be at most 100000000"},
+        BadScript{R"({"events": [{"frame": 100000001}]})", "\"frame\" must be at most 100000000"},
+        BadScript{R"({"events": [{"time": 3.4e38}]})", "event 0: \"time\" must be at most 1000000 seconds"},
+        BadScript{R"({"events": [{"time": 1e300}]})", "\"time\" must be at most 1000000 seconds"},
+        BadScript{R"({"frameSeconds": 1e-45, "events": []})",
+                  "\"frameSeconds\" must be a positive number of seconds, from 0.0001 to 1"},
+        BadScript{R"({"frameSeconds": 0.00009, "events": []})", "from 0.0001 to 1"},
+        BadScript{R"({"frameSeconds": 1e300, "events": []})", "from 0.0001 to 1"},
+        BadScript{R"({"events": [{"frame": 0, "axes": {"Mouse X": 1e39}}]})",
+                  "axis 'Mouse X' must be a number within a float's range"},
+        BadScript{R"({"events": [{"frame": 0, "pointer": [-1e300, 0]}]})", "within a float's range"},
+        BadScript{R"({"events": [{"frame": 0, "touch": [{"id": 4294967296, "position": [0, 0]}]}]})",
+                  "\"touch\" entry"},
+        BadScript{R"({"events": [{"frame": 0, "lift": [-2147483649]}]})", "finger ids"},
+        BadScript{R"({"events": [{"frame": 0, "frame": 5}]})", "event 0: duplicate key \"frame\""},
+        BadScript{R"({"events": [{"frame": 0}, {"frame": 1, "axes": {"Mouse X": 1, "Mouse X": 2}}]})",
+                  "event 1: duplicate key \"Mouse X\""},
+        BadScript{R"({"events": [{"frame": 0, "touch": [{"id": 0, "id": 1, "position": [0, 0]}]}]})",
+                  "duplicate key \"id\""},
+        BadScript{R"({"frameSeconds": 0.1, "events": [], "frameSeconds": 0.2})", "duplicate key \"frameSeconds\""},
+        BadScript{R"({"events": [], "events": [{"frame": 0}]})", "duplicate key \"events\""},
+        BadScript{kDeepScript.c_str(), "event 0: nesting deeper than 128 levels"}),
+    [](const ::testing::TestParamInfo<BadScript>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(ScriptedInputLimits, ValuesAtTheLimitsAreRead) {
+    ScriptedInput script;
+    std::string error;
+    ASSERT_TRUE(script.LoadJson(R"({"frameSeconds": 1, "events": [
+        {"frame": 100000000, "axes": {"Mouse X": 3.4e38}}, {"time": 1000000, "pointer": [-3.4e38, 0]},
+        {"frame": 0, "touch": [{"id": 2147483647, "position": [0, 0]}], "lift": [-2147483648]}]})",
+                                "limits.json", &error))
+        << error;
+    EXPECT_EQ(script.frameSeconds(), ScriptedInput::kMaxFrameSeconds);
+    EXPECT_EQ(script.lastFrame(1.0f), ScriptedInput::kMaxFrame);
+    // A million seconds at the shortest frame is ten billion frames: well past 32 bits, exact in 64.
+    EXPECT_NEAR(static_cast<double>(script.lastFrame(ScriptedInput::kMinFrameSeconds)), 1e10, 1e3);
+    ASSERT_TRUE(script.LoadJson(R"({"frameSeconds": 0.0001, "events": []})", "fastest.json", &error)) << error;
+    EXPECT_EQ(script.frameSeconds(), ScriptedInput::kMinFrameSeconds);
+}
+
 TEST(ScriptedInputFile, MissingFileIsReported) {
     ScriptedInput script;
     std::string error;
