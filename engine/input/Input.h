@@ -226,7 +226,7 @@ public:
 class ScriptedInput : public InputSource {
 public:
     struct Event {
-        std::optional<std::int64_t> frame;  // exactly one of frame and time
+        std::optional<std::int64_t> frame;  // exactly one of frame and time (a finite number of seconds)
         std::optional<float> time;
         std::vector<KeyCode> hold, release, tap;
         std::vector<std::pair<VirtualAxis, float>> axes;
@@ -264,8 +264,9 @@ public:
     void Lift(int finger);
 
     // True once every timeline event has been applied.
-    bool finished() const { return m_Remaining == 0; }
+    bool finished() const { return m_NextByFrame == m_ByFrame.size() && m_NextByTime == m_ByTime.size(); }
     // The last frame the timeline names, counting time entries at `frameSeconds` (1/60 s when 0), or -1 when empty.
+    // For a loaded script at most kMaxFrame or kMaxSeconds / frameSeconds; never more than INT64_MAX.
     std::int64_t lastFrame(float frameSeconds = 0) const;
     // The frame duration the script was recorded at ("frameSeconds"), when it says.
     std::optional<float> frameSeconds() const { return m_FrameSeconds; }
@@ -274,9 +275,12 @@ public:
 
 private:
     void Apply(const Event& event, InputFrame& frame);
-    std::vector<Event> m_Timeline;
-    std::vector<bool> m_Applied;
-    std::size_t m_Remaining = 0;
+    std::vector<Event> m_Timeline;  // in file order
+    // Indices into the timeline, ordered by due frame and by due time (file order among equals), each consumed
+    // from the front: a poll costs only the events that are due.
+    std::vector<std::size_t> m_ByFrame, m_ByTime;
+    std::size_t m_NextByFrame = 0, m_NextByTime = 0;
+    std::vector<std::size_t> m_Due;  // this poll's, in file order
     std::optional<float> m_FrameSeconds;
     std::vector<Event> m_Pending;
     float m_Axes[kVirtualAxisCount] = {};

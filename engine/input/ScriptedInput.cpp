@@ -288,17 +288,32 @@ bool ScriptedInput::LoadJson(std::string_view text, const std::string& sourceNam
 
 void ScriptedInput::SetTimeline(std::vector<Event> events) {
     m_Timeline = std::move(events);
-    m_Applied.assign(m_Timeline.size(), false);
-    m_Remaining = m_Timeline.size();
+    m_ByFrame.clear();
+    m_ByTime.clear();
+    // An event with a frame counts by it; one with neither (made in code) is due at once.
+    for (std::size_t i = 0; i < m_Timeline.size(); ++i)
+        (m_Timeline[i].time && !m_Timeline[i].frame ? m_ByTime : m_ByFrame).push_back(i);
+    std::stable_sort(m_ByFrame.begin(), m_ByFrame.end(), [this](std::size_t a, std::size_t b) {
+        return m_Timeline[a].frame.value_or(0) < m_Timeline[b].frame.value_or(0);
+    });
+    std::stable_sort(m_ByTime.begin(), m_ByTime.end(),
+                     [this](std::size_t a, std::size_t b) { return *m_Timeline[a].time < *m_Timeline[b].time; });
+    m_NextByFrame = m_NextByTime = 0;
     m_FrameSeconds.reset();
 }
 
 std::int64_t ScriptedInput::lastFrame(float frameSeconds) const {
     if (!(frameSeconds > 0)) frameSeconds = kNominalFrameSeconds;
     std::int64_t last = -1;
-    for (const Event& event : m_Timeline) {
-        std::int64_t frame = event.frame ? *event.frame
-                                         : static_cast<std::int64_t>(std::ceil(*event.time / frameSeconds - 1e-3));
+    if (!m_ByFrame.empty()) last = m_Timeline[m_ByFrame.back()].frame.value_or(0);
+    if (!m_ByTime.empty()) {
+        // In double, and saturated: a caller's frame time may be far shorter than any script allows.
+        const double frames =
+            std::ceil(static_cast<double>(*m_Timeline[m_ByTime.back()].time) / frameSeconds - 1e-3);
+        constexpr double kInt64Limit = 0x1p63;
+        const std::int64_t frame = !(frames >= 0)          ? 0
+                                   : frames >= kInt64Limit ? std::numeric_limits<std::int64_t>::max()
+                                                           : static_cast<std::int64_t>(frames);
         last = std::max(last, frame);
     }
     return last;
@@ -338,17 +353,16 @@ void ScriptedInput::Apply(const Event& event, InputFrame& frame) {
 void ScriptedInput::Poll(InputFrame& frame, const InputFrameInfo& info) {
     for (const Event& event : m_Pending) Apply(event, frame);
     m_Pending.clear();
-    // Entries need not be in order; each is applied once, in file order among those due.
-    for (std::size_t i = 0; i < m_Timeline.size() && m_Remaining > 0; ++i) {
-        if (m_Applied[i]) continue;
-        const Event& event = m_Timeline[i];
-        bool due = event.frame ? *event.frame <= info.frame
-                               : static_cast<double>(*event.time) <= info.time + kTimeTolerance;
-        if (!due) continue;
-        Apply(event, frame);
-        m_Applied[i] = true;
-        --m_Remaining;
-    }
+    // Entries need not be in order in the file; each is applied once, in file order among those due.
+    m_Due.clear();
+    while (m_NextByFrame < m_ByFrame.size() &&
+           m_Timeline[m_ByFrame[m_NextByFrame]].frame.value_or(0) <= info.frame)
+        m_Due.push_back(m_ByFrame[m_NextByFrame++]);
+    while (m_NextByTime < m_ByTime.size() &&
+           static_cast<double>(*m_Timeline[m_ByTime[m_NextByTime]].time) <= info.time + kTimeTolerance)
+        m_Due.push_back(m_ByTime[m_NextByTime++]);
+    if (m_Due.size() > 1) std::sort(m_Due.begin(), m_Due.end());
+    for (std::size_t i : m_Due) Apply(m_Timeline[i], frame);
     for (int a = 0; a < kVirtualAxisCount; ++a)
         if (m_Axes[a] != 0) frame.AddAxis(static_cast<VirtualAxis>(a), m_Axes[a]);
     if (m_Gyro) frame.SetGyroRate(*m_Gyro);

@@ -57,6 +57,30 @@ TEST_F(ScriptedInputTest, EntriesApplyOnTheirFrameOrTimeAndValuesHold) {
     EXPECT_TRUE(script->finished());
 }
 
+TEST_F(ScriptedInputTest, EventsDueTogetherApplyInFileOrderWhateverTheirOrderInTheFile) {
+    // Each frame's axis value is the one of the last event due then, in file order, frames and times mixed.
+    ASSERT_TRUE(script->LoadJson(R"({"events": [
+            {"frame": 2, "axes": {"Mouse X": 1}},
+            {"time": 0.05, "axes": {"Mouse X": 2}},
+            {"frame": 1, "axes": {"Mouse X": 3}},
+            {"time": 0.2, "axes": {"Mouse X": 4}},
+            {"frame": 0, "axes": {"Mouse Y": 1}},
+            {"time": 0.0, "axes": {"Mouse Y": 2}},
+            {"frame": 0, "axes": {"Mouse Y": 3}},
+            {"frame": 3, "axes": {"Mouse Y": 5}},
+            {"frame": 3, "axes": {"Mouse Y": 6}}
+        ]})", "inline"));
+    EXPECT_EQ(script->lastFrame(0.1f), 3);
+    const float expectedX[] = {0, 3, 4, 4};
+    const float expectedY[] = {3, 3, 3, 6};
+    for (int frame = 0; frame < 4; ++frame) {
+        Frame();  // time 0.1 a frame
+        EXPECT_EQ(Input::GetAxisRaw("Mouse X"), expectedX[frame]) << "frame " << frame;
+        EXPECT_EQ(Input::GetAxisRaw("Mouse Y"), expectedY[frame]) << "frame " << frame;
+    }
+    EXPECT_TRUE(script->finished());
+}
+
 TEST_F(ScriptedInputTest, ScriptCanBeReadFromAFile) {
     const std::string path = ::testing::TempDir() + "scripted_input_test_" + std::to_string(getpid()) + ".json";
     {
