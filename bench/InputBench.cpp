@@ -60,4 +60,27 @@ void BM_ScriptedInputPollLongScript(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptedInputPollLongScript)->Args({21000, 72000})->Unit(benchmark::kMillisecond);
 
+// Reading the same script from its JSON text.
+void BM_ScriptedInputLoadLongScript(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::int64_t frames = state.range(1);
+    std::string text = R"({"frameSeconds": 0.0166667, "events": [)";
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t frame = frames * i / count;
+        text += i > 0 ? ",\n" : "\n";
+        text += i % 2 == 0 ? R"({"frame": )" + std::to_string(frame)
+                           : R"({"time": )" + std::to_string(static_cast<double>(frame) * kFrameSeconds);
+        text += i % 4 < 2 ? R"(, "hold": ["w"])" : R"(, "release": ["w"])";
+        text += R"(, "axes": {"Mouse X": )" + std::to_string(i % 7 - 3) + "}}";
+    }
+    text += "]}";
+    ScriptedInput script;
+    for (auto _ : state) {
+        std::string error;
+        if (!script.LoadJson(text, "long.json", &error)) state.SkipWithError(error.c_str());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ScriptedInputLoadLongScript)->Args({21000, 72000})->Unit(benchmark::kMillisecond);
+
 }  // namespace

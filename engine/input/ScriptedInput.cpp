@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <set>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -140,51 +139,113 @@ ScriptedInput::Event ParseEvent(const json& entry) {
     return event;
 }
 
-// What the parser refuses of well-formed JSON: duplicate keys (nlohmann would keep the last; data files refuse
-// them too) and nesting deeper than ScriptedInput::kMaxDepth. Thrown from the parser's callback, which ends the
-// parse there.
-struct Refusal {
-    std::string what;
-};
+// Builds the document from nlohmann's parse events, as nlohmann's own builder does, and stops at what our files
+// refuse of well-formed JSON: a duplicate key (nlohmann would keep the last; data files refuse them too) and
+// nesting deeper than ScriptedInput::kMaxDepth. (nlohmann's parser callback could see the keys, but its builder
+// rescans an array at the end of every object in it: a long "events" list would take quadratic time.)
+// The elements of the root's "events" list are read into events as each ends and are not kept in the document
+// (which holds an empty list there), so a long script is not held twice over.
+class ScriptBuilder final : public nlohmann::json_sax<json> {
+public:
+    explicit ScriptBuilder(json& root) : m_Root(root) { m_Open.reserve(ScriptedInput::kMaxDepth); }
+    // What was refused; empty when the parse failed because the text is not JSON.
+    const std::string& refusal() const { return m_Refusal; }
+    // The events read, up to the first that is wrong, and what is wrong with that one.
+    std::vector<ScriptedInput::Event>& events() { return m_Events; }
+    const std::optional<std::string>& eventError() const { return m_EventError; }
 
-// The document, or a discarded value when the text is not JSON. Throws Refusal.
-json ParseScriptText(std::string_view text) {
-    using Event = json::parse_event_t;
-    // The keys met so far in the object open at each depth (a key at depth d belongs to the object that
-    // started at depth d - 1), and where in the "events" list the parse is, for the error.
-    std::vector<std::set<std::string, std::less<>>> keysByDepth;
-    std::string topKey;
-    bool inEvents = false;
-    std::int64_t eventIndex = -1;
-    auto where = [&](int depth) {
-        return inEvents && depth >= 3 ? "event " + std::to_string(eventIndex) + ": " : std::string();
-    };
-    auto check = [&](int depth, Event what, json& parsed) {
-        if (what == Event::object_start || what == Event::array_start) {
-            if (depth >= ScriptedInput::kMaxDepth)
-                throw Refusal{where(depth) + "nesting deeper than " + std::to_string(ScriptedInput::kMaxDepth) +
-                              " levels"};
-            if (depth == 1) inEvents = what == Event::array_start && topKey == "events";
+    bool null() override { return Put(nullptr); }
+    bool boolean(bool value) override { return Put(value); }
+    bool number_integer(number_integer_t value) override { return Put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Put(value); }
+    bool string(string_t& value) override { return Put(std::move(value)); }
+    bool binary(binary_t&) override { return false; }  // JSON text has none
+
+    bool start_object(std::size_t) override { return Open(json::value_t::object); }
+    bool start_array(std::size_t) override { return Open(json::value_t::array); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+
+    bool key(string_t& key) override {
+        auto [it, inserted] = m_Open.back()->get_ptr<json::object_t*>()->try_emplace(key);
+        if (!inserted) return Refuse("duplicate key " + json(key).dump());
+        m_Member = &it->second;  // map nodes stay put while the map grows
+        if (m_Open.size() == 1) m_TopKey = key;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    json& m_Root;
+    std::vector<json*> m_Open;    // the containers being read, outermost first
+    json* m_Member = nullptr;     // where the value of the last key read goes
+    std::string m_TopKey;         // the root's member being read
+    std::int64_t m_Event = -1;    // the element of the "events" list being read
+    json m_EventValue;            // and its value
+    std::vector<ScriptedInput::Event> m_Events;
+    std::optional<std::string> m_EventError;
+    std::string m_Refusal;
+
+    // Inside the root's "events" list, at least `depth` containers deep.
+    bool InEvents(std::size_t depth) const {
+        return m_Open.size() >= depth && m_Open[0]->is_object() && m_Open[1]->is_array() && m_TopKey == "events";
+    }
+
+    // Where the next value goes. An array's element stays put while it is open: the array grows only after.
+    json* Slot() {
+        if (m_Open.empty()) return &m_Root;
+        json& top = *m_Open.back();
+        if (!top.is_array()) return m_Member;
+        if (m_Open.size() == 2 && InEvents(2)) {
+            ++m_Event;
+            return &m_EventValue;
         }
-        const bool startsValue = what == Event::object_start || what == Event::array_start || what == Event::value;
-        if (depth == 2 && inEvents && startsValue) ++eventIndex;
-        if (what == Event::object_start) {
-            const auto keysAt = static_cast<std::size_t>(depth) + 1;
-            if (keysByDepth.size() <= keysAt) keysByDepth.resize(keysAt + 1);
-            keysByDepth[keysAt].clear();
-        } else if (what == Event::key) {
-            const std::string& key = parsed.get_ref<const std::string&>();
-            if (!keysByDepth[static_cast<std::size_t>(depth)].insert(key).second)
-                throw Refusal{where(depth) + "duplicate key " + parsed.dump()};
-            if (depth == 1) {
-                topKey = key;
-                inEvents = false;
+        return &top.get_ptr<json::array_t*>()->emplace_back();
+    }
+
+    // An element of the events list has been read: into an event, unless an earlier one was wrong.
+    void EndEvent() {
+        if (!m_EventError) {
+            try {
+                m_Events.push_back(ParseEvent(m_EventValue));
+            } catch (const ParseError& e) {
+                m_EventError = "event " + std::to_string(m_Event) + ": " + e.what;
             }
         }
+        m_EventValue = nullptr;
+    }
+
+    template <class T>
+    bool Put(T&& value) {
+        json* slot = Slot();
+        *slot = std::forward<T>(value);
+        if (slot == &m_EventValue) EndEvent();
         return true;
-    };
-    return json::parse(text, check, /*allow_exceptions=*/false);
-}
+    }
+
+    bool Open(json::value_t type) {
+        if (m_Open.size() >= static_cast<std::size_t>(ScriptedInput::kMaxDepth))
+            return Refuse("nesting deeper than " + std::to_string(ScriptedInput::kMaxDepth) + " levels");
+        json* slot = Slot();
+        *slot = json(type);
+        m_Open.push_back(slot);
+        return true;
+    }
+
+    bool Close() {
+        const bool event = m_Open.back() == &m_EventValue;
+        m_Open.pop_back();
+        if (event) EndEvent();
+        return true;
+    }
+
+    bool Refuse(std::string what) {
+        m_Refusal = InEvents(3) ? "event " + std::to_string(m_Event) + ": " + what : std::move(what);
+        return false;
+    }
+};
 
 bool Fail(const std::string& message, std::string* error) {
     Log::Error("{}", message);
@@ -253,13 +314,17 @@ bool ScriptedInput::LoadFile(const std::string& path, std::string* error) {
 }
 
 bool ScriptedInput::LoadJson(std::string_view text, const std::string& sourceName, std::string* error) {
+    // nlohmann takes a NUL byte for the end of the input and would quietly drop whatever follows it.
+    if (std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return Fail(sourceName + ": byte 0x00 (NUL) at offset " + std::to_string(nul) +
+                        "; an input script is UTF-8 text",
+                    error);
     json document;
-    try {
-        document = ParseScriptText(text);
-    } catch (const Refusal& refusal) {
-        return Fail(sourceName + ": " + refusal.what, error);
+    ScriptBuilder builder(document);
+    if (!json::sax_parse(text.data(), text.data() + text.size(), &builder)) {
+        if (!builder.refusal().empty()) return Fail(sourceName + ": " + builder.refusal(), error);
+        return Fail(sourceName + ": the input script is not valid JSON", error);
     }
-    if (document.is_discarded()) return Fail(sourceName + ": the input script is not valid JSON", error);
     if (!document.is_object() || !document.contains("events") || !document["events"].is_array())
         return Fail(sourceName + ": the input script needs an \"events\" list", error);
     std::optional<float> frameSeconds;
@@ -272,16 +337,8 @@ bool ScriptedInput::LoadJson(std::string_view text, const std::string& sourceNam
                         error);
         frameSeconds = static_cast<float>(value.get<double>());
     }
-    std::vector<Event> events;
-    const json& list = document["events"];
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        try {
-            events.push_back(ParseEvent(list[i]));
-        } catch (const ParseError& e) {
-            return Fail(sourceName + ": event " + std::to_string(i) + ": " + e.what, error);
-        }
-    }
-    SetTimeline(std::move(events));
+    if (builder.eventError()) return Fail(sourceName + ": " + *builder.eventError(), error);
+    SetTimeline(std::move(builder.events()));
     m_FrameSeconds = frameSeconds;
     return true;
 }

@@ -185,6 +185,14 @@ TEST(ScriptedInputLimits, ValuesAtTheLimitsAreRead) {
     EXPECT_EQ(script.frameSeconds(), ScriptedInput::kMinFrameSeconds);
 }
 
+TEST(ScriptedInputLimits, TextAfterANulByteIsRefusedRatherThanDropped) {
+    ScriptedInput script;
+    std::string error;
+    const std::string text("{\"events\": []}\0{\"events\": [{\"frame\": 0}]}", 41);
+    EXPECT_FALSE(script.LoadJson(text, "nul.json", &error));
+    EXPECT_NE(error.find("nul.json: byte 0x00 (NUL) at offset 14"), std::string::npos) << error;
+}
+
 TEST(ScriptedInputFile, MissingFileIsReported) {
     ScriptedInput script;
     std::string error;
