@@ -81,8 +81,9 @@ ScriptedInput::Event ParseEvent(const json& entry) {
         const std::string& key = it.key();
         const json& value = it.value();
         if (key == "frame") {
-            // Non-negative whole numbers are read as unsigned, up to 2^64 - 1.
-            if (!value.is_number_unsigned()) throw ParseError{"\"frame\" must be a whole number from 0"};
+            // Whole numbers from 0 are read as unsigned (up to 2^64 - 1), but for "-0".
+            if (!value.is_number_integer() || (!value.is_number_unsigned() && value.get<std::int64_t>() < 0))
+                throw ParseError{"\"frame\" must be a whole number from 0"};
             if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(ScriptedInput::kMaxFrame))
                 throw ParseError{"\"frame\" must be at most " + std::to_string(ScriptedInput::kMaxFrame)};
             event.frame = static_cast<std::int64_t>(value.get<std::uint64_t>());
