@@ -212,7 +212,7 @@ public:
 class ScriptedInput : public InputSource {
 public:
     struct Event {
-        std::optional<std::int64_t> frame;  // exactly one of frame and time
+        std::optional<std::int64_t> frame;  // exactly one of frame and time (a finite number of seconds)
         std::optional<float> time;
         std::vector<KeyCode> hold, release, tap;
         std::vector<std::pair<VirtualAxis, float>> axes;
@@ -221,6 +221,18 @@ public:
         std::vector<std::pair<int, Vector2>> touches;  // fingers put down or moved
         std::vector<int> lift;                         // fingers lifted
     };
+
+    // Script files are held to the same cap as data files (engine/data's kMaxDataFileBytes; input does not
+    // depend on data). Only regular files are read: a pipe or a device is refused before it is opened.
+    static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+    // What a script may say, checked when it is read, so that counting frames and times stays exact:
+    // frames up to about 19 days and times up to about 11 days at 60 frames a second, frame durations from
+    // 10,000 frames a second to one frame a second. Nesting deeper than kMaxDepth is refused too.
+    static constexpr std::int64_t kMaxFrame = 100'000'000;
+    static constexpr double kMaxSeconds = 1'000'000;
+    static constexpr float kMinFrameSeconds = 0.0001f;
+    static constexpr float kMaxFrameSeconds = 1.0f;
+    static constexpr int kMaxDepth = 128;
 
     // Replace the timeline from a file or a JSON text. On error: false, `error` says what and where, and the
     // previous timeline is kept.
@@ -238,8 +250,9 @@ public:
     void Lift(int finger);
 
     // True once every timeline event has been applied.
-    bool finished() const { return m_Remaining == 0; }
+    bool finished() const { return m_NextByFrame == m_ByFrame.size() && m_NextByTime == m_ByTime.size(); }
     // The last frame the timeline names, counting time entries at `frameSeconds` (1/60 s when 0), or -1 when empty.
+    // For a loaded script at most kMaxFrame or kMaxSeconds / frameSeconds; never more than INT64_MAX.
     std::int64_t lastFrame(float frameSeconds = 0) const;
     // The frame duration the script was recorded at ("frameSeconds"), when it says.
     std::optional<float> frameSeconds() const { return m_FrameSeconds; }
@@ -248,9 +261,12 @@ public:
 
 private:
     void Apply(const Event& event, InputFrame& frame);
-    std::vector<Event> m_Timeline;
-    std::vector<bool> m_Applied;
-    std::size_t m_Remaining = 0;
+    std::vector<Event> m_Timeline;  // in file order
+    // Indices into the timeline, ordered by due frame and by due time (file order among equals), each consumed
+    // from the front: a poll costs only the events that are due.
+    std::vector<std::size_t> m_ByFrame, m_ByTime;
+    std::size_t m_NextByFrame = 0, m_NextByTime = 0;
+    std::vector<std::size_t> m_Due;  // this poll's, in file order
     std::optional<float> m_FrameSeconds;
     std::vector<Event> m_Pending;
     float m_Axes[kVirtualAxisCount] = {};

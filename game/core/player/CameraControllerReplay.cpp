@@ -1,5 +1,6 @@
 #include "game/core/player/CameraControllerReplay.h"
 
+#include <limits>
 #include <memory>
 
 #include "engine/data/Data.h"
@@ -42,7 +43,27 @@ LookReplayResult RunLookReplay(const LookReplayOptions& options) {
     Input::InputManager::m_InputBindings = nullptr;
 
     auto script = std::make_shared<engine::ScriptedInput>();
-    if (!script->LoadFile(options.scriptPath)) return result;
+    if (!script->LoadFile(options.scriptPath)) return result;  // the script has said why
+    const float frameSeconds = options.frameSeconds > 0 ? options.frameSeconds
+                                                        : script->frameSeconds().value_or(1.0f / 60.0f);
+    if (!(frameSeconds >= engine::ScriptedInput::kMinFrameSeconds &&
+          frameSeconds <= engine::ScriptedInput::kMaxFrameSeconds)) {
+        engine::Log::Error("tarrow --replay: {}: a frame time of {} s is outside the {} to {} s a replay steps at",
+                           options.scriptPath, frameSeconds, engine::ScriptedInput::kMinFrameSeconds,
+                           engine::ScriptedInput::kMaxFrameSeconds);
+        return result;
+    }
+    // In 64 bits: a script's last frame is bounded by what the reader accepts (a million seconds at the shortest
+    // frame is ten billion frames), so one frame past it always fits; checked all the same.
+    std::int64_t frames = options.frames;
+    if (frames < 0) {
+        const std::int64_t last = script->lastFrame(frameSeconds);
+        if (last > std::numeric_limits<std::int64_t>::max() - 2) {
+            engine::Log::Error("tarrow --replay: {}: the script is too long to count its frames", options.scriptPath);
+            return result;
+        }
+        frames = last + 2;
+    }
     world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
 
     auto* settings = engine::Assets::Load<Managers::GameplaySettings>("data/GameplaySettings.json");
@@ -61,15 +82,12 @@ LookReplayResult RunLookReplay(const LookReplayOptions& options) {
     replay->camera = &head->transform();
     player->SetActive(true);
 
-    const float frameSeconds = options.frameSeconds > 0 ? options.frameSeconds
-                                                        : script->frameSeconds().value_or(1.0f / 60.0f);
-    const int frames = options.frames >= 0 ? options.frames
-                                           : static_cast<int>(script->lastFrame(frameSeconds)) + 2;
-    for (int frame = 1; frame <= frames && !world.quitRequested(); ++frame) {
+    for (std::int64_t frame = 1; frame <= frames && !world.quitRequested(); ++frame) {
         world.Step(frameSeconds);
         const bool report = frame == frames || (options.reportEvery > 0 && frame % options.reportEvery == 0);
         if (report && options.out)
-            std::fprintf(options.out, "frame %d: yaw %.2f pitch %.2f%s\n", frame, replay->yaw(), replay->pitch(),
+            std::fprintf(options.out, "frame %lld: yaw %.2f pitch %.2f%s\n", static_cast<long long>(frame),
+                         replay->yaw(), replay->pitch(),
                          Input::InputManager::GetButton(replay->aim) ? " aiming" : "");
     }
     result.ok = true;

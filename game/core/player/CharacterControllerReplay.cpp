@@ -1,5 +1,6 @@
 #include "game/core/player/CharacterControllerReplay.h"
 
+#include <limits>
 #include <memory>
 
 #include "engine/input/Input.h"
@@ -31,6 +32,28 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
         engine::Log::Error("tarrow --replay: {}", error);
         return result;
     }
+    const float frameSeconds =
+        options.frameSeconds > 0 ? options.frameSeconds : script->frameSeconds().value_or(1.0f / 60.0f);
+    if (!(frameSeconds >= engine::ScriptedInput::kMinFrameSeconds &&
+          frameSeconds <= engine::ScriptedInput::kMaxFrameSeconds)) {
+        engine::Log::Error("tarrow --replay: {}: a frame time of {} s is outside the {} to {} s a replay steps at",
+                           options.scriptPath, frameSeconds, engine::ScriptedInput::kMinFrameSeconds,
+                           engine::ScriptedInput::kMaxFrameSeconds);
+        return result;
+    }
+    // In 64 bits: a script's last frame is bounded by what the reader accepts (a million seconds at the shortest
+    // frame is ten billion frames), and the second to settle by the shortest frame, so the sum always fits;
+    // checked all the same.
+    std::int64_t frames = options.frames;
+    if (frames < 0) {
+        const std::int64_t last = script->lastFrame(frameSeconds);
+        const auto settle = static_cast<std::int64_t>(1.0f / frameSeconds);
+        if (last > std::numeric_limits<std::int64_t>::max() - settle) {
+            engine::Log::Error("tarrow --replay: {}: the script is too long to count its frames", options.scriptPath);
+            return result;
+        }
+        frames = last + settle;
+    }
     world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
 
     auto& scenes = world.GetSubsystem<engine::SceneManager>();
@@ -43,9 +66,9 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
         return result;
     }
 
-    int frame = 0;
+    std::int64_t frame = 0;
     auto say = [&](const std::string& what) {
-        if (out) std::fprintf(out, "frame %d: %s\n", frame, what.c_str());
+        if (out) std::fprintf(out, "frame %lld: %s\n", static_cast<long long>(frame), what.c_str());
     };
     player->LandingEvent.Subscribe([&](float damage) {
         ++result.landings;
@@ -72,11 +95,6 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
         return std::string(line);
     };
 
-    const float frameSeconds =
-        options.frameSeconds > 0 ? options.frameSeconds : script->frameSeconds().value_or(1.0f / 60.0f);
-    const int frames = options.frames >= 0
-                           ? options.frames
-                           : static_cast<int>(script->lastFrame(frameSeconds)) + static_cast<int>(1.0f / frameSeconds);
     MotionState last = player->State();
     for (frame = 1; frame <= frames && !world.quitRequested(); ++frame) {
         world.Step(frameSeconds);

@@ -2,6 +2,7 @@
 // and events as they happen, for checking movement by hand and in CI.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -13,15 +14,15 @@ namespace Tarrow::Core::Player {
 struct PlayerReplayOptions {
     std::string sceneName;   // a scene of the build list with a FirstPersonCharacterController in it
     std::string scriptPath;  // an input script (docs/input.md)
-    float frameSeconds = 0;  // 0: the script's "frameSeconds", else 1/60 s
-    int frames = -1;         // < 0: until the script has played out, plus a second to settle
+    float frameSeconds = 0;    // 0: the script's "frameSeconds", else 1/60 s; else within the scripts' limits
+    std::int64_t frames = -1;  // < 0: until the script has played out, plus a second to settle
     int reportEvery = 30;    // frames between progress lines (0: only state changes, events and the last frame)
     std::FILE* out = stdout;
 };
 
 struct PlayerReplayResult {
-    bool ok = false;  // false when the script, the scene or its player could not be had
-    int frames = 0;
+    bool ok = false;  // false when the script, its frame time, the scene or its player could not be had
+    std::int64_t frames = 0;
     MotionState state = MotionState::Idle;
     engine::Vector3 position;
     int landings = 0;
