@@ -2,7 +2,7 @@
 // when destroyed. A later instance replaces an earlier one; destroying the registered one leaves none.
 #pragma once
 
-#include "engine/core/Core.h"
+#include "engine/core/Component.h"
 
 namespace Tarrow::Core {
 
