@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -12,8 +11,8 @@ namespace engine {
 template <class Signature>
 class Function;
 
-// Holds any callable with a matching call; empty when default-made or set to nullptr (calling it then is an
-// error). Copies share the held callable, so it is never copied itself: keep mutable state out of it.
+// Holds a copy of any callable with a matching call; empty when default-made or set to nullptr (calling it
+// then is an error). Copying a Function copies the callable, as std::function does.
 template <class Result, class... Args>
 class Function<Result(Args...)> {
 public:
@@ -22,8 +21,19 @@ public:
     template <class Callable>
         requires(!std::is_same_v<std::remove_cvref_t<Callable>, Function> &&
                  std::is_invocable_r_v<Result, std::decay_t<Callable>&, Args...>)
-    Function(Callable&& callable)
-        : m_Target(std::make_shared<Holder<std::decay_t<Callable>>>(std::forward<Callable>(callable))) {}
+    Function(Callable&& callable) : m_Target(new Holder<std::decay_t<Callable>>(std::forward<Callable>(callable))) {}
+
+    Function(const Function& other) : m_Target(other.m_Target ? other.m_Target->Clone() : nullptr) {}
+    Function(Function&& other) noexcept : m_Target(std::exchange(other.m_Target, nullptr)) {}
+    Function& operator=(const Function& other) {
+        if (this != &other) Function(other).Swap(*this);
+        return *this;
+    }
+    Function& operator=(Function&& other) noexcept {
+        Function(std::move(other)).Swap(*this);
+        return *this;
+    }
+    ~Function() { delete m_Target; }
 
     Result operator()(Args... args) const { return m_Target->Call(std::forward<Args>(args)...); }
     explicit operator bool() const { return m_Target != nullptr; }
@@ -32,6 +42,7 @@ private:
     struct Target {
         virtual ~Target() = default;
         virtual Result Call(Args... args) = 0;
+        virtual Target* Clone() const = 0;
     };
     template <class Callable>
     struct Holder final : Target {
@@ -43,10 +54,13 @@ private:
             else
                 return callable(std::forward<Args>(args)...);
         }
+        Target* Clone() const override { return new Holder(callable); }
         Callable callable;
     };
 
-    std::shared_ptr<Target> m_Target;
+    void Swap(Function& other) noexcept { std::swap(m_Target, other.m_Target); }
+
+    Target* m_Target = nullptr;
 };
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 //   LazySingleton<T> (game/core/LazySingleton.h): found in the scene or made on first use.
 #pragma once
 
-#include "engine/core/Core.h"
+#include "engine/core/Component.h"
 #include "engine/core/Services.h"
 
 namespace Tarrow::Core {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/core/managers/AudioManager.h"
 

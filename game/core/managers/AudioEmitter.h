@@ -6,7 +6,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Core.h"
+#include "engine/core/Object.h"
 #include "game/core/managers/AudioCategory.h"
 
 namespace Tarrow::Core::Managers {

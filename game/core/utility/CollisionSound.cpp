@@ -1,5 +1,6 @@
 #include "game/core/utility/CollisionSound.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/Collider.h"
