@@ -1,5 +1,6 @@
 // Data files: scenes, templates and named assets read from JSON (comments allowed) or by other modules' loaders,
-// whole or not at all, with errors that say file, place and line; the asset store that loads each once.
+// whole or not at all, with errors that say file, place and line; Assets, the game's way to the world's asset
+// store (engine/data/AssetStore.h), which loads each once.
 #pragma once
 
 #include <nlohmann/json.hpp>
