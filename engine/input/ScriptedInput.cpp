@@ -328,6 +328,11 @@ bool ScriptedInput::LoadJson(std::string_view text, const std::string& sourceNam
     }
     if (!document.is_object() || !document.contains("events") || !document["events"].is_array())
         return Fail(sourceName + ": the input script needs an \"events\" list", error);
+    // A misspelt setting ("frameSecond") would otherwise replay at another rate without a word.
+    for (const auto& item : document.items())
+        if (item.key() != "events" && item.key() != "frameSeconds")
+            return Fail(sourceName + ": unknown key \"" + item.key() + "\" of an input script (known: events, frameSeconds)",
+                        error);
     std::optional<float> frameSeconds;
     if (document.contains("frameSeconds")) {
         const json& value = document["frameSeconds"];

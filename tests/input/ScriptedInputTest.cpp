@@ -130,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{R"({"events": [{"frame": 0, "gyro": [1, 2]}]})", "list of 3 numbers"},
                       BadScript{R"({"events": [{"frame": 0}, {"frame": 3, "tap": "w"}]})", "event 1"},
                       BadScript{R"({"frameSeconds": 0, "events": []})", "positive"},
+                      BadScript{R"({"frameSecond": 0.1, "events": []})", "unknown key \"frameSecond\" of an input script"},
                       BadScript{R"({"events": [{"frame": 0, "touch": [{"id": 0}]}]})", "\"touch\" entry"},
                       BadScript{R"({"events": [{"frame": 0, "lift": ["a"]}]})", "finger ids"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return "Case" + std::to_string(info.index); });
