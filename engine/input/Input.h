@@ -256,6 +256,9 @@ public:
     std::int64_t lastFrame(float frameSeconds = 0) const;
     // The frame duration the script was recorded at ("frameSeconds"), when it says.
     std::optional<float> frameSeconds() const { return m_FrameSeconds; }
+    // The frame time a replay of this script steps at: `requested` when positive, else the script's own, else
+    // 1/60 s. Nothing, with the reason in `why`, when that is outside kMinFrameSeconds..kMaxFrameSeconds.
+    std::optional<float> ReplayFrameSeconds(float requested, std::string& why) const;
 
     void Poll(InputFrame& frame, const InputFrameInfo& info) override;
 

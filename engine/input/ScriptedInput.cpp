@@ -365,6 +365,14 @@ void ScriptedInput::SetTimeline(std::vector<Event> events) {
     m_FrameSeconds.reset();
 }
 
+std::optional<float> ScriptedInput::ReplayFrameSeconds(float requested, std::string& why) const {
+    const float seconds = requested > 0 ? requested : m_FrameSeconds.value_or(1.0f / 60.0f);
+    if (seconds >= kMinFrameSeconds && seconds <= kMaxFrameSeconds) return seconds;
+    why = fmt::format("a frame time of {} s is outside the {} to {} s a replay steps at", seconds, kMinFrameSeconds,
+                      kMaxFrameSeconds);
+    return std::nullopt;
+}
+
 std::int64_t ScriptedInput::lastFrame(float frameSeconds) const {
     if (!(frameSeconds > 0)) frameSeconds = kNominalFrameSeconds;
     std::int64_t last = -1;

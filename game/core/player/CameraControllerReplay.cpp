@@ -44,15 +44,13 @@ LookReplayResult RunLookReplay(const LookReplayOptions& options) {
 
     auto script = std::make_shared<engine::ScriptedInput>();
     if (!script->LoadFile(options.scriptPath)) return result;  // the script has said why
-    const float frameSeconds = options.frameSeconds > 0 ? options.frameSeconds
-                                                        : script->frameSeconds().value_or(1.0f / 60.0f);
-    if (!(frameSeconds >= engine::ScriptedInput::kMinFrameSeconds &&
-          frameSeconds <= engine::ScriptedInput::kMaxFrameSeconds)) {
-        engine::Log::Error("tarrow --replay: {}: a frame time of {} s is outside the {} to {} s a replay steps at",
-                           options.scriptPath, frameSeconds, engine::ScriptedInput::kMinFrameSeconds,
-                           engine::ScriptedInput::kMaxFrameSeconds);
+    std::string why;
+    const std::optional<float> replayFrameSeconds = script->ReplayFrameSeconds(options.frameSeconds, why);
+    if (!replayFrameSeconds) {
+        engine::Log::Error("tarrow --replay: {}: {}", options.scriptPath, why);
         return result;
     }
+    const float frameSeconds = *replayFrameSeconds;
     // In 64 bits: a script's last frame is bounded by what the reader accepts (a million seconds at the shortest
     // frame is ten billion frames), so one frame past it always fits; checked all the same.
     std::int64_t frames = options.frames;
