@@ -2,7 +2,6 @@
 // frames in one fixed order (docs/engine-core.md). Engine modules plug in as subsystems.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
