@@ -1,5 +1,8 @@
 #include "engine/core/Reflection.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -163,6 +166,14 @@ std::string ShortTypeName(std::string_view qualified) {
     std::string_view shortName = colon == std::string_view::npos ? qualified : qualified.substr(colon + 2);
     while (!shortName.empty() && (shortName.front() == ' ')) shortName.remove_prefix(1);
     return std::string(shortName);
+}
+
+std::string ReadableTypeName(const std::type_info& type) {
+    if (const ClassInfo* info = Registry::Find(type)) return info->name;
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                      std::free);
+    return ShortTypeName(status == 0 && demangled ? demangled.get() : type.name());
 }
 
 const ClassInfo* StructInfoOf(const std::type_info& type) { return Registry::Find(type); }

@@ -150,6 +150,9 @@ bool CallOperation(Object& target, const OperationInfo& operation, const Argumen
 
 namespace detail {
 std::string ShortTypeName(std::string_view qualified);
+// A C++ type as a person reads it in a message: its registered name, else its demangled name without
+// namespaces ("IDamage", not "N6Tarrow4Core7IDamageE").
+std::string ReadableTypeName(const std::type_info& type);
 
 template <class T>
 struct IsRef : std::false_type {};

@@ -401,7 +401,7 @@ void Assets::ReportWrongType(std::string_view path, const Object& found, const s
     std::string shown = NormalizeAssetPath(WithExtension(path), why).value_or(std::string(path));
     LogErrors({{shown, {}, 0,
                 "holds a " + (foundClass ? foundClass->name : std::string("object of an unregistered class")) + ", not a " +
-                    (wantedClass ? wantedClass->name : detail::ShortTypeName(wanted.name()))}});
+                    (wantedClass ? wantedClass->name : detail::ReadableTypeName(wanted))}});
 }
 
 GameObject* Assets::LoadTemplate(std::string_view path) {

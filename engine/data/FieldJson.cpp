@@ -152,7 +152,7 @@ void LoadReference(const TypeDescriptor& type, void* value, const Json& j, Seria
     }
     Object* object = context.ResolveReference(j, *type.referenceTarget);
     if (!type.setReference(value, object))
-        throw FieldError("the referenced object is not a " + detail::ShortTypeName(type.referenceTarget->name()));
+        throw FieldError("the referenced object is not a " + detail::ReadableTypeName(*type.referenceTarget));
 }
 
 // Runs `fill` on a fresh value of `type`, moved in only when it returns.

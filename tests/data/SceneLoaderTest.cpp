@@ -290,7 +290,7 @@ const BrokenScene kBrokenScenes[] = {
      {{"scenes/Broken.json",
        R"({"objects": [{"name": "P", "components": [{"type": "TestMarker", "fields": {"m_Loose": {"ref": 5}}},
                                                     {"type": "TestProbe", "id": 5}]}]})"}},
-     "scenes/Broken.json", 1, "the referenced object is not a"},
+     "scenes/Broken.json", 1, "the referenced object is not a TestUnregistered"},
     {"object without the wanted component",
      {{"scenes/Broken.json", R"({"objects": [{"id": 1, "name": "P"}, {"components": [{"type": "TestProbe",
         "fields": {"m_Partner": {"ref": 1}}}]}]})"}},
