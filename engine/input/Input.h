@@ -259,6 +259,9 @@ public:
     // The frame time a replay of this script steps at: `requested` when positive, else the script's own, else
     // 1/60 s. Nothing, with the reason in `why`, when that is outside kMinFrameSeconds..kMaxFrameSeconds.
     std::optional<float> ReplayFrameSeconds(float requested, std::string& why) const;
+    // How many frames a replay at `frameSeconds` runs to play the whole script and `extraFrames` more. Nothing,
+    // with the reason in `why`, when that does not fit in 64 bits (the reader's limits keep it far below).
+    std::optional<std::int64_t> ReplayFrameCount(float frameSeconds, std::int64_t extraFrames, std::string& why) const;
 
     void Poll(InputFrame& frame, const InputFrameInfo& info) override;
 

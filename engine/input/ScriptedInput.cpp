@@ -373,6 +373,16 @@ std::optional<float> ScriptedInput::ReplayFrameSeconds(float requested, std::str
     return std::nullopt;
 }
 
+std::optional<std::int64_t> ScriptedInput::ReplayFrameCount(float frameSeconds, std::int64_t extraFrames,
+                                                            std::string& why) const {
+    const std::int64_t last = lastFrame(frameSeconds);
+    if (extraFrames < 0 || last > std::numeric_limits<std::int64_t>::max() - extraFrames) {
+        why = "the script is too long to count its frames";
+        return std::nullopt;
+    }
+    return last + extraFrames;
+}
+
 std::int64_t ScriptedInput::lastFrame(float frameSeconds) const {
     if (!(frameSeconds > 0)) frameSeconds = kNominalFrameSeconds;
     std::int64_t last = -1;

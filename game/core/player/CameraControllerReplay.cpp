@@ -1,6 +1,5 @@
 #include "game/core/player/CameraControllerReplay.h"
 
-#include <limits>
 #include <memory>
 
 #include "engine/data/Data.h"
@@ -51,16 +50,15 @@ LookReplayResult RunLookReplay(const LookReplayOptions& options) {
         return result;
     }
     const float frameSeconds = *replayFrameSeconds;
-    // In 64 bits: a script's last frame is bounded by what the reader accepts (a million seconds at the shortest
-    // frame is ten billion frames), so one frame past it always fits; checked all the same.
+    // The whole script and one frame past its last event.
     std::int64_t frames = options.frames;
     if (frames < 0) {
-        const std::int64_t last = script->lastFrame(frameSeconds);
-        if (last > std::numeric_limits<std::int64_t>::max() - 2) {
-            engine::Log::Error("tarrow --replay: {}: the script is too long to count its frames", options.scriptPath);
+        const auto count = script->ReplayFrameCount(frameSeconds, 2, why);
+        if (!count) {
+            engine::Log::Error("tarrow --replay: {}: {}", options.scriptPath, why);
             return result;
         }
-        frames = last + 2;
+        frames = *count;
     }
     world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
 

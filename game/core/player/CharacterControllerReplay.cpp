@@ -1,6 +1,5 @@
 #include "game/core/player/CharacterControllerReplay.h"
 
-#include <limits>
 #include <memory>
 
 #include "engine/input/Input.h"
@@ -39,18 +38,15 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
         return result;
     }
     const float frameSeconds = *replayFrameSeconds;
-    // In 64 bits: a script's last frame is bounded by what the reader accepts (a million seconds at the shortest
-    // frame is ten billion frames), and the second to settle by the shortest frame, so the sum always fits;
-    // checked all the same.
+    // The whole script, then a second for the player to settle.
     std::int64_t frames = options.frames;
     if (frames < 0) {
-        const std::int64_t last = script->lastFrame(frameSeconds);
-        const auto settle = static_cast<std::int64_t>(1.0f / frameSeconds);
-        if (last > std::numeric_limits<std::int64_t>::max() - settle) {
-            engine::Log::Error("tarrow --replay: {}: the script is too long to count its frames", options.scriptPath);
+        const auto count = script->ReplayFrameCount(frameSeconds, static_cast<std::int64_t>(1.0f / frameSeconds), why);
+        if (!count) {
+            engine::Log::Error("tarrow --replay: {}: {}", options.scriptPath, why);
             return result;
         }
-        frames = last + settle;
+        frames = *count;
     }
     world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
 
