@@ -29,27 +29,19 @@ protected:
 };
 
 TEST_P(ReplayLimits, AreRefusedByBothDriversWithTheScriptNamed) {
-    {
-        Tarrow::Core::Player::LookReplayOptions options;
+    auto expectRefused = [&](const char* driver, auto run, auto options) {
         options.scriptPath = path;
         options.frameSeconds = GetParam().frameSeconds;
         options.out = nullptr;
         engine::LogCapture log;
-        EXPECT_FALSE(Tarrow::Core::Player::RunLookReplay(options).ok) << "look replay";
-        EXPECT_TRUE(log.Contains(path)) << "look replay";
-        EXPECT_TRUE(log.Contains(GetParam().expected)) << "look replay";
-    }
-    {
-        Tarrow::Core::Player::PlayerReplayOptions options;
-        options.sceneName = "TestRange";
-        options.scriptPath = path;
-        options.frameSeconds = GetParam().frameSeconds;
-        options.out = nullptr;
-        engine::LogCapture log;
-        EXPECT_FALSE(Tarrow::Core::Player::RunPlayerReplay(options).ok) << "player replay";
-        EXPECT_TRUE(log.Contains(path)) << "player replay";
-        EXPECT_TRUE(log.Contains(GetParam().expected)) << "player replay";
-    }
+        EXPECT_FALSE(run(options).ok) << driver;
+        EXPECT_TRUE(log.Contains(path)) << driver;
+        EXPECT_TRUE(log.Contains(GetParam().expected)) << driver;
+    };
+    expectRefused("look replay", Tarrow::Core::Player::RunLookReplay, Tarrow::Core::Player::LookReplayOptions{});
+    Tarrow::Core::Player::PlayerReplayOptions player;
+    player.sceneName = "TestRange";
+    expectRefused("player replay", Tarrow::Core::Player::RunPlayerReplay, player);
 }
 
 INSTANTIATE_TEST_SUITE_P(
