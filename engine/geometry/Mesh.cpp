@@ -124,6 +124,8 @@ void Mesh::Clear() {
     uv.clear();
     uv2.clear();
     colors.clear();
+    boneWeights.clear();
+    bindposes.clear();
     m_SubMeshes.clear();
     RebuildTriangleList();
 }

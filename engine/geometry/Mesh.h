@@ -8,9 +8,16 @@
 #include "engine/core/Object.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector.h"
 
 namespace engine {
+
+// Up to four bones move a vertex; weights sum to 1 (unused slots have weight 0).
+struct BoneWeight {
+    int boneIndex[4] = {0, 0, 0, 0};
+    float weight[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
 
 // An engine asset (it has an instance id); name it through Object::name.
 class Mesh : public Object {
@@ -22,6 +29,10 @@ public:
     std::vector<Vector2> uv;
     std::vector<Vector2> uv2;
     std::vector<Color> colors;
+    // Skinning: per-vertex bone influences (indices into a SkinnedMeshRenderer's bones), and per bone the
+    // inverse of its bind pose: the matrix from the mesh's space to the bone's space at rest.
+    std::vector<BoneWeight> boneWeights;
+    std::vector<Matrix4x4> bindposes;
     // A mesh whose data was dropped after upload; readers that need the data must check it.
     bool isReadable = true;
 

@@ -6,3 +6,4 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/RenderSystem.h"
