@@ -1,0 +1,53 @@
+// Moves the first-person camera's holder through its own motion animation: the walking and running bob,
+// breathing sway, leaning, the brace, jump, landing and vault offsets of the character controller's events,
+// the kick of a hit, the recoil of each shot and the shake of a nearby blast. The look itself (yaw and
+// pitch) is the camera controller's.
+#pragma once
+
+#include "engine/core/Core.h"
+#include "game/core/animation/BreathAnimationMode.h"
+#include "game/core/animation/MotionAnimation.h"
+
+namespace Tarrow::Core::Player {
+
+class FirstPersonCharacterController;
+
+class CameraAnimator : public engine::Behaviour {
+public:
+    // ---- Configuration --------------------------------------------------------------------------------------
+    engine::Ref<FirstPersonCharacterController> m_FPController;  // required
+    Animation::BreathAnimationMode m_BreathAnimationMode = Animation::BreathAnimationMode::EnableWhenAim;
+    Animation::MotionAnimation m_MotionAnimation;  // its target transform is the camera's holder
+
+    // -1 leaning left, 0 upright, 1 right; the gun leans its weapon with it.
+    int LeanDirection() const { return m_LeanDirection; }
+    void SetLeanDirection(int direction) { m_LeanDirection = direction; }
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Handlers of the controller's events; each runs its out-and-back offset as a routine of this component.
+    virtual void CameraBraceForJump();
+    virtual void CameraJump();
+    virtual void CameraLanding(float fallDamage);  // the dip is the same whether or not the landing hurt
+    // Called by the gun for every round fired: takes the gun's camera recoil and starts a recoil routine.
+    // Routines already running go on; the latest started writes last.
+    virtual void ApplyRecoil(bool cameraRecoil, engine::Vector3 minCameraRecoilRotation,
+                             engine::Vector3 maxCameraRecoilRotation, float cameraRecoilDuration,
+                             float cameraReturnDuration);
+    // Replaces the running explosion shake, if any, with a new one of the configured shake.
+    virtual void GrenadeExplosion();
+    virtual void Hit();
+    virtual void Vault();  // also when getting up after a slide
+
+private:
+    void Unsubscribe();
+
+    int m_LeanDirection = 0;
+    engine::Coroutine m_CurrentShakeRoutine;
+    engine::Ref<FirstPersonCharacterController> m_Subscribed;  // the controller whose events are attached
+    int m_PreJumpToken = 0, m_JumpToken = 0, m_LandingToken = 0, m_VaultToken = 0, m_GettingUpToken = 0;
+};
+
+}  // namespace Tarrow::Core::Player
