@@ -1,0 +1,164 @@
+// The test range's player: his camera hangs from a holder that the camera animator bobs by the motion state,
+// dips for jumps and landings, and leaves still while he stands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/math/Mathf.h"
+#include "game/core/player/CameraAnimator.h"
+#include "game/player/TestRangeFixture.h"
+
+namespace {
+
+using engine::Mathf;
+using engine::Quaternion;
+using engine::Vector3;
+using Tarrow::Core::Player::CameraAnimator;
+using Tarrow::Core::Player::MotionState;
+
+class CameraHolder : public testing_support::TestRangeTest {
+protected:
+    engine::Transform* holder = nullptr;
+    engine::Transform* camera = nullptr;
+    CameraAnimator* animator = nullptr;
+
+    void EnterRange() {
+        Enter("Spot Open Ground");
+        ASSERT_FALSE(HasFatalFailure());
+        engine::GameObject* object = world.Find("Player/Camera Holder");
+        ASSERT_NE(object, nullptr);
+        holder = &object->transform();
+        animator = object->GetComponent<CameraAnimator>();
+        ASSERT_NE(animator, nullptr);
+        ASSERT_NE(world.Find("Player/Camera Holder/Main Camera"), nullptr);
+        camera = &world.Find("Player/Camera Holder/Main Camera")->transform();
+        ASSERT_EQ(player->m_MainCamera.get(), camera);
+    }
+    // The nod of the view: degrees of the holder's pitch (positive looks down).
+    float Pitch() const { return -std::asin((holder->localRotation() * Vector3::forward()).y) * Mathf::Rad2Deg; }
+    float Tilt() const { return Quaternion::Angle(Quaternion::identity(), holder->localRotation()); }
+
+    struct Bob {
+        float low = 1e9f, high = -1e9f;
+        int nods = 0;  // turns from nodding down to coming up
+        float Range() const { return high - low; }
+    };
+    Bob Record(float seconds) {
+        Bob bob;
+        float previous = Pitch(), direction = 0;
+        for (float t = 0; t < seconds; t += kFrame) {
+            Step(kFrame);
+            const float pitch = Pitch();
+            bob.low = std::min(bob.low, pitch);
+            bob.high = std::max(bob.high, pitch);
+            const float change = pitch - previous;
+            if (std::fabs(change) > 1e-4f) {
+                if (direction > 0 && change < 0) ++bob.nods;
+                direction = change;
+            }
+            previous = pitch;
+        }
+        return bob;
+    }
+};
+
+TEST_F(CameraHolder, WalkingNodsTheViewAndStandingStillStopsIt) {
+    EnterRange();
+    EXPECT_LT(Tilt(), 0.01f) << "standing: the view is still";
+    EXPECT_LT(holder->localPosition().magnitude(), 1e-4f);
+
+    Hold("w");
+    ASSERT_TRUE(Until([&] { return player->State() == MotionState::Walking; }, 1.0f));
+    Seconds(0.5f);
+    const Bob walking = Record(2.0f);
+    EXPECT_GT(walking.Range(), 0.2f) << "the view nods while walking";
+    EXPECT_LT(walking.Range(), 2.0f) << "gently";
+    EXPECT_GE(walking.nods, 3) << "about two nods a second";
+    EXPECT_LE(walking.nods, 6);
+    // The eye moves with the nod: the camera's view direction swings relative to the body.
+    const Vector3 look = player->transform().InverseTransformDirection(camera->forward());
+    EXPECT_GT(std::fabs(look.x) + std::fabs(look.y), 1e-4f);
+
+    Release("w");
+    ASSERT_TRUE(Until([&] { return player->State() == MotionState::Idle; }, 1.0f));
+    Seconds(1.5f);
+    EXPECT_LT(Tilt(), 0.02f) << "the bob settles once he stands";
+    const Bob idle = Record(1.0f);
+    EXPECT_LT(idle.Range(), 0.01f) << "and stays settled";
+    EXPECT_LT(holder->localPosition().magnitude(), 1e-4f);
+}
+
+TEST_F(CameraHolder, RunningAndHurtLegsBobHarderThanWalking) {
+    EnterRange();
+    Hold("w");
+    ASSERT_TRUE(Until([&] { return player->State() == MotionState::Walking; }, 1.0f));
+    Seconds(0.5f);
+    const Bob walking = Record(1.5f);
+    Hold("left shift");
+    ASSERT_TRUE(Until([&] { return player->State() == MotionState::Running; }, 1.0f));
+    Seconds(0.5f);
+    const Bob running = Record(1.5f);
+    Release("left shift");
+    player->SetLowerBodyDamaged(true);
+    ASSERT_TRUE(Until([&] { return player->State() == MotionState::Walking; }, 1.0f));
+    Seconds(0.5f);
+    const Bob limping = Record(1.5f);
+    EXPECT_GT(running.Range(), walking.Range() * 1.3f);
+    EXPECT_GT(limping.Range(), running.Range());
+    // Aiming walks on the normal gait even with hurt legs.
+    player->SetIsAiming(true);
+    Seconds(0.5f);
+    const Bob aiming = Record(1.5f);
+    EXPECT_LT(aiming.Range(), limping.Range() * 0.7f);
+}
+
+TEST_F(CameraHolder, AStandingJumpBracesRisesAndLandsBackAtRest) {
+    EnterRange();
+    float lowest = 0, highestPitch = 0;
+    Tap("space");
+    for (float t = 0; t < 0.4f; t += kFrame) {
+        Step(kFrame);
+        lowest = std::min(lowest, holder->localPosition().y);
+        highestPitch = std::max(highestPitch, Pitch());
+    }
+    EXPECT_EQ(jumps, 1);
+    EXPECT_LT(lowest, -0.05f) << "the brace crouches the view (toward 0.2, followed smoothly)";
+    EXPECT_GT(highestPitch, 4.0f) << "and the take-off nods it";
+    ASSERT_TRUE(Until([&] { return !landings.empty(); }, 3.0f));
+    float landingDip = 0;
+    for (float t = 0; t < 0.3f; t += kFrame) {
+        Step(kFrame);
+        landingDip = std::min(landingDip, holder->localPosition().y);
+    }
+    EXPECT_LT(landingDip, -0.02f) << "landing dips the view";
+    Seconds(1.5f);
+    EXPECT_LT(holder->localPosition().magnitude(), 1e-3f);
+    EXPECT_LT(Tilt(), 0.05f);
+}
+
+TEST_F(CameraHolder, HitAndRecoilKickTheViewAndReturn) {
+    EnterRange();
+    animator->Hit();
+    Seconds(0.1f);
+    EXPECT_GT(Tilt(), 0.5f) << "the hit kicks the standing view";
+    animator->ApplyRecoil(true, {-2, -1, 0}, {-1, 1, 0}, 0.05f, 0.1f);
+    EXPECT_TRUE(animator->m_MotionAnimation.CameraRecoil());
+    Seconds(2.0f);
+    EXPECT_LT(Tilt(), 0.05f);
+}
+
+class CameraAnimatorAlone : public testing_support::WorldTest {};
+
+TEST_F(CameraAnimatorAlone, WithoutTheControllerItStopsWithAClearError) {
+    engine::LogCapture log;
+    engine::GameObject* object = Make("Holder");
+    auto* animator = object->AddComponent<CameraAnimator>();
+    Frames(3);
+    EXPECT_EQ(log.Count("'Holder' needs m_FPController", engine::LogLevel::Error), 1);
+    EXPECT_FALSE(animator->enabled());
+}
+
+}  // namespace
