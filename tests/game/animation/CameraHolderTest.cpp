@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/Data.h"
 #include "engine/math/Mathf.h"
 #include "game/core/player/CameraAnimator.h"
 #include "game/player/TestRangeFixture.h"
@@ -148,6 +149,40 @@ TEST_F(CameraHolder, HitAndRecoilKickTheViewAndReturn) {
     EXPECT_TRUE(animator->m_MotionAnimation.CameraRecoil());
     Seconds(2.0f);
     EXPECT_LT(Tilt(), 0.05f);
+}
+
+TEST_F(CameraHolder, ASecondExplosionReplacesTheRunningShake) {
+    EnterRange();
+    auto& motion = animator->m_MotionAnimation;
+    motion.m_ExplosionShake.m_Strength = 0.1f;
+    motion.m_ExplosionShake.m_MinSpeed = 1.0f;
+    motion.m_ExplosionShake.m_MaxSpeed = 2.0f;
+    motion.m_ExplosionShake.m_Duration = 10.0f;  // would shake for ten seconds...
+    animator->GrenadeExplosion();
+    Seconds(0.2f);
+    EXPECT_GT(motion.m_ExplosionPos.magnitude(), 0.0f);
+    motion.m_ExplosionShake.m_Duration = 0.5f;  // ...but the next blast's short shake replaces it
+    animator->GrenadeExplosion();
+    Seconds(1.0f);
+    EXPECT_EQ(motion.m_ExplosionPos, Vector3::zero());
+    EXPECT_EQ(motion.m_ExplosionRot, Vector3::zero());
+    Seconds(0.5f);
+    EXPECT_EQ(motion.m_ExplosionPos, Vector3::zero()) << "nothing of the first shake is left";
+}
+
+TEST_F(CameraHolder, TheShippedGaitsLoadAndTheWeaponSwingsMoreThanTheView) {
+    using Tarrow::Core::Animation::MotionData;
+    for (const char* gait : {"walking", "running", "broken_legs"}) {
+        SCOPED_TRACE(gait);
+        auto* view = engine::Assets::Load<MotionData>(std::string("data/motion/camera_") + gait);
+        auto* weapon = engine::Assets::Load<MotionData>(std::string("data/motion/weapon_") + gait);
+        ASSERT_TRUE(view && weapon);
+        EXPECT_GT(view->Speed(), 0.0f);
+        EXPECT_GT(view->Smoothness(), 0.0f);
+        EXPECT_GT(weapon->VerticalAmplitude(), view->VerticalAmplitude());
+        EXPECT_GT(weapon->HorizontalAmplitude(), view->HorizontalAmplitude());
+        EXPECT_EQ(weapon->Speed(), view->Speed()) << "the weapon keeps step with the view";
+    }
 }
 
 class CameraAnimatorAlone : public testing_support::WorldTest {};
