@@ -1,11 +1,16 @@
 #include "game/core/player/CameraAnimator.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/physics/Physics.h"
+#include "game/core/input/InputManager.h"
+#include "game/core/managers/GameplayManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"
 
 namespace Tarrow::Core::Player {
 
 using Animation::BreathAnimationMode;
+using Input::InputManager;
+using Managers::ActionMode;
 
 void CameraAnimator::Start() {
     if (!m_FPController) {
@@ -15,6 +20,8 @@ void CameraAnimator::Start() {
         SetEnabled(false);
         return;
     }
+    m_LeanLeft = InputManager::FindButton("Lean Left");
+    m_LeanRight = InputManager::FindButton("Lean Right");
     // The start step may run again on a reused object; the handlers are attached once per controller.
     if (m_Subscribed.get() == m_FPController.get()) return;
     Unsubscribe();
@@ -39,11 +46,44 @@ void CameraAnimator::Update() {
     m_MotionAnimation.BreathingAnimation(breathing ? 1.0f : 0.0f);
 
     if (m_MotionAnimation.Lean()) {
-        const MotionState state = controller.State();
-        if (state == MotionState::Running || state == MotionState::Climbing || state == MotionState::Flying)
-            m_LeanDirection = 0;
+        UpdateLeanDirection();
         m_MotionAnimation.LeanAnimation(m_LeanDirection);
     }
+}
+
+void CameraAnimator::UpdateLeanDirection() {
+    const MotionState state = m_FPController->State();
+    if (state == MotionState::Running || state == MotionState::Climbing || state == MotionState::Flying) {
+        m_LeanDirection = 0;
+        return;
+    }
+    const Managers::GameplayManager* manager = Managers::GameplayManager::Instance();
+    const ActionMode style = manager ? manager->LeanStyle() : ActionMode::Toggle;
+    if (style == ActionMode::Hold) {
+        const bool left = InputManager::GetButton(m_LeanLeft), right = InputManager::GetButton(m_LeanRight);
+        if (left && !right) m_LeanDirection = CanLean(-1) ? -1 : 0;
+        else if (right && !left) m_LeanDirection = CanLean(1) ? 1 : 0;
+        else if (!left && !right) m_LeanDirection = 0;
+        return;  // both held: as it was
+    }
+    // Toggle: a press leans from upright and returns upright from either side.
+    if (InputManager::GetButtonDown(m_LeanLeft)) m_LeanDirection = m_LeanDirection == 0 ? -1 : 0;
+    if (InputManager::GetButtonDown(m_LeanRight)) {
+        m_LeanDirection = m_LeanDirection == 0 ? 1 : 0;
+    } else if (m_LeanDirection != 0 && !CanLean(m_LeanDirection)) {
+        m_LeanDirection = 0;  // something came in the way
+    }
+}
+
+bool CameraAnimator::CanLean(int direction) const {
+    if (!m_FPController) return false;
+    const engine::Transform& body = m_FPController->transform();
+    const float amount = m_MotionAnimation.LeanAmount();
+    const engine::Vector3 side =
+        body.TransformDirection(direction < 0 ? engine::Vector3::left() : engine::Vector3::right()).normalized();
+    engine::RaycastHit hit;
+    return !engine::Physics::SphereCast(body.position(), amount, side, hit, amount * 2.0f, engine::Physics::AllLayers,
+                                        engine::QueryTriggerInteraction::Ignore);
 }
 
 void CameraAnimator::OnDestroy() { Unsubscribe(); }

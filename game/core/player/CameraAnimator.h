@@ -4,9 +4,15 @@
 // pitch) is the camera controller's.
 #pragma once
 
+#include <memory>
+
 #include "engine/core/Core.h"
 #include "game/core/animation/BreathAnimationMode.h"
 #include "game/core/animation/MotionAnimation.h"
+
+namespace Tarrow::Core::Input {
+class Button;
+}
 
 namespace Tarrow::Core::Player {
 
@@ -41,10 +47,16 @@ public:
     virtual void Hit();
     virtual void Vault();  // also when getting up after a slide
 
+    // Whether the character can lean to the side (-1 left, 1 right): nothing within twice the lean amount
+    // there, swept with a sphere of the lean amount from the body's centre.
+    bool CanLean(int direction) const;
+
 private:
     void Unsubscribe();
+    void UpdateLeanDirection();
 
     int m_LeanDirection = 0;
+    std::shared_ptr<Input::Button> m_LeanLeft, m_LeanRight;
     engine::Coroutine m_CurrentShakeRoutine;
     engine::Ref<FirstPersonCharacterController> m_Subscribed;  // the controller whose events are attached
     int m_PreJumpToken = 0, m_JumpToken = 0, m_LandingToken = 0, m_VaultToken = 0, m_GettingUpToken = 0;

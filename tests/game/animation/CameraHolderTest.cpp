@@ -9,6 +9,7 @@
 
 #include "engine/data/Data.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Physics.h"
 #include "game/core/player/CameraAnimator.h"
 #include "game/player/TestRangeFixture.h"
 
@@ -183,6 +184,93 @@ TEST_F(CameraHolder, TheShippedGaitsLoadAndTheWeaponSwingsMoreThanTheView) {
         EXPECT_GT(weapon->HorizontalAmplitude(), view->HorizontalAmplitude());
         EXPECT_EQ(weapon->Speed(), view->Speed()) << "the weapon keeps step with the view";
     }
+}
+
+// Leaning: the holder slides 0.2 to the side and rolls 10 degrees away from it.
+struct LeanCase {
+    const char* what;
+    Tarrow::Core::Managers::ActionMode style;
+};
+class Leaning : public CameraHolder, public ::testing::WithParamInterface<LeanCase> {
+protected:
+    void Lean(const char* key) {
+        if (GetParam().style == Tarrow::Core::Managers::ActionMode::Hold) {
+            Hold(key);
+        } else {
+            Tap(key);
+        }
+        Seconds(1.0f);  // the lean comes in quickly, the holder follows it at its rest rate
+    }
+    void Upright(const char* key) {
+        if (GetParam().style == Tarrow::Core::Managers::ActionMode::Hold) {
+            Release(key);
+        } else {
+            Tap(key);
+        }
+        Seconds(1.0f);  // the lean comes in quickly, the holder follows it at its rest rate
+    }
+    float Roll() const { return (holder->localRotation() * Vector3::up()).x; }  // < 0 rolled left
+};
+
+TEST_P(Leaning, LeansAroundCornersAndComesBackUpright) {
+    EnterRange();
+    Settings().m_LeanStyle = GetParam().style;
+    Lean("e");
+    EXPECT_EQ(animator->LeanDirection(), 1);
+    EXPECT_NEAR(holder->localPosition().x, 0.2f, 0.01f);
+    EXPECT_NEAR(Tilt(), 10.0f, 0.3f);
+    EXPECT_GT(Roll(), 0.1f) << "leaning right rolls the view right";
+    Upright("e");
+    EXPECT_EQ(animator->LeanDirection(), 0);
+    EXPECT_LT(holder->localPosition().magnitude(), 0.01f);
+    Lean("q");
+    EXPECT_EQ(animator->LeanDirection(), -1);
+    EXPECT_NEAR(holder->localPosition().x, -0.2f, 0.01f);
+    EXPECT_LT(Roll(), -0.1f);
+    // Running straightens up.
+    Hold("w");
+    Hold("left shift");
+    ASSERT_TRUE(Until([&] { return player->State() == MotionState::Running; }, 1.0f));
+    Step(kFrame);
+    EXPECT_EQ(animator->LeanDirection(), 0);
+}
+
+TEST_P(Leaning, AWallAtTheSideKeepsTheViewUpright) {
+    EnterRange();
+    Settings().m_LeanStyle = GetParam().style;
+    // A wall 0.1 beyond the capsule on the right: closer than twice the lean amount.
+    engine::GameObject* wall = Make("Wall");
+    wall->AddComponent<engine::BoxCollider>()->size = Vector3(0.2f, 3, 3);
+    const engine::Transform& body = player->transform();
+    wall->transform().SetPositionAndRotation(body.position() + body.right() * 0.6f, body.rotation());
+    Step(kFrame);
+    EXPECT_FALSE(animator->CanLean(1));
+    EXPECT_TRUE(animator->CanLean(-1));
+    Lean("e");
+    EXPECT_EQ(animator->LeanDirection(), 0);
+    EXPECT_LT(holder->localPosition().magnitude(), 0.02f);
+    Upright("e");
+    Lean("q");
+    EXPECT_EQ(animator->LeanDirection(), -1) << "the open side still leans";
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, Leaning,
+                         ::testing::Values(LeanCase{"Hold", Tarrow::Core::Managers::ActionMode::Hold},
+                                           LeanCase{"Toggle", Tarrow::Core::Managers::ActionMode::Toggle}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(CameraHolder, InTheToggleStyleRightWhileLeaningLeftComesBackUprightFirst) {
+    EnterRange();
+    Settings().m_LeanStyle = Tarrow::Core::Managers::ActionMode::Toggle;
+    Tap("q");
+    Seconds(0.2f);
+    EXPECT_EQ(animator->LeanDirection(), -1);
+    Tap("e");
+    Seconds(0.2f);
+    EXPECT_EQ(animator->LeanDirection(), 0);
+    Tap("e");
+    Seconds(0.2f);
+    EXPECT_EQ(animator->LeanDirection(), 1);
 }
 
 class CameraAnimatorAlone : public testing_support::WorldTest {};
