@@ -104,7 +104,8 @@ void HealthController::Update() {
 
 void HealthController::LateUpdate() {
     AudioEmitter* health = HealthSource();
-    if (m_Trembling && m_Limping && health && !health->IsPlaying()) health->Play(m_CoughSound.get(), m_CoughVolume);
+    if (m_Trembling && m_Limping && health && m_CoughSound && !health->IsPlaying())
+        health->Play(m_CoughSound.get(), m_CoughVolume);
 }
 
 void HealthController::OnTriggerEnter(engine::Collider& other) {
@@ -128,7 +129,8 @@ void HealthController::Heal(float healthAmount, bool bonus, float bonusDuration)
 
     Invoke("SetNormalSnapshot", 0.0f);
     if (AudioEmitter* breath = BreathSource()) breath->Stop();
-    if (AudioEmitter* health = HealthSource()) health->ForcePlay(m_HealSound.get(), m_HealVolume);
+    AudioEmitter* health = HealthSource();
+    if (health && m_HealSound) health->ForcePlay(m_HealSound.get(), m_HealVolume);
 
     if (bonus) {
         m_Trembling = false;
@@ -162,7 +164,7 @@ void HealthController::FallDamage(float damage) {
 
 void HealthController::BrokenLegsResponse() {
     if (AudioEmitter* health = HealthSource()) health->Stop();
-    if (AudioManager* audio = m_AudioManager.get())
+    if (AudioManager* audio = m_AudioManager.get(); audio && m_BreakLegsSound)
         audio->PlayClipAtPoint(m_BreakLegsSound.get(), transform().position(), 5, 10, m_BreakLegsVolume, 1);
 }
 
@@ -181,13 +183,15 @@ void HealthController::PlayPainSound(std::vector<engine::Ref<engine::AudioClip>>
         clip = clips[static_cast<size_t>(index)].get();
         std::swap(clips[static_cast<size_t>(index)], clips[0]);
     }
-    if (AudioEmitter* health = HealthSource()) health->Play(clip, m_HitVolume);
+    AudioEmitter* health = HealthSource();
+    if (health && clip) health->Play(clip, m_HitVolume);
 }
 
 void HealthController::BulletHitEffect() { HitEvent.Invoke(); }
 
 void HealthController::ExplosionEffect(float intensity) {
-    if (AudioEmitter* health = HealthSource()) health->ForcePlay(m_ExplosionNoise.get(), m_ExplosionNoiseVolume);
+    AudioEmitter* health = HealthSource();
+    if (health && m_ExplosionNoise) health->ForcePlay(m_ExplosionNoise.get(), m_ExplosionNoiseVolume);
     if (m_StunnedSnapshot) m_StunnedSnapshot->TransitionTo(kStunnedTransition);
     Invoke("SetNormalSnapshot", m_DeafnessDuration.x + (m_DeafnessDuration.y - m_DeafnessDuration.x) * intensity);
     ExplosionEvent.Invoke();
