@@ -81,6 +81,7 @@ void FirstPersonCharacterController::Start() {
 }
 
 void FirstPersonCharacterController::OnDisable() {
+    HoldOnLadder(false);
     // A vault cut short by deactivation would leave the player without a collider and out of control.
     if (m_IsVaulting) {
         m_IsVaulting = false;
@@ -107,7 +108,7 @@ void FirstPersonCharacterController::Update() {
         if (m_Footsteps && m_State != MotionState::Flying) FootStepCycle();
         if (m_Stamina) UpdateStaminaAndBreathing();
         if (!m_IsSliding) {
-            m_DesiredSlidingDistance = NextDesiredSlidingDistance(Time::deltaTime());
+            m_DesiredSlidingDistance = NextDesiredSlidingDistance(m_State == MotionState::Running, Time::deltaTime());
             ScaleCapsuleForCrouching(m_IsCrouched, m_CrouchingHeight, m_CrouchingSpeed);
         } else {
             ContinueOrEndSliding();
@@ -276,6 +277,19 @@ void FirstPersonCharacterController::ClimbingLadder(bool climbing, Vector3 topEd
     if (m_State == MotionState::Climbing) m_Surface = surfaceIdentifier;
 }
 
+void FirstPersonCharacterController::HoldOnLadder(bool hold) {
+    if (hold == m_HeldByLadder || !m_RigidBody) return;
+    // The climbing push is an impulse over the body's mass: a heavy body under gravity would barely creep up
+    // the rungs, or sink down them while climbing, so the ladder carries the body's weight while it is on it.
+    if (hold) {
+        m_BodyUsedGravity = m_RigidBody->useGravity;
+        m_RigidBody->useGravity = false;
+    } else {
+        m_RigidBody->useGravity = m_BodyUsedGravity;
+    }
+    m_HeldByLadder = hold;
+}
+
 void FirstPersonCharacterController::ApplyLadderMovement(Vector2 input) {
     if (!(Mathf::Abs(input.x) > Mathf::Epsilon) && !(Mathf::Abs(input.y) > Mathf::Epsilon)) return;
     engine::Transform& self = transform();
@@ -345,6 +359,7 @@ void FirstPersonCharacterController::PerformJump() {
 void FirstPersonCharacterController::FixedUpdate() {
     if (!m_RigidBody || !m_Capsule) return;
     const Vector2 input = GetInput();
+    HoldOnLadder(m_Climbing);
     if (m_Climbing) {
         ApplyLadderMovement(input);
     } else {
@@ -713,8 +728,7 @@ std::optional<FirstPersonCharacterController::FootstepRequest> FirstPersonCharac
     return std::nullopt;
 }
 
-float FirstPersonCharacterController::NextDesiredSlidingDistance(float deltaTime) const {
-    const bool running = m_State == MotionState::Running;
+float FirstPersonCharacterController::NextDesiredSlidingDistance(bool running, float deltaTime) const {
     const float target = running ? m_SlidingDistance.y * WeightFactor() : m_SlidingDistance.x;
     const float next = Mathf::MoveTowards(m_DesiredSlidingDistance, target, deltaTime * (running ? 2.0f : 3.0f));
     return Mathf::Max(next, m_SlidingDistance.x);

@@ -228,9 +228,9 @@ public:
     // height fallen since the fall began.
     MotionState NextState(float bodySpeedSqr, bool noInput, float heightFallen, float capsuleHeight) const;
 
-    // The slide length wished for after `deltaTime` more of the current state: it grows toward the run's
-    // length while running and falls back to the shortest slide otherwise, never below the shortest.
-    float NextDesiredSlidingDistance(float deltaTime) const;
+    // The slide length wished for after `deltaTime` more running (or not): it grows toward the run's length
+    // while running and falls back to the shortest slide otherwise, never below the shortest.
+    float NextDesiredSlidingDistance(bool running, float deltaTime) const;
     // The slide's push after `distance` of the slide: from the weighted slide thrust down to the crouch speed.
     float SlidingThrustAfter(float distance) const;
     // The vault's move for the obstacle last seen, from the body at `bodyPosition` facing `forward`.
@@ -256,6 +256,8 @@ private:
     void CutOffSliding();
     void ApplySlidingThrust();
     void ApplyLadderMovement(engine::Vector2 input);
+    // Suspends the body's gravity while on a ladder and gives it back after.
+    void HoldOnLadder(bool hold);
     void UpdateStaminaAndBreathing();
     void UpdateFallAndLanding();
     void FootStepCycle();
@@ -281,6 +283,8 @@ private:
     bool m_ReadyToVault = true;
     bool m_CanVault = false;
     bool m_IsVaulting = false;
+    bool m_HeldByLadder = false;    // the body's gravity is suspended by a ladder
+    bool m_BodyUsedGravity = true;  // the body's gravity setting before the ladder took it
 };
 
 }  // namespace Tarrow::Core::Player

@@ -1,0 +1,469 @@
+// Vaulting, sliding and ladders: the computations behind them, and the player in the test range driven by scripted
+// keys and look input: over the vault boxes (or not), along the slide lane (open, under the low ceiling, up the
+// ramp, off the ledge) and up the ladder to the tower's top, with each event raised once at its moment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Physics.h"
+#include "game/core/player/FirstPersonCharacterController.h"
+#include "game/core/player/LadderTrigger.h"
+#include "game/core/surface/SurfaceIdentifier.h"
+#include "game/player/TestRangeFixture.h"
+#include "support/WorldFixture.h"
+
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+using Tarrow::Core::Managers::ActionMode;
+using Tarrow::Core::Player::FirstPersonCharacterController;
+using Tarrow::Core::Player::MotionState;
+
+void ExpectNear(Vector3 actual, Vector3 expected, float tolerance, const std::string& what) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+// ---- Computations ------------------------------------------------------------------------------------------
+
+TEST(SlideComputations, DesiredLengthFollowsTheRunAndTheCarriedWeight) {
+    struct Case {
+        const char* what;
+        float weight;
+        float start;
+        bool running;
+        float seconds;
+        float expected;
+    };
+    const Case cases[] = {
+        {"created at 0, it is at least the shortest slide", 0, 0, false, 0.0f, 4.0f},
+        {"running grows it by 2 a second", 0, 4, true, 1.0f, 6.0f},
+        {"a long run reaches the run's length", 0, 4, true, 5.0f, 7.0f},
+        {"carried weight 50 shortens the run's length", 50, 4, true, 5.0f, 4.9f},
+        {"not running brings it back by 3 a second", 0, 7, false, 0.5f, 5.5f},
+        {"never below the shortest slide", 0, 7, false, 5.0f, 4.0f},
+    };
+    for (const Case& c : cases) {
+        FirstPersonCharacterController controller;
+        controller.SetWeight(c.weight);
+        controller.m_DesiredSlidingDistance = c.start;
+        EXPECT_NEAR(controller.NextDesiredSlidingDistance(c.running, c.seconds), c.expected, 1e-5f) << c.what;
+    }
+}
+
+TEST(SlideComputations, PushFadesFromTheThrustToTheCrouchSpeed) {
+    struct Case {
+        const char* what;
+        float weight;
+        float distance;
+        float expected;
+    };
+    const Case cases[] = {
+        {"at the start", 0, 0, 12.0f},
+        {"half way", 0, 3.5f, 7.0f},
+        {"at the end", 0, 7, 2.0f},
+        {"past the end", 0, 20, 2.0f},
+        {"weighed down, at the start", 50, 0, 12.0f * 0.7f},
+    };
+    for (const Case& c : cases) {
+        FirstPersonCharacterController controller;
+        controller.SetWeight(c.weight);
+        controller.m_DesiredSlidingDistance = 7.0f;
+        EXPECT_NEAR(controller.SlidingThrustAfter(c.distance), c.expected, 1e-5f) << c.what;
+    }
+    FirstPersonCharacterController noLength;
+    noLength.m_DesiredSlidingDistance = 0.0f;
+    EXPECT_NEAR(noLength.SlidingThrustAfter(1.0f), noLength.m_CrouchForce, 1e-6f) << "a slide of no length";
+}
+
+TEST(VaultComputations, OffsetCarriesTheFeetOverTheTopAndBeyondTheFace) {
+    FirstPersonCharacterController controller;  // the default sizes: radius 0.4, height 1.8
+    // A 1-unit box whose face is 0.1 ahead of the forward sphere: top 1 + step offset, 0.1 × 1.5 ahead.
+    controller.m_ObstaclePosition = Vector3(0.0f, 1.25f, 0.15f);
+    ExpectNear(controller.VaultOffset({0, 0.9f, 0}, Vector3::forward(), Vector3::up()), {0, 1.5f, 0.95f}, 1e-5f,
+               "facing +z, centre 0.9 above the ground: the feet end 0.5 above the top");
+    ExpectNear(controller.VaultOffset({3, 2.9f, 1}, Vector3::right(), Vector3::up()), {0.95f, -0.5f, 0}, 1e-5f,
+               "standing higher than the top: the offset goes down to the same height");
+}
+
+TEST(LadderComputations, PushFollowsTheLookAndTurnsUpwardNearTheTop) {
+    FirstPersonCharacterController controller;
+    const Vector3 up = Vector3::up(), right = Vector3::right(), level = Vector3::forward();
+    const Vector3 lookingUp = Vector3(0, 1, 1).normalized();
+    struct Case {
+        const char* what;
+        Vector2 input;
+        Vector3 cameraForward;
+        float belowTop;
+        Vector3 expected;
+    };
+    const Case cases[] = {
+        {"far below the top the look decides", {0, 1}, lookingUp, 5.0f, lookingUp},
+        {"looking level far below the top goes nowhere up", {0, 1}, level, 5.0f, level},
+        {"near the top a level look turns half upward", {0, 1}, level, 1.0f, Vector3(0, 1, 1).normalized()},
+        {"near the top looking up turns nearly straight up", {0, 1}, lookingUp, 1.0f,
+         (lookingUp + up * (1.0f + lookingUp.y)).normalized()},
+        {"sideways input moves along the rungs", {1, 0}, lookingUp, 5.0f, right},
+        {"backward input climbs down when looking up", {0, -1}, lookingUp, 5.0f, -lookingUp},
+    };
+    for (const Case& c : cases)
+        ExpectNear(controller.ClimbingDirection(c.input, c.cameraForward, up, right, c.belowTop, 1.8f), c.expected,
+                   1e-5f, c.what);
+
+    // At the default speed of 3.5 the phase turns 350 degrees a second: pulses peak every 0.514 s.
+    EXPECT_NEAR(controller.ClimbingPulse(0.0f), 0.0f, 1e-6f);
+    EXPECT_NEAR(controller.ClimbingPulse(90.0f / 350.0f), 1.0f, 1e-5f);
+    EXPECT_NEAR(controller.ClimbingPulse(180.0f / 350.0f), 0.0f, 1e-5f);
+    EXPECT_NEAR(controller.ClimbingPulse(270.0f / 350.0f), 1.0f, 1e-5f);
+}
+
+class LadderTriggerSetup : public testing_support::WorldTest {};
+
+TEST_F(LadderTriggerSetup, AVolumeThatCannotReportIsNamedInAnError) {
+    struct Case {
+        const char* what;
+        bool collider;
+        bool trigger;
+        const char* message;  // null: no error
+    };
+    const Case cases[] = {
+        {"no collider", false, false, "'Broken Ladder' needs a collider set as a trigger volume"},
+        {"a solid collider", true, false, "'Broken Ladder': its collider is solid, not a trigger volume"},
+        {"a trigger volume", true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        engine::GameObject* object = Make("Broken Ladder");
+        if (c.collider) object->AddComponent<engine::BoxCollider>()->isTrigger = c.trigger;
+        object->AddComponent<Tarrow::Core::Player::LadderTrigger>();
+        Frames(2);
+        if (c.message) {
+            EXPECT_EQ(log.Count(c.message, engine::LogLevel::Error), 1) << c.what;
+        } else {
+            EXPECT_EQ(log.Count("Broken Ladder", engine::LogLevel::Error), 0) << c.what;
+        }
+        engine::Object::DestroyImmediate(object);
+    }
+}
+
+TEST(LadderReports, WithoutLaddersThePlayerNeverClimbs) {
+    FirstPersonCharacterController controller;
+    controller.ClimbingLadder(true, {1, 6, 2}, nullptr);
+    EXPECT_TRUE(controller.m_Climbing);
+    ExpectNear(controller.m_LadderTopEdge, {1, 6, 2}, 0, "the top edge is kept");
+    controller.ClimbingLadder(false, Vector3::zero(), nullptr);
+    EXPECT_FALSE(controller.m_Climbing);
+    controller.m_Ladder = false;
+    controller.ClimbingLadder(true, {1, 6, 2}, nullptr);
+    EXPECT_FALSE(controller.m_Climbing);
+}
+
+// ---- In the test range -------------------------------------------------------------------------------------
+
+class Movement : public testing_support::TestRangeTest {
+protected:
+    static constexpr float kStandingHeight = 0.9f;  // the body's centre above what the player stands on
+
+    float Radius() const { return player->m_CharacterShoulderWidth * 0.5f; }
+    int NextFrame() const { return engine::Time::frameCount() + 1; }
+    // Taps a key and steps the frame that reads it; returns that frame.
+    int Press(const char* key) {
+        const int frame = NextFrame();
+        Tap(key);
+        Step(kFrame);
+        return frame;
+    }
+    // Holds forward and run (held sprint) from the named spot.
+    void RunFrom(const std::string& spot) {
+        Enter(spot);
+        Settings().m_SprintStyle = ActionMode::Hold;
+        Hold("w");
+        Hold("left shift");
+    }
+    void StopRunning() {
+        Release("w");
+        Release("left shift");
+    }
+    bool PitchLimitsAre(float minimum, float maximum) const {
+        return player->m_CameraController.m_MinPitch == minimum && player->m_CameraController.m_MaxPitch == maximum;
+    }
+    // The camera's target pitch in degrees, negative looking up.
+    float TargetPitch() const {
+        float x = player->m_CameraController.m_CameraTargetRot.eulerAngles().x;
+        return x > 180.0f ? x - 360.0f : x;
+    }
+};
+
+// ---- Vaulting ----------------------------------------------------------------------------------------------
+
+struct VaultCase {
+    const char* what;
+    const char* spot;
+    const char* box;
+    bool readyToVault;  // the held weapon allows vaulting
+    bool vaults;
+};
+class Vaulting : public Movement, public ::testing::WithParamInterface<VaultCase> {};
+
+TEST_P(Vaulting, GoesOverBoxesBetweenKneeAndHeadOnly) {
+    const VaultCase& c = GetParam();
+    Enter(c.spot);
+    player->SetReadyToVault(c.readyToVault);
+    const engine::Bounds box = BoundsOf(c.box);
+    Hold("w");
+    Seconds(1.2f);
+    ASSERT_NEAR(Position().z, box.min().z - Radius(), 0.1f) << "walked up against the box's face";
+    ASSERT_TRUE(player->Grounded());
+
+    EXPECT_EQ(player->CanVault(), c.vaults);
+
+    const Vector3 start = Position();
+    const int pressFrame = Press("space");
+    if (!c.vaults) {
+        Seconds(1.5f);
+        EXPECT_TRUE(vaultFrames.empty());
+        EXPECT_EQ(jumps, 1) << "a normal jump instead";
+        // A jump clears half a unit; a box taller than the jump's rise still stands in the way.
+        if (box.max().y > 1.0f) {
+            EXPECT_LT(Position().z, box.min().z) << "still before the box";
+        }
+        return;
+    }
+
+    EXPECT_EQ(vaultFrames, std::vector<int>{pressFrame}) << "the vault starts with the press";
+    EXPECT_FALSE(player->Controllable());
+    EXPECT_FALSE(player->m_Capsule->enabled());
+    // The move is eased by s × curve(s): a quarter of the way at half the time (the curve alone would be half).
+    const float startTime = engine::Time::time();
+    const float offsetY = player->m_ObstaclePosition.y + 0.5f * player->m_CharacterHeight + player->m_StepOffset - start.y;
+    ASSERT_TRUE(Until([&] { return engine::Time::time() - startTime >= player->m_VaultDuration * 0.5f; }, 1.0f));
+    const float halfWay = (Position().y - start.y) / offsetY;
+    EXPECT_GT(halfWay, 0.15f);
+    EXPECT_LT(halfWay, 0.35f);
+
+    float highest = Position().y;
+    ASSERT_TRUE(Until([&] {
+        highest = std::max(highest, Position().y);
+        return player->Controllable();
+    }, player->m_VaultDuration + 0.1f)) << "the vault lasts its duration";
+    EXPECT_GE(engine::Time::time() - startTime, player->m_VaultDuration - kFrame);
+    EXPECT_TRUE(player->m_Capsule->enabled());
+    EXPECT_GT(highest - kStandingHeight, box.max().y) << "the feet went over the top";
+
+    Seconds(1.0f);
+    Release("w");
+    Seconds(0.5f);
+    EXPECT_GT(Position().z, box.max().z + Radius()) << "beyond the box";
+    EXPECT_NEAR(Position().y, kStandingHeight, 0.01f) << "on the ground behind it";
+    EXPECT_TRUE(player->Grounded());
+    EXPECT_EQ(jumps, 0) << "a vault is no jump";
+    EXPECT_EQ(vaultFrames.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, Vaulting,
+    ::testing::Values(VaultCase{"OverTheOneUnitBox", "Spot Vault Box 1", "Vault Box 1", true, true},
+                      VaultCase{"NotOverTheTwoUnitBox", "Spot Vault Box 2", "Vault Box 2", true, false},
+                      VaultCase{"NotOverTheHalfUnitBox", "Spot Boxes", "Box 0.5", true, false},
+                      VaultCase{"NotWhileTheWeaponForbidsIt", "Spot Vault Box 1", "Vault Box 1", false, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// ---- Sliding -----------------------------------------------------------------------------------------------
+
+struct SlideCase {
+    const char* what;
+    float weight;
+    float length;  // the slide's length after a long run
+};
+class SlidingInTheOpen : public Movement, public ::testing::WithParamInterface<SlideCase> {};
+
+TEST_P(SlidingInTheOpen, CoversItsLengthAndStandsUp) {
+    const SlideCase& c = GetParam();
+    RunFrom("Spot Slide Lane");
+    player->SetWeight(c.weight);
+    ASSERT_TRUE(Until([&] {
+        return player->State() == MotionState::Running && player->m_DesiredSlidingDistance >= c.length - 1e-4f;
+    }, 4.0f));
+    EXPECT_NEAR(player->m_DesiredSlidingDistance, c.length, 1e-4f);
+    ASSERT_LT(Position().z, BoundsOf("Slide Ceiling").min().z - c.length - 3.0f) << "room ahead to slide";
+
+    const int pressFrame = Press("left ctrl");
+    ASSERT_TRUE(player->IsSliding());
+    const Vector3 start = player->m_SlidingStartPosition;
+    EXPECT_EQ(slideStartFrames, std::vector<int>{pressFrame}) << "raised on the slide's first frame";
+    EXPECT_NEAR(player->m_Capsule->height, 0.9f, 1e-6f);
+    EXPECT_TRUE(PitchLimitsAre(-40, 60)) << "the slide's own pitch limits";
+
+    // Looking up as far as possible during the slide stops at the slide's limit of 60.
+    LookUp(10.0f);
+    Step(kFrame);
+    Step(kFrame);
+    LookUp(0.0f);
+    EXPECT_NEAR(TargetPitch(), -60.0f, 0.01f);
+
+    Vector3 end;
+    ASSERT_TRUE(Until([&] {
+        if (player->IsSliding()) end = Position();
+        return !player->IsSliding();
+    }, 3.0f)) << "the slide never ended";
+    const int endFrame = engine::Time::frameCount();
+    EXPECT_EQ(gettingUpFrames, std::vector<int>{endFrame}) << "raised once, as the slide ends";
+    EXPECT_EQ(slideStartFrames.size(), 1u);
+    const float covered = Vector3::Distance(start, Position());
+    EXPECT_GE(Vector3::Distance(start, end), player->m_SlidingDistance.x - 0.3f) << "the last sliding frame";
+    EXPECT_GT(covered, c.length) << "the slide ends once past its length";
+    EXPECT_LT(covered, c.length + 0.3f) << "and not much later";
+    EXPECT_FALSE(player->IsCrouched()) << "stands up in the open";
+    EXPECT_TRUE(PitchLimitsAre(-75, 80)) << "the usual pitch limits are back";
+    EXPECT_NEAR(player->m_NextSlidingTime, engine::Time::time() + player->m_DelayToGetUp, 1e-4f);
+    EXPECT_NEAR(player->m_DesiredSlidingDistance, player->m_SlidingDistance.x, 1e-6f);
+    Step(kFrame);
+    EXPECT_NEAR(player->m_Capsule->height, player->m_CharacterHeight, 1e-6f);
+
+    // Looking up now goes up to the usual 80 again.
+    LookUp(10.0f);
+    Step(kFrame);
+    Step(kFrame);
+    LookUp(0.0f);
+    EXPECT_NEAR(TargetPitch(), -80.0f, 0.01f);
+
+    // Still running, a second slide within the delay does not start.
+    Seconds(0.3f);
+    ASSERT_EQ(player->State(), MotionState::Running);
+    Press("left ctrl");
+    Seconds(0.2f);
+    EXPECT_FALSE(player->IsSliding());
+    EXPECT_EQ(slideStartFrames.size(), 1u);
+    EXPECT_EQ(gettingUpFrames.size(), 1u);
+    StopRunning();
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, SlidingInTheOpen,
+                         ::testing::Values(SlideCase{"Unburdened", 0, 7.0f}, SlideCase{"CarryingTheLargestWeight", 50, 4.9f}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Movement, ASlideUnderTheLowCeilingEndsCrouched) {
+    RunFrom("Spot Slide Lane");
+    const engine::Bounds ceiling = BoundsOf("Slide Ceiling");
+    ASSERT_TRUE(Until([&] { return Position().z > ceiling.min().z - 1.2f; }, 6.0f));
+    ASSERT_EQ(player->State(), MotionState::Running);
+    Press("left ctrl");
+    ASSERT_TRUE(player->IsSliding());
+    ASSERT_TRUE(Until([&] { return !player->IsSliding(); }, 3.0f));
+    EXPECT_GT(Position().z, ceiling.min().z + Radius());
+    EXPECT_LT(Position().z, ceiling.max().z);
+    EXPECT_TRUE(player->IsCrouched()) << "no room to stand under the ceiling";
+    EXPECT_EQ(gettingUpFrames.size(), 1u);
+    StopRunning();
+    Seconds(0.5f);
+    EXPECT_TRUE(player->IsCrouched());
+    EXPECT_NEAR(player->m_Capsule->height, player->m_CrouchingHeight, 1e-6f);
+    EXPECT_LT(Position().y, kStandingHeight + 0.01f) << "not pushed up into the ceiling";
+}
+
+TEST_F(Movement, NoSlideStartsUpASlopeSteeperThanTheLimitAndOneReachingItEnds) {
+    // Up the ramp: the press is refused.
+    RunFrom("Spot Slide Slope");
+    const engine::Bounds slope = BoundsOf("Slide Slope");
+    const float foot = slope.min().z + 0.3f;  // where the ramp leaves the ground, near its box's lowest corner
+    ASSERT_TRUE(Until([&] { return Position().z > foot + 2.5f; }, 3.0f));
+    ASSERT_EQ(player->State(), MotionState::Running);
+    ASSERT_GT(player->m_GroundRelativeAngle, player->m_SlidingSlopeLimit) << "on the rising ramp";
+    Press("left ctrl");
+    Seconds(0.3f);
+    EXPECT_FALSE(player->IsSliding());
+    EXPECT_TRUE(slideStartFrames.empty());
+    EXPECT_TRUE(gettingUpFrames.empty());
+    StopRunning();
+
+    // Sliding into the ramp: the slide ends on it, short of its length.
+    RunFrom("Spot Slide Slope");
+    ASSERT_TRUE(Until([&] { return player->State() == MotionState::Running && Position().z > foot - 1.5f; }, 3.0f));
+    Press("left ctrl");
+    ASSERT_TRUE(player->IsSliding());
+    const Vector3 start = player->m_SlidingStartPosition;
+    ASSERT_TRUE(Until([&] { return !player->IsSliding(); }, 3.0f));
+    EXPECT_EQ(gettingUpFrames.size(), 1u);
+    EXPECT_GT(Position().z, foot);
+    EXPECT_LT(Vector3::Distance(start, Position()), player->m_SlidingDistance.x);
+    StopRunning();
+}
+
+TEST_F(Movement, ASlideOffTheLedgeIsCutOffWithoutGettingUp) {
+    RunFrom("Spot Ledge");
+    const engine::Bounds ledge = BoundsOf("Ledge");
+    ASSERT_TRUE(Until([&] { return player->State() == MotionState::Running && Position().z > ledge.max().z - 2.0f; }, 3.0f));
+    Press("left ctrl");
+    ASSERT_TRUE(player->IsSliding());
+    ASSERT_TRUE(Until([&] { return !player->IsSliding(); }, 3.0f));
+    EXPECT_EQ(player->State(), MotionState::Flying) << "cut off in the air";
+    EXPECT_TRUE(gettingUpFrames.empty()) << "a slide cut off raises nothing";
+    EXPECT_EQ(slideStartFrames.size(), 1u);
+    EXPECT_NEAR(player->m_Capsule->height, player->m_CharacterHeight, 1e-6f) << "standing at once";
+    EXPECT_NEAR(player->m_MainCamera->localPosition().y, 0.4f * player->m_CharacterHeight, 1e-6f);
+    EXPECT_TRUE(PitchLimitsAre(-75, 80));
+    EXPECT_TRUE(player->m_PreviouslySliding) << "the slide stays announced";
+    StopRunning();
+    ASSERT_TRUE(Until([&] { return !landings.empty(); }, 3.0f));
+    EXPECT_EQ(landings, std::vector<float>{0.0f});
+}
+
+// ---- Ladders -----------------------------------------------------------------------------------------------
+
+class Climbing : public Movement, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Climbing, TheLadderLeadsToTheTowersTopAndOffIt) {
+    const bool laddersOn = GetParam();
+    Enter("Spot Ladder");
+    player->m_Ladder = laddersOn;
+    const engine::Bounds tower = BoundsOf("Tower");
+    const engine::Bounds volume = BoundsOf("Ladder Volume");
+    auto* rungs = world.Find("Ladder Volume")->GetComponent<Tarrow::Core::Surface::SurfaceIdentifier>();
+    // Look up 45 degrees (five frames of 9) and climb.
+    LookUp(3.0f);
+    for (int i = 0; i < 5; ++i) Step(kFrame);
+    LookUp(0.0f);
+    Seconds(0.3f);
+    Hold("w");
+
+    if (!laddersOn) {
+        Seconds(4.0f);
+        EXPECT_NEAR(Position().y, kStandingHeight, 0.01f) << "without ladders nobody climbs";
+        EXPECT_FALSE(player->m_Climbing);
+        EXPECT_TRUE(ladderChanges.empty());
+        return;
+    }
+
+    ASSERT_TRUE(Until([&] { return player->State() == MotionState::Climbing; }, 2.0f));
+    EXPECT_TRUE(ladderChanges.empty()) << "the state is new; the frame step reports it from the next frame";
+    Step(kFrame);
+    EXPECT_EQ(ladderChanges, std::vector<bool>{true});
+    EXPECT_FALSE(body->useGravity) << "the ladder holds the body";
+    ExpectNear(player->m_LadderTopEdge, volume.max(), 1e-4f, "the top edge is the volume's top corner");
+    ASSERT_TRUE(Until([&] { return Position().y > 3.5f; }, 4.0f)) << "stuck on the ladder at " << Position().y;
+    EXPECT_EQ(player->m_Surface.get(), rungs) << "the rungs sound under the feet";
+    EXPECT_FALSE(player->Grounded());
+
+    ASSERT_TRUE(Until([&] { return player->Grounded() && Position().z > volume.max().z + Radius(); }, 6.0f))
+        << "never stepped off at the top, at " << Position().y;
+    Release("w");
+    Seconds(0.5f);
+    EXPECT_NEAR(Position().y, tower.max().y + kStandingHeight, 0.01f) << "standing on the tower's top";
+    EXPECT_FALSE(player->m_Climbing);
+    EXPECT_TRUE(body->useGravity) << "gravity is back off the ladder";
+    EXPECT_NE(player->State(), MotionState::Climbing);
+    EXPECT_EQ(ladderChanges, (std::vector<bool>{true, false})) << "on once, off once";
+    EXPECT_EQ(jumps, 0);
+    for (float damage : landings) EXPECT_EQ(damage, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ladders, Climbing, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "LaddersOn" : "LaddersOff"; });
+
+}  // namespace
