@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Core.h"
@@ -37,8 +38,8 @@ public:  // table-driven cases drive the range through these
     int preJumpFrame = -1, jumpFrame = -1;
     // The frames on which each of these was raised.
     std::vector<int> vaultFrames, slideStartFrames, gettingUpFrames;
-    // Each change of the ladder report, from off at the start: true when the player got on, false when off.
-    std::vector<bool> ladderChanges;
+    // The ladder reports: the frame and whether the player was on a ladder.
+    std::vector<std::pair<int, bool>> ladderReports;
     std::string spotName;
 
     TestRangeTest() {
@@ -80,9 +81,8 @@ public:  // table-driven cases drive the range through these
         player->VaultEvent.Subscribe([this] { vaultFrames.push_back(engine::Time::frameCount()); });
         player->StartSlidingEvent.Subscribe([this] { slideStartFrames.push_back(engine::Time::frameCount()); });
         player->GettingUpEvent.Subscribe([this] { gettingUpFrames.push_back(engine::Time::frameCount()); });
-        player->LadderEvent.Subscribe([this](bool onLadder) {
-            if (onLadder != (!ladderChanges.empty() && ladderChanges.back())) ladderChanges.push_back(onLadder);
-        });
+        player->LadderEvent.Subscribe(
+            [this](bool onLadder) { ladderReports.emplace_back(engine::Time::frameCount(), onLadder); });
     }
     // Lets the player settle where he was put.
     void Settle() {

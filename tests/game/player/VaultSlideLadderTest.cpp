@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
 #include "game/core/player/FirstPersonCharacterController.h"
+#include "game/core/managers/AudioManager.h"
 #include "game/core/player/LadderTrigger.h"
 #include "game/core/surface/SurfaceIdentifier.h"
 #include "game/player/TestRangeFixture.h"
@@ -193,6 +196,36 @@ protected:
     bool PitchLimitsAre(float minimum, float maximum) const {
         return player->m_CameraController.m_MinPitch == minimum && player->m_CameraController.m_MaxPitch == maximum;
     }
+    // Gives the named object's surface identifier a surface of silent stand-in clips, `seconds` long: two
+    // footsteps, two sprinting steps and two slide clips (before the player first looks at it).
+    Tarrow::Core::Surface::SurfaceType* GiveSurface(const std::string& object, float seconds) {
+        auto surface = std::make_shared<Tarrow::Core::Surface::SurfaceType>();
+        surface->name = object + " surface";
+        auto clip = [&](const std::string& name) {
+            engine::SoundData sound;
+            sound.samples.assign(static_cast<std::size_t>(44100 * seconds), 0.0f);
+            auto made = std::make_shared<engine::AudioClip>(object + " " + name, sound);
+            world.AddAsset(made);
+            return engine::Ref<engine::AudioClip>(made.get());
+        };
+        surface->m_FootstepsSounds = {clip("step 1"), clip("step 2")};
+        surface->m_SprintingFootstepsSounds = {clip("sprint 1"), clip("sprint 2")};
+        surface->m_SlidingSounds = {clip("slide 1"), clip("slide 2")};
+        world.AddAsset(surface);
+        auto* identifier = world.Find(object)->GetComponent<Tarrow::Core::Surface::SurfaceIdentifier>();
+        identifier->m_SurfaceList.resize(1);
+        identifier->m_SurfaceList[0].m_SurfaceType = surface.get();
+        return surface.get();
+    }
+    static bool OneOf(const std::vector<engine::Ref<engine::AudioClip>>& clips, const engine::AudioClip* clip) {
+        return std::any_of(clips.begin(), clips.end(), [&](const auto& c) { return c.get() == clip; });
+    }
+    // Looks up 45 degrees: five frames of 9.
+    void LookUpAtTheRungs() {
+        LookUp(3.0f);
+        for (int i = 0; i < 5; ++i) Step(kFrame);
+        LookUp(0.0f);
+    }
     // The camera's target pitch in degrees, negative looking up.
     float TargetPitch() const {
         float x = player->m_CameraController.m_CameraTargetRot.eulerAngles().x;
@@ -208,6 +241,7 @@ struct VaultCase {
     const char* box;
     bool readyToVault;  // the held weapon allows vaulting
     bool vaults;
+    friend void PrintTo(const VaultCase& c, std::ostream* out) { *out << c.what; }
 };
 class Vaulting : public Movement, public ::testing::WithParamInterface<VaultCase> {};
 
@@ -280,6 +314,7 @@ struct SlideCase {
     const char* what;
     float weight;
     float length;  // the slide's length after a long run
+    friend void PrintTo(const SlideCase& c, std::ostream* out) { *out << c.what; }
 };
 class SlidingInTheOpen : public Movement, public ::testing::WithParamInterface<SlideCase> {};
 
@@ -347,6 +382,56 @@ TEST_P(SlidingInTheOpen, CoversItsLengthAndStandsUp) {
 INSTANTIATE_TEST_SUITE_P(Weights, SlidingInTheOpen,
                          ::testing::Values(SlideCase{"Unburdened", 0, 7.0f}, SlideCase{"CarryingTheLargestWeight", 50, 4.9f}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Movement, ASlideSoundsFromTheGroundInsteadOfStepsAndFallsSilentAtItsEnd) {
+    Load("Spot Slide Lane");
+    Tarrow::Core::Surface::SurfaceType* ground = GiveSurface("Ground", 3.0f);
+    Settings().m_SprintStyle = ActionMode::Hold;
+    Settle();
+    Hold("w");
+    Hold("left shift");
+    ASSERT_TRUE(Until([&] { return player->State() == MotionState::Running; }, 2.0f));
+    Seconds(0.5f);
+    Tarrow::Core::Managers::AudioEmitter* feet = player->m_PlayerFootstepsSource;
+    ASSERT_NE(feet, nullptr);
+    Press("left ctrl");
+    ASSERT_TRUE(player->IsSliding());
+    Step(kFrame);
+    ASSERT_TRUE(feet->IsPlaying());
+    const engine::AudioClip* slideClip = feet->m_Source->clip.get();
+    EXPECT_TRUE(OneOf(ground->m_SlidingSounds, slideClip)) << "a slide clip of the ground's surface";
+    EXPECT_FLOAT_EQ(feet->m_Source->volume, player->m_SlidingVolume);
+    bool silentAtTheEnd = false;
+    int otherClipFrames = 0;
+    ASSERT_TRUE(Until([&] {
+        if (!player->IsSliding()) {
+            silentAtTheEnd = !feet->IsPlaying();
+            return true;
+        }
+        if (feet->m_Source->clip.get() != slideClip) ++otherClipFrames;
+        return false;
+    }, 3.0f));
+    EXPECT_EQ(otherClipFrames, 0) << "the clip slides on, not drawn again each frame";
+    EXPECT_TRUE(silentAtTheEnd) << "the slide's sound stops with it";
+    StopRunning();
+}
+
+TEST_F(Movement, AMovableCrateNeverMakesAnObstacleToVault) {
+    Enter("Spot Open Ground");
+    // A crate as high as the vault box, but on a physics body (kinematic, so walking into it does not push it).
+    engine::GameObject* crate = world.CreateGameObject("Crate");
+    crate->transform().SetPosition(Position() + Vector3(0, -0.4f, 1.5f));
+    crate->AddComponent<engine::BoxCollider>()->size = Vector3(2, 1, 0.5f);
+    crate->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    Hold("w");
+    Seconds(1.0f);
+    ASSERT_NEAR(Position().z, crate->transform().position().z - 0.25f - Radius(), 0.1f) << "against the crate";
+    EXPECT_FALSE(player->CanVault()) << "nothing fit was seen before the crate, and the crate changes nothing";
+    Press("space");
+    Seconds(1.0f);
+    EXPECT_TRUE(vaultFrames.empty());
+    EXPECT_EQ(jumps, 1);
+}
 
 TEST_F(Movement, ASlideUnderTheLowCeilingEndsCrouched) {
     RunFrom("Spot Slide Lane");
@@ -425,10 +510,7 @@ TEST_P(Climbing, TheLadderLeadsToTheTowersTopAndOffIt) {
     const engine::Bounds tower = BoundsOf("Tower");
     const engine::Bounds volume = BoundsOf("Ladder Volume");
     auto* rungs = world.Find("Ladder Volume")->GetComponent<Tarrow::Core::Surface::SurfaceIdentifier>();
-    // Look up 45 degrees (five frames of 9) and climb.
-    LookUp(3.0f);
-    for (int i = 0; i < 5; ++i) Step(kFrame);
-    LookUp(0.0f);
+    LookUpAtTheRungs();
     Seconds(0.3f);
     Hold("w");
 
@@ -436,19 +518,34 @@ TEST_P(Climbing, TheLadderLeadsToTheTowersTopAndOffIt) {
         Seconds(4.0f);
         EXPECT_NEAR(Position().y, kStandingHeight, 0.01f) << "without ladders nobody climbs";
         EXPECT_FALSE(player->m_Climbing);
-        EXPECT_TRUE(ladderChanges.empty());
+        EXPECT_FALSE(ladderReports.empty());
+        for (const auto& [frame, onLadder] : ladderReports) EXPECT_FALSE(onLadder) << "frame " << frame;
         return;
     }
 
     ASSERT_TRUE(Until([&] { return player->State() == MotionState::Climbing; }, 2.0f));
-    EXPECT_TRUE(ladderChanges.empty()) << "the state is new; the frame step reports it from the next frame";
+    ASSERT_FALSE(ladderReports.empty()) << "standing at the ladder's foot is reported as off it";
+    EXPECT_FALSE(ladderReports.back().second) << "the state is new; the frame step reports it from the next frame";
     Step(kFrame);
-    EXPECT_EQ(ladderChanges, std::vector<bool>{true});
+    EXPECT_EQ(ladderReports.back(), std::make_pair(engine::Time::frameCount(), true));
     EXPECT_FALSE(body->useGravity) << "the ladder holds the body";
     ExpectNear(player->m_LadderTopEdge, volume.max(), 1e-4f, "the top edge is the volume's top corner");
     ASSERT_TRUE(Until([&] { return Position().y > 3.5f; }, 4.0f)) << "stuck on the ladder at " << Position().y;
     EXPECT_EQ(player->m_Surface.get(), rungs) << "the rungs sound under the feet";
     EXPECT_FALSE(player->Grounded());
+
+    // Letting go hangs on the rungs.
+    Release("w");
+    Seconds(0.3f);
+    const float hanging = Position().y;
+    const std::size_t reportsBefore = ladderReports.size();
+    Seconds(1.0f);
+    ASSERT_EQ(ladderReports.size(), reportsBefore + 60) << "one report a frame";
+    for (std::size_t i = reportsBefore; i < ladderReports.size(); ++i) EXPECT_TRUE(ladderReports[i].second);
+    EXPECT_NEAR(Position().y, hanging, 0.02f) << "let go on the ladder";
+    EXPECT_EQ(player->State(), MotionState::Climbing);
+    EXPECT_TRUE(body->IsSleeping());
+    Hold("w");
 
     ASSERT_TRUE(Until([&] { return player->Grounded() && Position().z > volume.max().z + Radius(); }, 6.0f))
         << "never stepped off at the top, at " << Position().y;
@@ -458,12 +555,49 @@ TEST_P(Climbing, TheLadderLeadsToTheTowersTopAndOffIt) {
     EXPECT_FALSE(player->m_Climbing);
     EXPECT_TRUE(body->useGravity) << "gravity is back off the ladder";
     EXPECT_NE(player->State(), MotionState::Climbing);
-    EXPECT_EQ(ladderChanges, (std::vector<bool>{true, false})) << "on once, off once";
+    // At most one report a frame, and off the ladder since the player stood on the top.
+    for (std::size_t i = 1; i < ladderReports.size(); ++i)
+        EXPECT_LT(ladderReports[i - 1].first, ladderReports[i].first);
+    EXPECT_FALSE(ladderReports.back().second);
+    EXPECT_EQ(ladderReports.back().first, engine::Time::frameCount());
     EXPECT_EQ(jumps, 0);
     for (float damage : landings) EXPECT_EQ(damage, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ladders, Climbing, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "LaddersOn" : "LaddersOff"; });
+
+TEST_F(Movement, ClimbingStepsSoundFromTheRungsAtTheClimbingPace) {
+    Load("Spot Ladder");
+    Tarrow::Core::Surface::SurfaceType* rungs = GiveSurface("Ladder Volume", 0.05f);
+    Settle();
+    Tarrow::Core::Managers::AudioEmitter* feet = player->m_PlayerFootstepsSource;
+    ASSERT_NE(feet, nullptr);
+    LookUpAtTheRungs();
+    Hold("w");
+    // High enough that the ground is out of the ground check's reach and only the rungs are underfoot.
+    ASSERT_TRUE(Until([&] { return Position().y > 2.5f; }, 4.0f));
+    std::vector<float> steps;
+    int sounded = 0;
+    float next = player->m_NextStep;
+    while (Position().y < 5.0f && engine::Time::time() < 20.0f) {
+        Step(kFrame);
+        if (player->m_NextStep == next) continue;
+        next = player->m_NextStep;
+        steps.push_back(engine::Time::time());
+        EXPECT_EQ(player->State(), MotionState::Climbing);
+        if (feet->IsPlaying() && OneOf(rungs->m_FootstepsSounds, feet->m_Source->clip.get())) {
+            ++sounded;
+            EXPECT_FLOAT_EQ(feet->m_Source->volume, player->m_WalkingVolume);
+        }
+    }
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_GE(sounded, 2) << "hands and feet on the rungs are heard while climbing";
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_GE(steps[i] - steps[i - 1], player->m_ClimbingInterval - 0.002f);
+        EXPECT_LE(steps[i] - steps[i - 1], player->m_ClimbingInterval + kFrame + 0.002f);
+    }
+    Release("w");
+}
 
 }  // namespace
