@@ -567,6 +567,30 @@ TEST_P(Climbing, TheLadderLeadsToTheTowersTopAndOffIt) {
 INSTANTIATE_TEST_SUITE_P(Ladders, Climbing, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "LaddersOn" : "LaddersOff"; });
 
+TEST_F(Movement, LeavingTheLadderSidewaysFallsFromWhereItWasLeft) {
+    Enter("Spot Ladder");
+    const engine::Bounds volume = BoundsOf("Ladder Volume");
+    LookUpAtTheRungs();
+    Hold("w");
+    ASSERT_TRUE(Until([&] { return Position().y > 5.5f; }, 6.0f));
+    Release("w");
+    Hold("d");
+    float leftAt = 0.0f;
+    ASSERT_TRUE(Until([&] {
+        if (player->m_Climbing) leftAt = Position().y;
+        return !player->m_Climbing;
+    }, 2.0f)) << "still on the ladder";
+    Release("d");
+    EXPECT_GT(Position().x, volume.max().x) << "left by the side";
+    ASSERT_TRUE(Until([&] { return !landings.empty(); }, 3.0f));
+    EXPECT_TRUE(body->useGravity);
+    EXPECT_NEAR(fallDistances[0], leftAt - kStandingHeight, 0.1f) << "the fall counts from where the ladder was left";
+    ASSERT_EQ(landings.size(), 1u);
+    EXPECT_GT(landings[0], 0.0f) << "a fall from high on the ladder hurts";
+    EXPECT_EQ(landings[0], engine::Mathf::Round(player->m_DamageMultiplier * -engine::Physics::gravity().y *
+                                                (fallDistances[0] - player->m_HeightThreshold)));
+}
+
 TEST_F(Movement, ClimbingStepsSoundFromTheRungsAtTheClimbingPace) {
     Load("Spot Ladder");
     Tarrow::Core::Surface::SurfaceType* rungs = GiveSurface("Ladder Volume", 0.05f);
