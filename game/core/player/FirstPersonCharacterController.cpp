@@ -82,8 +82,9 @@ void FirstPersonCharacterController::Start() {
 
 void FirstPersonCharacterController::OnDisable() {
     HoldOnLadder(false);
-    // A vault cut short by deactivation would leave the player without a collider and out of control.
-    if (m_IsVaulting) {
+    // A vault cut short by deactivation (its routine ends with the object) would leave the player without a
+    // collider and out of control; one whose behaviour is only disabled goes on to its end.
+    if (m_IsVaulting && !gameObject().activeInHierarchy()) {
         m_IsVaulting = false;
         if (m_Capsule) m_Capsule->SetEnabled(true);
         m_IsControllable = true;
@@ -243,23 +244,23 @@ void FirstPersonCharacterController::PlaySlidingSound() {
 // ---- Vaulting ----------------------------------------------------------------------------------------------
 
 engine::Routine FirstPersonCharacterController::Vault(Vector3 targetPosition) {
-    engine::Rigidbody& body = *m_RigidBody;
-    const Vector3 initial = body.position();
+    const Vector3 initial = m_RigidBody->position();
     const Vector3 destination = initial + targetPosition;
     m_IsVaulting = true;
     m_IsControllable = false;
     m_Capsule->SetEnabled(false);
     for (float t = 0.0f; t <= m_VaultDuration; t += Time::deltaTime()) {
+        if (!m_RigidBody || !m_Capsule) break;  // the body or its shape was removed mid-vault
         const float s = t / m_VaultDuration;
         const float k = Mathf::Clamp01(s * m_VaultAnimationCurve.Evaluate(s));
-        body.SetPosition(initial + (destination - initial) * k);
+        m_RigidBody->SetPosition(initial + (destination - initial) * k);
         // The vault alone moves the body: what gravity and pushes gave it meanwhile is not kept.
-        body.SetVelocity(Vector3::zero());
+        m_RigidBody->SetVelocity(Vector3::zero());
         co_await engine::WaitForFixedUpdate();
     }
-    if (!(m_VaultDuration > 0.0f)) body.SetPosition(destination);  // no time to spread the move over
-    m_Capsule->SetEnabled(true);
-    body.WakeUp();
+    if (m_RigidBody && !(m_VaultDuration > 0.0f)) m_RigidBody->SetPosition(destination);  // no time to spread it over
+    if (m_Capsule) m_Capsule->SetEnabled(true);
+    if (m_RigidBody) m_RigidBody->WakeUp();
     m_IsControllable = true;
     m_IsVaulting = false;
 }

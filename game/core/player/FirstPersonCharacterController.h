@@ -1,5 +1,6 @@
 // The player's body: turns input into movement of a capsule-shaped physics body, and owns posture, the motion
-// state, stamina and carried weight, jumping, the ground check, falls and landings, and the footstep sounds.
+// state, stamina and carried weight, jumping, the ground check, falls and landings, the footstep sounds, and the
+// moves that leave walking: vaulting over low obstacles, sliding out of a run and climbing ladders.
 #pragma once
 
 #include <memory>
@@ -241,8 +242,6 @@ public:
                                       engine::Vector3 right, float heightBelowTop, float capsuleHeight) const;
     // The share of the climbing speed that lifts the player at game time `time`: the climb comes in pulses.
     float ClimbingPulse(float time) const;
-    // Whether a vault is under way.
-    bool IsVaulting() const { return m_IsVaulting; }
 
 private:
     engine::Vector2 GetInput();

@@ -308,6 +308,24 @@ INSTANTIATE_TEST_SUITE_P(
                       VaultCase{"NotWhileTheWeaponForbidsIt", "Spot Vault Box 1", "Vault Box 1", false, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST_F(Movement, AVaultCutShortByDeactivationLeavesThePlayerWhole) {
+    Enter("Spot Vault Box 1");
+    Hold("w");
+    Seconds(1.2f);
+    ASSERT_TRUE(player->CanVault());
+    Press("space");
+    Seconds(0.2f);
+    ASSERT_FALSE(player->Controllable());
+    player->gameObject().SetActive(false);
+    Step(kFrame);
+    player->gameObject().SetActive(true);
+    EXPECT_TRUE(player->m_Capsule->enabled());
+    EXPECT_TRUE(player->Controllable());
+    Release("w");
+    Seconds(1.0f);
+    EXPECT_TRUE(player->Grounded()) << "the player stands again somewhere, with his collider";
+}
+
 // ---- Sliding -----------------------------------------------------------------------------------------------
 
 struct SlideCase {
