@@ -1,6 +1,7 @@
 // Vaulting, sliding and ladders: the computations behind them, and the player in the test range driven by scripted
-// keys and look input: over the vault boxes (or not), along the slide lane (open, under the low ceiling, up the
-// ramp, off the ledge) and up the ladder to the tower's top, with each event raised once at its moment.
+// keys and look input: over the vault boxes (or not, also from the air), along the slide lane (open, under the low
+// ceiling, up the ramp, off the ledge) and up the ladder to the tower's top, with each event raised once at its
+// moment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,6 +308,41 @@ INSTANTIATE_TEST_SUITE_P(
                       VaultCase{"NotOverTheHalfUnitBox", "Spot Boxes", "Box 0.5", true, false},
                       VaultCase{"NotWhileTheWeaponForbidsIt", "Spot Vault Box 1", "Vault Box 1", false, false}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Jumping at the 2-unit box, the player's head clears its top near the jump's highest point: there the box is fit
+// to vault, and a vault from the air is a wall jump, made only where allowed.
+class WallJumping : public Movement, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WallJumping, VaultsFromTheAirOnlyWhereAllowed) {
+    const bool allowed = GetParam();
+    Enter("Spot Vault Box 2");
+    player->m_AllowWallJumping = allowed;
+    const engine::Bounds box = BoundsOf("Vault Box 2");
+    Hold("w");
+    Seconds(1.2f);
+    ASSERT_FALSE(player->CanVault()) << "from the ground the box reaches the head";
+    Press("space");
+    // The check runs every 0.1 s; here it is asked each frame so as not to miss the highest point.
+    ASSERT_TRUE(Until([&] {
+        player->CheckObstaclesAhead();
+        return player->CanVault();
+    }, 0.5f)) << "the head never cleared the top";
+    ASSERT_FALSE(player->Grounded());
+    Press("space");
+    EXPECT_EQ(vaultFrames.size(), allowed ? 1u : 0u);
+    EXPECT_EQ(jumps, 1) << "no second jump in the air";
+    Seconds(1.5f);
+    Release("w");
+    if (allowed) {
+        EXPECT_GT(Position().z, box.max().z + Radius()) << "over the box";
+    } else {
+        EXPECT_LT(Position().z, box.min().z) << "still before the box";
+    }
+    EXPECT_TRUE(player->Grounded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, WallJumping, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Allowed" : "NotAllowed"; });
 
 TEST_F(Movement, AVaultCutShortByDeactivationLeavesThePlayerWhole) {
     Enter("Spot Vault Box 1");
