@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/physics/Physics.h"
 #include "game/core/player/FirstPersonCharacterController.h"
 #include "game/core/managers/AudioManager.h"
+#include "game/core/player/CharacterControllerReplay.h"
 #include "game/core/player/LadderTrigger.h"
 #include "game/core/surface/SurfaceIdentifier.h"
 #include "game/player/TestRangeFixture.h"
@@ -676,6 +679,64 @@ TEST_F(Movement, ClimbingStepsSoundFromTheRungsAtTheClimbingPace) {
         EXPECT_LE(steps[i] - steps[i - 1], player->m_ClimbingInterval + kFrame + 0.002f);
     }
     Release("w");
+}
+
+// ---- Replays ----------------------------------------------------------------------------------------------
+
+struct MoveReplay {
+    const char* what;
+    const char* script;
+    const char* spot;
+    std::vector<std::string> events;  // printed once each, in this order
+    Vector3 end;                      // where the player stands at the end
+    friend void PrintTo(const MoveReplay& r, std::ostream* out) { *out << r.what; }
+};
+class MoveReplays : public ::testing::TestWithParam<MoveReplay> {};
+
+TEST_P(MoveReplays, PlayFromTheirSpotAndReportEachEventOnce) {
+    const MoveReplay& r = GetParam();
+    std::FILE* out = std::tmpfile();
+    Tarrow::Core::Player::PlayerReplayOptions options;
+    options.sceneName = "TestRange";
+    options.scriptPath = (std::filesystem::path(__FILE__).parent_path() / "replays" / r.script).string();
+    options.spotName = r.spot;
+    options.out = out;
+    const auto result = Tarrow::Core::Player::RunPlayerReplay(options);
+    std::rewind(out);
+    std::string printed;
+    for (int c; (c = std::fgetc(out)) != EOF;) printed += static_cast<char>(c);
+    std::fclose(out);
+    ASSERT_TRUE(result.ok);
+    std::size_t from = 0;
+    for (const std::string& event : r.events) {
+        const std::string line = ": " + event + "\n";
+        const std::size_t at = printed.find(line, from);
+        ASSERT_NE(at, std::string::npos) << event << " after the previous events in\n" << printed;
+        EXPECT_EQ(printed.find(line, at + 1), std::string::npos) << event << " printed twice";
+        from = at + 1;
+    }
+    EXPECT_EQ(result.state, MotionState::Idle);
+    ExpectNear(result.position, r.end, 0.6f, "where the replay ends");
+    EXPECT_NEAR(result.position.y, r.end.y, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, MoveReplays,
+    ::testing::Values(MoveReplay{"UpTheLadder", "TestRangeLadder.json", "Spot Ladder", {"LadderEvent on", "LadderEvent off"},
+                                 {10, 6.9f, 10.8f}},
+                      MoveReplay{"SlideDownTheLane", "TestRangeSlide.json", "Spot Slide Lane",
+                                 {"StartSlidingEvent", "GettingUpEvent"}, {26, 0.9f, 13.3f}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(MoveReplays, RefuseASpotTheSceneDoesNotHave) {
+    Tarrow::Core::Player::PlayerReplayOptions options;
+    options.sceneName = "TestRange";
+    options.scriptPath = (std::filesystem::path(__FILE__).parent_path() / "replays/TestRangeSlide.json").string();
+    options.spotName = "Spot Nowhere";
+    options.out = nullptr;
+    engine::LogCapture log;
+    EXPECT_FALSE(Tarrow::Core::Player::RunPlayerReplay(options).ok);
+    EXPECT_EQ(log.Count("scene \"TestRange\" has no object \"Spot Nowhere\"", engine::LogLevel::Error), 1);
 }
 
 }  // namespace
