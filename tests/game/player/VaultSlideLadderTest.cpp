@@ -537,6 +537,21 @@ TEST_F(Movement, NoSlideStartsUpASlopeSteeperThanTheLimitAndOneReachingItEnds) {
     StopRunning();
 }
 
+TEST_F(Movement, DownASlopeSteeperThanTheLimitASlideStartsAndRunsItsLength) {
+    RunFrom("Spot Slide Slope Top");
+    ASSERT_TRUE(Until([&] { return player->State() == MotionState::Running && Position().z < 34.0f; }, 2.0f));
+    ASSERT_LT(player->m_GroundRelativeAngle, -player->m_SlidingSlopeLimit) << "on the falling ramp, nothing ahead";
+    Press("left ctrl");
+    ASSERT_TRUE(player->IsSliding()) << "a falling slope never stops a slide";
+    const Vector3 start = player->m_SlidingStartPosition;
+    const float length = player->m_DesiredSlidingDistance;
+    ASSERT_TRUE(Until([&] { return !player->IsSliding(); }, 3.0f));
+    StopRunning();
+    EXPECT_EQ(slideStartFrames.size(), 1u);
+    EXPECT_EQ(gettingUpFrames.size(), 1u);
+    EXPECT_GT(Vector3::Distance(start, Position()), length) << "ended by its length, not by the slope";
+}
+
 TEST_F(Movement, ASlideOffTheLedgeIsCutOffWithoutGettingUp) {
     RunFrom("Spot Ledge");
     const engine::Bounds ledge = BoundsOf("Ledge");
