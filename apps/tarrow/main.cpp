@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
                    "input script (docs/input.md) to play headless: with --scene it drives the scene's player and "
                    "prints his state, position and events; without, it drives the first-person look alone")
         ->check(CLI::ExistingFile);
+    std::string spotName;
+    app.add_option("--spot", spotName, "with --replay and --scene: the scene object the player starts at (its position "
+                                       "and facing)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
         Tarrow::Core::Player::PlayerReplayOptions options;
         options.sceneName = sceneName;
         options.scriptPath = replay;
+        options.spotName = spotName;
         if (app.count("--frames")) options.frames = frames;
         if (app.count("--frame-time")) options.frameSeconds = frameTime;
         return Tarrow::Core::Player::RunPlayerReplay(options).ok ? 0 : 1;
