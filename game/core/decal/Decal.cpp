@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/geometry/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/core/decal/DecalMath.h"
 #include "game/core/decal/MeshCombineUtility.h"
 #include "game/core/decal/MeshTriangleTree.h"
 
@@ -61,28 +62,44 @@ void Decal::Calculate(const DecalPresets& presets, engine::GameObject* affectedO
 }
 
 void Decal::Lift(Mesh& mesh, float pushDistance) const {
-    std::vector<Vector3>& vertices = mesh.vertices;
+    const std::vector<Vector3>& vertices = mesh.vertices;
     const std::size_t count = vertices.size();
-    std::vector<int> group(count, -1);
+    // Vertices in order: each one not yet taken starts a group and takes every later free vertex within the
+    // weld distance. Candidates come from a sweep along x, so the pairs compared are the near ones only; the
+    // members are summed in vertex order, as a comparison of every pair would.
+    std::vector<int> byX(count);
+    for (std::size_t i = 0; i < count; ++i) byX[i] = static_cast<int>(i);
+    std::sort(byX.begin(), byX.end(), [&](int a, int b) {
+        return vertices[static_cast<std::size_t>(a)].x < vertices[static_cast<std::size_t>(b)].x;
+    });
+    std::vector<float> sortedX(count);
+    for (std::size_t k = 0; k < count; ++k) sortedX[k] = vertices[static_cast<std::size_t>(byX[k])].x;
+
+    std::vector<char> taken(count, 0);
     std::vector<int> members;
-    const float weld = kWeldDistance * kWeldDistance;
     std::vector<Vector3> moved = vertices;
+    const float weld = kWeldDistance * kWeldDistance;
     for (std::size_t i = 0; i < count; ++i) {
-        if (group[i] >= 0) continue;
-        group[i] = static_cast<int>(i);
+        if (taken[i]) continue;
+        taken[i] = 1;
         members.assign(1, static_cast<int>(i));
-        for (std::size_t j = i + 1; j < count; ++j)
-            if (group[j] < 0 && (vertices[j] - vertices[i]).sqrMagnitude() <= weld) {
-                group[j] = static_cast<int>(i);
-                members.push_back(static_cast<int>(j));
-            }
+        const Vector3& p = vertices[i];
+        auto k = static_cast<std::size_t>(std::lower_bound(sortedX.begin(), sortedX.end(), p.x - 2 * kWeldDistance) -
+                                          sortedX.begin());
+        for (; k < count && sortedX[k] <= p.x + 2 * kWeldDistance; ++k) {
+            const auto j = static_cast<std::size_t>(byX[k]);
+            if (j <= i || taken[j] || (vertices[j] - p).sqrMagnitude() > weld) continue;
+            taken[j] = 1;
+            members.push_back(static_cast<int>(j));
+        }
+        std::sort(members.begin() + 1, members.end());
         Vector3 sum{0, 0, 0};
         for (int m : members)
             if (static_cast<std::size_t>(m) < mesh.normals.size()) sum += mesh.normals[static_cast<std::size_t>(m)];
-        const Vector3 normal = (sum / static_cast<float>(members.size())).normalized();
+        const Vector3 normal = decal_math::Unit(sum / static_cast<float>(members.size()));
         for (int m : members) moved[static_cast<std::size_t>(m)] = vertices[static_cast<std::size_t>(m)] + normal * pushDistance;
     }
-    vertices = std::move(moved);
+    mesh.vertices = std::move(moved);
     mesh.RecalculateBounds();
     mesh.MarkModified();
 }

@@ -1,6 +1,6 @@
 #include "game/core/decal/DecalPolygon.h"
 
-#include <cmath>
+#include "game/core/decal/DecalMath.h"
 
 using engine::Vector3;
 using engine::Vector4;
@@ -13,12 +13,12 @@ float Side(const Vector4& plane, const Vector3& p) { return plane.x * p.x + plan
 // tangent move from a's by the same distance.
 void AddCrossing(const DecalPolygon& polygon, int a, int e, const Vector4& plane, DecalPolygon& result) {
     const Vector3 planeNormal{plane.x, plane.y, plane.z};
-    const Vector3 direction = (polygon.vertex[e] - polygon.vertex[a]).normalized();
+    const Vector3 direction = decal_math::Unit(polygon.vertex[e] - polygon.vertex[a]);
     const float along = Vector3::Dot(planeNormal, direction);
     const float t = along != 0.0f ? -Side(plane, polygon.vertex[a]) / along : 0.0f;
     const Vector3 position = polygon.vertex[a] + direction * t;
-    const Vector3 normal = polygon.normal[a] + (polygon.normal[e] - polygon.normal[a]).normalized() * t;
-    const Vector4 tangent = polygon.tangent[a] + (polygon.tangent[e] - polygon.tangent[a]).normalized() * t;
+    const Vector3 normal = polygon.normal[a] + decal_math::Unit(polygon.normal[e] - polygon.normal[a]) * t;
+    const Vector4 tangent = polygon.tangent[a] + decal_math::Unit(polygon.tangent[e] - polygon.tangent[a]) * t;
     result.Add(position, normal, tangent);
 }
 

@@ -1,5 +1,7 @@
 #include "game/core/decal/MeshCombineUtility.h"
 
+#include "game/core/decal/DecalMath.h"
+
 using engine::Matrix4x4;
 using engine::Mesh;
 using engine::Vector2;
@@ -53,12 +55,12 @@ std::shared_ptr<Mesh> MeshCombineUtility::Combine(const std::vector<MeshInstance
         const std::size_t count = mesh.vertices.size();
         for (std::size_t v = 0; v < count; ++v) {
             combined->vertices.push_back(matrix.MultiplyPoint3x4(mesh.vertices[v]));
-            combined->normals.push_back(v < mesh.normals.size() ? normalMatrix.MultiplyVector(mesh.normals[v]).normalized()
+            combined->normals.push_back(v < mesh.normals.size() ? decal_math::Unit(normalMatrix.MultiplyVector(mesh.normals[v]))
                                                                 : Vector3{});
             if (v < mesh.tangents.size()) {
                 const Vector4& t = mesh.tangents[v];
                 combined->tangents.push_back(
-                    Vector4(normalMatrix.MultiplyVector(Vector3{t.x, t.y, t.z}).normalized(), t.w));
+                    Vector4(decal_math::Unit(normalMatrix.MultiplyVector(Vector3{t.x, t.y, t.z})), t.w));
             } else {
                 combined->tangents.push_back({});
             }
