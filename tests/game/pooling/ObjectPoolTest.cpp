@@ -4,6 +4,9 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "game/pooling/ObjectPoolManager.h"
+#include "data/DataTestTypes.h"
+#include "data/TempDir.h"
+#include "engine/data/Data.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -321,6 +324,41 @@ TEST_F(ObjectPoolTest, DisablingThePoolTearsItDown) {
     EXPECT_FALSE(container);
     EXPECT_FALSE(copy);
     EXPECT_TRUE(pool->PoolLibrary()["Zombie"]->Instances().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A level's pool as written in its files: entries with their templates, and a shared preset.
+TEST(ObjectPoolFiles, APoolReadFromFilesBuildsItsEntries) {
+    tarrow_test::TempDir dir;
+    tarrow_test::AssetFolder assets{dir / "assets"};
+    engine::World world;
+    assets.Write("templates/Walker.json", R"({"name": "Walker", "components": [{"type": "PoolLifecycleProbe"}]})");
+    assets.Write("templates/Blood.json", R"({"name": "Blood"})");
+    assets.Write("data/pools/Gore.json", R"({"type": "ObjectPoolPreset", "fields": {"m_library": {"m_nodes": [
+        {"m_maximum": 2, "m_name": "Blood", "m_template": {"template": "templates/Blood.json"}}]}}})");
+    assets.Write("templates/Pool.json", R"({"name": "pool1", "components": [{"type": "ObjectPoolManager", "fields": {
+        "m_enforcePooling": true, "m_usePreset": true,
+        "m_presets": [{"asset": "data/pools/Gore.json"}],
+        "m_poolLibrary": {"m_nodes": [
+            {"m_maximum": 3, "m_name": "Walker", "m_template": {"template": "templates/Walker.json"}}]}}}]})");
+    engine::GameObject* stored = engine::Assets::LoadTemplate("templates/Pool.json");
+    ASSERT_NE(stored, nullptr);
+    engine::GameObject* level = engine::Object::Instantiate(*stored);
+    level->name = "pool1";
+    level->SetActive(true);
+    world.Step(1.0f / 60.0f);
+    ObjectPoolManager& pool = ObjectPoolManager::Instance();
+    EXPECT_EQ(&pool.gameObject(), level);
+    EXPECT_TRUE(pool.EnforcePooling());
+    ASSERT_EQ(pool.PoolLibrary().Nodes().size(), 2u);
+    EXPECT_EQ(pool.PoolLibrary()["Blood"]->Instances().size(), 2u);
+    EXPECT_EQ(pool.PoolLibrary()["Walker"]->Instances().size(), 3u);
+    engine::GameObject* walker = pool.Acquire("Walker", {1, 0, 1}, engine::Quaternion::identity());
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(walker->GetComponent<PoolLifecycleProbe>()->starts, 1);
 }
 
 }  // namespace
