@@ -7,6 +7,7 @@
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
 #include "engine/data/Data.h"
+#include "engine/particles/Particles.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -40,6 +41,10 @@ protected:
     GameObject* MakeTemplate(const std::string& name) {
         GameObject* original = Make(name);
         original->AddComponent<PoolLifecycleProbe>()->SetEnabled(false);
+        // An engine part switched off in the template is the template's choice: the pool leaves it alone.
+        auto* sparks = original->AddComponent<ParticleSystem>();
+        sparks->playOnAwake = false;
+        sparks->SetEnabled(false);
         GameObject* child = Make(name + " arm");
         child->transform().SetParent(&original->transform());
         child->AddComponent<PoolLifecycleProbe>()->SetEnabled(false);
@@ -89,6 +94,7 @@ TEST_F(ObjectPoolTest, AnAcquiredCopyIsWholeAgainEveryTime) {
     // Disabled in the template, enabled in the copy: its own script and its child's.
     EXPECT_TRUE(own->enabled());
     EXPECT_TRUE(child->enabled());
+    EXPECT_FALSE(copy->GetComponent<ParticleSystem>()->enabled());
     // Started once at the acquire, not again by the frame's own start pass.
     EXPECT_EQ(own->starts, 1);
     Frames(3);
