@@ -54,11 +54,16 @@ void Decal::Calculate(const DecalPresets& presets, engine::GameObject* affectedO
         if (presets.pushDistance > 0.0f) Lift(*mesh, presets.pushDistance);
         mesh->name = kMeshName;
         filter->sharedMesh = mesh.get();
+        m_BuiltMesh = mesh.get();
         gameObject().world().AddAsset(mesh);
     }
     // The instance meshes were working copies; they go with the list.
     m_InstancesList.clear();
     m_InstancesList.shrink_to_fit();
+}
+
+void Decal::OnDestroy() {
+    if (Mesh* mesh = m_BuiltMesh.get()) engine::Object::DestroyImmediate(mesh);
 }
 
 void Decal::Lift(Mesh& mesh, float pushDistance) const {

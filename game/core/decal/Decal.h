@@ -39,6 +39,9 @@ public:
     // the same mark.
     bool m_UseTriangleTree = true;
 
+    // The built mesh is the world's asset for as long as the mark lives; it goes with the mark.
+    void OnDestroy() override;
+
     static constexpr const char* kMeshName = "DecalMesh";
     // Vertices this close together move as one when lifted, so the mark stays closed.
     static constexpr float kWeldDistance = 0.001f;
@@ -46,4 +49,5 @@ public:
 private:
     void Lift(engine::Mesh& mesh, float pushDistance) const;
     std::vector<int> m_Candidates;  // triangle indices from the tree
+    engine::Ref<engine::Mesh> m_BuiltMesh;
 };

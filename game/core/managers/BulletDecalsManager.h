@@ -25,8 +25,6 @@ public:
     // Added to every mark's stacking lift, so even the lowest mark stands clear of its surface.
     static constexpr float kBaseLift = 0.009f;
 
-    virtual ~BulletDecalsManager() = default;
-
     virtual void CreateBulletDecal(Surface::SurfaceIdentifier* surface, const engine::RaycastHit& hitInfo);
     // Makes room for the mark and returns its lift: 0.001 above the highest mark within twice its reach.
     virtual float RegisterDecal(engine::GameObject* decal, float scale);

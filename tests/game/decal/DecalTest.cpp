@@ -93,6 +93,12 @@ TEST_F(DecalTest, AQuadInsideTheBoxBecomesTwoTrianglesWithBoxCoordinates) {
     EXPECT_FALSE(old);
     ASSERT_NE(MeshOf(*mark), nullptr);
     EXPECT_EQ(mark->GetComponents<MeshRenderer>().size(), 1u);
+
+    // A mark that goes takes its mesh along: hundreds of marks come and go in a level.
+    Ref<Mesh> latest = MeshOf(*mark);
+    Object::Destroy(&mark->gameObject());
+    Step();
+    EXPECT_FALSE(latest);
 }
 
 TEST_F(DecalTest, OnlyTrianglesWithinTheMaximumAngleAreMarked) {
