@@ -321,6 +321,16 @@ TEST_F(ObjectPoolTest, PresetEntriesJoinTheLibrary) {
     EXPECT_EQ(pool->PoolLibrary().Nodes().front().Name(), "Crate");
 }
 
+TEST_F(ObjectPoolTest, DetachedCopiesLeaveThePoolsHierarchyUntilReleased) {
+    pool->m_detach = true;
+    Step();
+    GameObject* copy = pool->Acquire("Crate", {0, 0, 2}, Quaternion::identity());
+    EXPECT_EQ(copy->transform().parent(), nullptr);
+    EXPECT_EQ(copy->transform().position(), Vector3(0, 0, 2));
+    pool->Release(copy);
+    EXPECT_EQ(copy->transform().parent(), &pool->PoolLibrary()["Crate"]->HierarchyNode()->transform());
+}
+
 TEST_F(ObjectPoolTest, DisablingThePoolTearsItDown) {
     Step();
     Ref<GameObject> container = pool->PoolLibrary()["Zombie"]->HierarchyNode();
