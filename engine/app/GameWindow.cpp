@@ -20,20 +20,34 @@ namespace {
 // The first frame has no previous one to measure from: it counts as one frame at the target rate, or 1/60 s.
 constexpr float kFirstFrameSeconds = 1.0f / 60.0f;
 
-std::string NoDisplayMessage(const char* why) {
-    return std::string("no display to open the game window on (SDL: ") + why +
+std::string NoDisplayMessage(const std::string& why) {
+    return "no display to open the game window on (" + why +
            "); set DISPLAY to a running X server (or WAYLAND_DISPLAY), or run with --headless";
 }
 
 bool IsAltHeld(Uint16 mod) { return (mod & KMOD_ALT) != 0; }
 
-}  // namespace
-
-bool GameWindow::DisplayAvailable(std::string& why) {
+// Starts SDL's video. With no display SDL falls back to drivers that draw nowhere ("offscreen", "dummy"): a
+// player would see nothing, so those count only when asked for by name through SDL_VIDEODRIVER.
+bool StartVideo(std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         return false;
     }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        why = "no X11 or Wayland display found, only SDL's \"" + driver + "\" driver, which shows nothing";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GameWindow::DisplayAvailable(std::string& why) {
+    if (!StartVideo(why)) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
@@ -48,8 +62,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const WindowSettings&
 
     // A fullscreen game that minimises whenever another window takes the focus is hard to come back to.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = NoDisplayMessage(SDL_GetError());
+    if (std::string why; !StartVideo(why)) {
+        error = NoDisplayMessage(why);
         return nullptr;
     }
     window->m_VideoStarted = true;
@@ -217,8 +231,11 @@ void GameWindow::SetFullscreen(bool fullscreen) {
 
 bool GameWindow::SetVSync(bool on) {
     if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) {
-        Log::Warning("Window: the graphics driver refused to turn vsync {}: {}", on ? "on" : "off", SDL_GetError());
-        m_Settings.vsync = SDL_GL_GetSwapInterval() != 0;
+        // Some drivers (a virtual X server's, say) decide for themselves. The choice is still remembered for
+        // the next run, which may be on a display that lets the game choose.
+        Log::Info("Window: the graphics driver does not let the game turn vsync {} ({})", on ? "on" : "off",
+                  SDL_GetError());
+        m_Settings.vsync = on;
         return false;
     }
     m_Settings.vsync = on;
@@ -279,6 +296,7 @@ bool GameWindow::RunFrame() {
     SDL_GL_GetDrawableSize(m_Window, &width, &height);
     m_Renderer->Render(m_World, width, height);
     m_Overlay->Draw(m_World, frameSeconds, m_Renderer->LastFrameStats(), width, height);
+    if (m_FrameDrawn) m_FrameDrawn(width, height);
     SDL_GL_SwapWindow(m_Window);
 
     m_LastFrame.frame += 1;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +63,11 @@ public:
     // The windowed size; in fullscreen it applies on leaving it.
     void SetSize(int width, int height);
 
+    // Called with the framebuffer's size once a frame is drawn, overlay included, just before it is shown: the
+    // moment to read its pixels (captures, recordings, tests). An empty function removes it.
+    using FrameDrawn = std::function<void(int width, int height)>;
+    void SetFrameDrawn(FrameDrawn callback) { m_FrameDrawn = std::move(callback); }
+
     DebugOverlay& overlay() { return *m_Overlay; }
     RenderSystem& renderer() { return *m_Renderer; }
     const FrameReport& lastFrame() const { return m_LastFrame; }
@@ -94,6 +100,7 @@ private:
     // What the window last did with the cursor, so that SDL is told only of changes.
     bool m_AppliedRelative = false, m_AppliedGrab = false, m_AppliedVisible = true, m_CursorApplied = false;
 
+    FrameDrawn m_FrameDrawn;
     bool m_FirstFrame = true;
     Clock::time_point m_FrameStart;
     FrameReport m_LastFrame;
