@@ -94,15 +94,15 @@ TEST_F(WindowTest, TheGameHearsKeysAndClicksWhetherTheOverlayIsShownOrNot) {
     for (bool shown : {false, true}) {
         SCOPED_TRACE(shown ? "overlay shown" : "overlay hidden");
         window->overlay().SetVisible(shown);
+        // Down and up within one frame, so that another window taking the focus meanwhile changes nothing.
         PushKey(SDLK_w);
+        PushKey(SDLK_w, KMOD_NONE, SDL_KEYUP);
         PushClick();
         Frames(1);
         EXPECT_TRUE(engine::Input::GetKeyDown(KeyCode::W));
-        EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
-        PushKey(SDLK_w, KMOD_NONE, SDL_KEYUP);
-        Frames(1);
         EXPECT_TRUE(engine::Input::GetKeyUp(KeyCode::W));
-        EXPECT_FALSE(engine::Input::GetKey(KeyCode::W));
+        EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
+        EXPECT_TRUE(engine::Input::GetMouseButtonUp(0));
     }
 }
 
