@@ -15,7 +15,6 @@
 #include "engine/app/App.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/prefs/Prefs.h"
@@ -23,7 +22,7 @@
 #include "game/core/input/InputManager.h"
 #include "game/core/player/CameraControllerReplay.h"
 #include "game/core/player/CharacterControllerReplay.h"
-#include "game/core/player/FirstPersonCharacterController.h"
+#include "game/core/player/PlayerStatus.h"
 
 namespace {
 
@@ -75,25 +74,6 @@ std::string CheckWindowSize(const std::string& text) {
         return "the window size is WIDTHxHEIGHT, each from " + std::to_string(engine::WindowSettings::kMinSide) +
                " to " + std::to_string(engine::WindowSettings::kMaxSide) + " pixels, not \"" + text + "\"";
     return {};
-}
-
-// The overlay's player section: the scene's first-person controller, found through the world's index.
-void DescribePlayer(engine::World& world, std::vector<std::string>& lines) {
-    using Tarrow::Core::Player::FirstPersonCharacterController;
-    using Tarrow::Core::Player::MotionState;
-    auto* player = world.FindObjectOfType<FirstPersonCharacterController>();
-    if (!player) return;
-    std::string state = "?";
-    for (const auto& [name, value] : engine::EnumNames<MotionState>::Values())
-        if (value == static_cast<long long>(player->State())) state = name;
-    const engine::Vector3 p = player->transform().position();
-    char line[160];
-    std::snprintf(line, sizeof line, "%s at (%.2f, %.2f, %.2f)", state.c_str(), p.x, p.y, p.z);
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "%s%s%s, speed %.2f, stamina %.0f", player->Grounded() ? "grounded" : "airborne",
-                  player->IsCrouched() ? ", crouched" : "", player->m_Running ? ", running" : "",
-                  player->Velocity().magnitude(), player->m_StaminaAmount);
-    lines.emplace_back(line);
 }
 
 constexpr const char* kGamepadBindings = "data/InputBindingsGamepad.json";
@@ -210,7 +190,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarrow: %s\n", error.c_str());
             return kExitFailure;
         }
-        window->overlay().AddSection("Player", DescribePlayer);
+        window->overlay().AddSection("Player", Tarrow::Core::Player::DescribePlayerStatus);
     }
     if (gamepad) {
         // Looked up before the scene wakes, so the player's controls take these instead of the scene's.
