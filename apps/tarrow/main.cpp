@@ -1,4 +1,5 @@
 // The Tarrow FPS executable: runs the game, or a headless session for tools, tests and CI.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -66,11 +67,12 @@ const char* FolderOrigin(bool givenOnCommandLine) {
 
 // --size: WIDTHxHEIGHT in pixels, each side within what a window may be.
 std::string CheckWindowSize(const std::string& text) {
+    using engine::WindowSettings;
     int width = 0, height = 0;
     char extra = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) != 2 || width < engine::WindowSettings::kMinSide ||
-        height < engine::WindowSettings::kMinSide || width > engine::WindowSettings::kMaxSide ||
-        height > engine::WindowSettings::kMaxSide)
+    const bool parsed = std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) == 2;
+    if (!parsed || std::min(width, height) < WindowSettings::kMinSide ||
+        std::max(width, height) > WindowSettings::kMaxSide)
         return "the window size is WIDTHxHEIGHT, each from " + std::to_string(engine::WindowSettings::kMinSide) +
                " to " + std::to_string(engine::WindowSettings::kMaxSide) + " pixels, not \"" + text + "\"";
     return {};

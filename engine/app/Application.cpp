@@ -11,7 +11,9 @@ std::atomic<int> g_TargetFrameRate{-1};
 
 int Application::targetFrameRate() { return g_TargetFrameRate.load(); }
 
-void Application::SetTargetFrameRate(int framesPerSecond) { g_TargetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1; }
+void Application::SetTargetFrameRate(int framesPerSecond) {
+    g_TargetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1;
+}
 
 void Application::Quit() {
     if (World* world = World::CurrentOrNull()) world->RequestQuit();

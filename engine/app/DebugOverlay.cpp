@@ -45,7 +45,8 @@ std::unique_ptr<DebugOverlay> DebugOverlay::Create(SDL_Window* window, void* glC
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no imgui.ini in whatever folder the game was started from
     io.LogFilename = nullptr;
-    // The cursor belongs to the game's cursor lock and visibility, not to the overlay.
+    // The overlay is never given events, so it never wants the keyboard or the mouse; and the cursor belongs to
+    // the game's cursor lock and visibility, not to it.
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     ImGui::StyleColorsDark();
     impl.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(window, glContext);
@@ -59,13 +60,6 @@ std::unique_ptr<DebugOverlay> DebugOverlay::Create(SDL_Window* window, void* glC
 
 void DebugOverlay::AddSection(std::string title, Section section) {
     m_Sections.emplace_back(std::move(title), std::move(section));
-}
-
-void DebugOverlay::ProcessEvent(const SDL_Event& event) {
-    // Hidden, the overlay hears nothing; shown, it only follows the mouse and display (its window takes no input).
-    if (!m_Visible) return;
-    ImGui::SetCurrentContext(m_Impl->context);
-    ImGui_ImplSDL2_ProcessEvent(&event);
 }
 
 void DebugOverlay::Draw(World& world, float frameSeconds, const RenderStats& stats, int width, int height) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 struct SDL_Window;
-union SDL_Event;
 
 namespace engine {
 
@@ -41,7 +40,6 @@ private:
     // Made by the window once its OpenGL context is current; null with the reason in error when ImGui fails.
     static std::unique_ptr<DebugOverlay> Create(SDL_Window* window, void* glContext, std::string& error);
     DebugOverlay();
-    void ProcessEvent(const SDL_Event& event);
     // Draws into the current framebuffer; does nothing while hidden.
     void Draw(World& world, float frameSeconds, const RenderStats& stats, int width, int height);
 

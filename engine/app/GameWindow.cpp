@@ -19,10 +19,17 @@ namespace {
 
 // The first frame has no previous one to measure from: it counts as one frame at the target rate, or 1/60 s.
 constexpr float kFirstFrameSeconds = 1.0f / 60.0f;
+// Nobody sees a minimised window: the game goes on, but without drawing and at no more than this rate.
+constexpr double kHiddenFrameRate = 30.0;
 
 std::string NoDisplayMessage(const std::string& why) {
     return "no display to open the game window on (" + why +
            "); set DISPLAY to a running X server (or WAYLAND_DISPLAY), or run with --headless";
+}
+
+std::chrono::steady_clock::duration FramePeriod(double framesPerSecond) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / framesPerSecond));
 }
 
 bool IsAltHeld(Uint16 mod) { return (mod & KMOD_ALT) != 0; }
@@ -116,6 +123,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const WindowSettings&
     }
 
     SDL_AddEventWatch(&GameWindow::Watch, window.get());
+    window->m_Opened = true;
     window->m_Input = MakeSdlInputSource();
     world.GetSubsystem<InputSubsystem>().AddSource(window->m_Input);
     if (wanted.captureMouse) window->SetMouseCaptured(true);
@@ -130,7 +138,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const WindowSettings&
 }
 
 GameWindow::~GameWindow() {
-    if (m_Window) {
+    if (m_Opened) {
         SDL_DelEventWatch(&GameWindow::Watch, this);
         m_Settings.targetFrameRate = Application::targetFrameRate();
         m_Settings.SaveToPrefs();
@@ -265,10 +273,7 @@ bool GameWindow::RunFrame() {
         events.swap(m_Events);
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    for (const SDL_Event& event : events) {
-        Handle(event);
-        m_Overlay->ProcessEvent(event);
-    }
+    for (const SDL_Event& event : events) Handle(event);
     if (m_CloseRequested) {
         m_World.Quit();
         m_Ended = true;
@@ -291,9 +296,16 @@ bool GameWindow::RunFrame() {
     m_World.Step(frameSeconds);
     ApplyCursorRequests();
 
-    // 4. Render, 5. overlay, 6. swap.
+    // 4. Render, 5. overlay, 6. swap; a minimised window draws nothing and runs at most at kHiddenFrameRate.
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_Window, &width, &height);
+    if (width <= 0 || height <= 0 || (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_MINIMIZED)) {
+        m_LastFrame.frame += 1;
+        m_LastFrame.measuredSeconds = measured;
+        m_LastFrame.frameSeconds = frameSeconds;
+        std::this_thread::sleep_until(m_FrameStart + FramePeriod(kHiddenFrameRate));
+        return true;
+    }
     m_Renderer->Render(m_World, width, height);
     m_Overlay->Draw(m_World, frameSeconds, m_Renderer->LastFrameStats(), width, height);
     if (m_FrameDrawn) m_FrameDrawn(width, height);
@@ -321,8 +333,7 @@ void GameWindow::Run(std::int64_t maxFrames) {
 void GameWindow::WaitForTargetFrameRate() {
     const int target = Application::targetFrameRate();
     if (target <= 0) return;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
-    std::this_thread::sleep_until(m_FrameStart + period);
+    std::this_thread::sleep_until(m_FrameStart + FramePeriod(target));
 }
 
 }  // namespace engine

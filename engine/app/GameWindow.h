@@ -88,6 +88,7 @@ private:
     SDL_Window* m_Window = nullptr;
     void* m_Context = nullptr;
     bool m_VideoStarted = false;
+    bool m_Opened = false;  // everything started: the watch is in and the settings are worth keeping
     std::unique_ptr<RenderSystem> m_Renderer;
     std::unique_ptr<DebugOverlay> m_Overlay;
     std::shared_ptr<InputSource> m_Input;

@@ -1,6 +1,7 @@
 // The game window's main loop: its context, frame times, quitting, size, fullscreen and cursor.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -60,9 +61,13 @@ TEST_F(WindowTest, OpensACoreContextAndStepsTheWorldByRealClampedFrameTimes) {
     Frames(3);
     EXPECT_GE(window->lastFrame().measuredSeconds, 0.049f);
     engine::Application::SetTargetFrameRate(-1);
-    Frames(2);
-    EXPECT_LT(window->lastFrame().measuredSeconds, 0.045f);
-    EXPECT_EQ(world.time().frameCount, 8);
+    float fastest = 1.0f;
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(window->RunFrame());
+        fastest = std::min(fastest, window->lastFrame().measuredSeconds);
+    }
+    EXPECT_LT(fastest, 0.04f);
+    EXPECT_EQ(world.time().frameCount, 9);
 }
 
 struct QuitCase {

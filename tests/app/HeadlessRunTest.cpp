@@ -37,7 +37,8 @@ Outcome RunWithoutDisplay(const std::vector<std::string>& arguments) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return outcome;
     std::array<char, 4096> buffer;
-    while (std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) outcome.output.append(buffer.data(), read);
+    while (std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        outcome.output.append(buffer.data(), read);
     const int wait = pclose(pipe);
     outcome.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
     return outcome;
@@ -108,10 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"headless_run", {"--headless", "--assets", "@/game", "--frames", "5"}, 0, "ran 5 frames headless"},
         Case{"validating_the_build", {"--validate", "--assets", "@/game"}, 0, "tarrow --validate: 0 errors"},
-        Case{"replaying_a_look_script", {"--replay", kLookScript, "--frames", "30"}, 0, ""},
+        Case{"replaying_a_look_script", {"--replay", kLookScript, "--frames", "30"}, 0, "frame 30: yaw"},
         Case{"the_windowed_game", {"--assets", "@/game", "--frames", "5"}, 1,
              "tarrow: no display to open the game window on"},
-        Case{"the_windowed_game_suggests_headless", {"--assets", "@/game"}, 1, "or run with --headless"}),
+        Case{"the_windowed_game_suggests_headless", {"--assets", "@/game"}, 1, "or run with --headless"},
+        Case{"a_window_too_small", {"--size", "50x50"}, 2, "--size: the window size is WIDTHxHEIGHT, each from 160"},
+        Case{"a_window_size_with_no_height", {"--size", "1280x"}, 2, "not \"1280x\""},
+        Case{"a_frame_rate_target_too_high", {"--fps", "5000"}, 2, "--fps"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
