@@ -124,6 +124,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const WindowSettings&
 
     SDL_AddEventWatch(&GameWindow::Watch, window.get());
     window->m_Opened = true;
+    window->m_OpenedWith = window->m_Settings;
     window->m_Input = MakeSdlInputSource();
     world.GetSubsystem<InputSubsystem>().AddSource(window->m_Input);
     if (wanted.captureMouse) window->SetMouseCaptured(true);
@@ -141,7 +142,7 @@ GameWindow::~GameWindow() {
     if (m_Opened) {
         SDL_DelEventWatch(&GameWindow::Watch, this);
         m_Settings.targetFrameRate = Application::targetFrameRate();
-        m_Settings.SaveToPrefs();
+        m_Settings.SaveChangesToPrefs(m_OpenedWith);
     }
     if (m_Input)
         if (auto* input = m_World.FindSubsystem<InputSubsystem>()) input->system().RemoveSource(m_Input.get());

@@ -41,7 +41,8 @@ public:
     // attaches the SDL input source to the world's input. Null, with what failed and what to do in error, when
     // there is no display or no such context. The world must outlive the window.
     static std::unique_ptr<GameWindow> Open(World& world, const WindowSettings& settings, std::string& error);
-    // Stores the window's size, fullscreen, vsync and frame rate in the preferences, and closes it.
+    // Stores in the preferences what changed while it was open (windowed size, fullscreen, vsync, target frame
+    // rate), and closes it.
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
@@ -85,6 +86,7 @@ private:
 
     World& m_World;
     WindowSettings m_Settings;
+    WindowSettings m_OpenedWith;  // what it opened with, to store only what changed since
     SDL_Window* m_Window = nullptr;
     void* m_Context = nullptr;
     bool m_VideoStarted = false;

@@ -32,12 +32,16 @@ WindowSettings WindowSettings::FromPrefs() {
     return settings;
 }
 
-void WindowSettings::SaveToPrefs() const {
-    Prefs::SetInt(kWidthKey, width);
-    Prefs::SetInt(kHeightKey, height);
-    Prefs::SetInt(kFullscreenKey, fullscreen ? 1 : 0);
-    Prefs::SetInt(kVSyncKey, vsync ? 1 : 0);
-    Prefs::SetInt(kTargetFrameRateKey, targetFrameRate > 0 ? targetFrameRate : -1);
+void WindowSettings::SaveChangesToPrefs(const WindowSettings& before) const {
+    if (width != before.width || height != before.height) {
+        Prefs::SetInt(kWidthKey, width);
+        Prefs::SetInt(kHeightKey, height);
+    }
+    if (fullscreen != before.fullscreen) Prefs::SetInt(kFullscreenKey, fullscreen ? 1 : 0);
+    if (vsync != before.vsync) Prefs::SetInt(kVSyncKey, vsync ? 1 : 0);
+    const int target = targetFrameRate > 0 ? targetFrameRate : -1;
+    const int targetBefore = before.targetFrameRate > 0 ? before.targetFrameRate : -1;
+    if (target != targetBefore) Prefs::SetInt(kTargetFrameRateKey, target);
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 // How the game window opens: title, size, fullscreen, vsync and frame rate, read from the preferences store
-// (with defaults for what is missing or unusable) and written back when the window closes.
+// (with defaults for what is missing or unusable); what the player changes is written back when it closes.
 #pragma once
 
 #include <string>
@@ -28,8 +28,8 @@ struct WindowSettings {
 
     // The stored values over the defaults; a stored value out of range is logged and the default kept.
     static WindowSettings FromPrefs();
-    // Stores size, fullscreen, vsync and frame rate.
-    void SaveToPrefs() const;
+    // Stores only what differs from `before`: what the player changed, not a one-off choice of the command line.
+    void SaveChangesToPrefs(const WindowSettings& before) const;
 };
 
 }  // namespace engine

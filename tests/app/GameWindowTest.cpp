@@ -156,26 +156,30 @@ TEST_F(WindowTest, ResizeAndFullscreenReachTheFramebufferSizeGivenToTheRenderer)
     EXPECT_FALSE(window->fullscreen());
 }
 
-TEST_F(WindowTest, RemembersItsSizeAndModeInThePreferences) {
+TEST_F(WindowTest, RemembersWhatThePlayerChangedInThePreferences) {
+    using engine::WindowSettings;
     engine::WindowSettings settings = Small();
     settings.targetFrameRate = 48;
     ASSERT_TRUE(Open(settings));
     window->SetSize(400, 240);
+    engine::Application::SetTargetFrameRate(50);
     Frames(2);
     window.reset();
-    const engine::WindowSettings stored = engine::WindowSettings::FromPrefs();
+    const WindowSettings stored = WindowSettings::FromPrefs();
     EXPECT_EQ(stored.width, 400);
     EXPECT_EQ(stored.height, 240);
-    EXPECT_FALSE(stored.fullscreen);
-    EXPECT_EQ(stored.targetFrameRate, 48);
+    EXPECT_EQ(stored.targetFrameRate, 50);
+    // What it was only opened with (vsync off, say, from the command line) is not kept.
+    EXPECT_FALSE(engine::Prefs::HasKey(WindowSettings::kVSyncKey));
+    EXPECT_FALSE(engine::Prefs::HasKey(WindowSettings::kFullscreenKey));
 
     // A stored size no window can have is left for the default.
-    engine::Prefs::SetInt(engine::WindowSettings::kWidthKey, 0);
-    engine::Prefs::SetString(engine::WindowSettings::kHeightKey, "tall");
+    engine::Prefs::SetInt(WindowSettings::kWidthKey, 0);
+    engine::Prefs::SetString(WindowSettings::kHeightKey, "tall");
     engine::LogCapture log;
-    const engine::WindowSettings fallback = engine::WindowSettings::FromPrefs();
-    EXPECT_EQ(fallback.width, engine::WindowSettings().width);
-    EXPECT_EQ(fallback.height, engine::WindowSettings().height);
+    const WindowSettings fallback = WindowSettings::FromPrefs();
+    EXPECT_EQ(fallback.width, WindowSettings().width);
+    EXPECT_EQ(fallback.height, WindowSettings().height);
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 2);
 }
 
