@@ -45,7 +45,14 @@ bool StartVideo(std::string& why) {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        why = "no X11 or Wayland display found, only SDL's \"" + driver + "\" driver, which shows nothing";
+        const char* x11 = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        if (x11 && *x11)
+            why = std::string("the X server DISPLAY names, \"") + x11 + "\", cannot be reached";
+        else if (wayland && *wayland)
+            why = std::string("the Wayland display \"") + wayland + "\" cannot be reached";
+        else
+            why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
     return true;
