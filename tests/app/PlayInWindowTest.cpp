@@ -4,6 +4,9 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/WindowFixture.h"
@@ -132,6 +135,30 @@ TEST_F(PlayInWindow, AGamepadStickWalksThePlayerWithTheGamepadBindings) {
     EXPECT_GT(player->transform().position().z - start.z, 1.5f);
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(device);
+}
+
+}  // namespace
+
+namespace {
+
+// The executable itself, windowed on the test's display: it runs its frames and quits cleanly, and what it was
+// only given on the command line is not kept for the next run.
+TEST_F(PlayInWindow, TheGameRunsInAWindowForTheFramesAskedAndExits) {
+    const std::string prefs = (dir / "game-preferences.sqlite3").string();
+    const std::string command = std::string("'") + TARROW_EXECUTABLE +
+                                "' --scene TestRange --frames 30 --size 400x240 --prefs '" + prefs + "' 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    char buffer[4096];
+    while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("tarrow: ran 30 frames in a window"), std::string::npos) << output;
+    EXPECT_NE(output.find("Window: 400x240"), std::string::npos) << output;
+    engine::Prefs::SetPath(prefs);
+    EXPECT_FALSE(engine::Prefs::HasKey(engine::WindowSettings::kWidthKey));
 }
 
 }  // namespace
