@@ -314,6 +314,8 @@ bool GameWindow::RunFrame() {
         std::this_thread::sleep_until(m_FrameStart + FramePeriod(kHiddenFrameRate));
         return true;
     }
+    // Whatever else drew meanwhile (another window, a capture), this window's context draws its frame.
+    if (SDL_GL_GetCurrentContext() != m_Context) SDL_GL_MakeCurrent(m_Window, m_Context);
     m_Renderer->Render(m_World, width, height);
     m_Overlay->Draw(m_World, frameSeconds, m_Renderer->LastFrameStats(), width, height);
     if (m_FrameDrawn) m_FrameDrawn(width, height);
