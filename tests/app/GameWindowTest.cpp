@@ -205,10 +205,16 @@ TEST_F(WindowTest, CursorLockReachesSdlEscFreesTheMouseAndAClickTakesItAgain) {
     EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 
-    // What game code asks of the input layer reaches the window the same way.
+    // What game code asks of the input layer reaches the window the same way: confined is a mouse grab.
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(window->windowID());
+    engine::Input::SetCursorLockState(CursorLockMode::Confined);
+    Frames(1);
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MOUSE_GRABBED);
     engine::Input::SetCursorLockState(CursorLockMode::None);
     Frames(1);
     EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+    EXPECT_FALSE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MOUSE_GRABBED);
     window.reset();
     EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE) << "a closed window leaves the mouse free";
 }
