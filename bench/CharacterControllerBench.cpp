@@ -1,5 +1,6 @@
-// The player's cost in the test range: his frame step, physics step and repeating checks on their own, and whole
-// frames of the range with and without him (the difference is all he costs, his body's simulation included).
+// The player's cost in the test range: his frame step, physics step and repeating checks on their own, the obstacle
+// check in the open and at a vault box, and whole frames of the range with and without him (the difference is all
+// he costs, his body's simulation included).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -23,7 +24,7 @@ struct Range {
     std::shared_ptr<engine::ScriptedInput> keys = std::make_shared<engine::ScriptedInput>();
     FirstPersonCharacterController* player = nullptr;
 
-    explicit Range(bool withPlayer = true) {
+    explicit Range(bool withPlayer = true, const char* spotName = "Spot Open Ground", bool turning = true) {
         Tarrow::Core::Input::InputManager::m_InputBindings = nullptr;
         world.GetSubsystem<engine::InputSubsystem>().AddSource(keys);
         auto& scenes = world.GetSubsystem<engine::SceneManager>();
@@ -31,11 +32,11 @@ struct Range {
         scenes.FinishPendingLoad();
         player = world.FindObjectOfType<FirstPersonCharacterController>();
         if (!player) return;
-        engine::GameObject* spot = world.Find("Spot Open Ground");
-        player->transform().SetPosition(spot->transform().position());
+        engine::GameObject* spot = world.Find(spotName);
+        player->transform().SetPositionAndRotation(spot->transform().position(), spot->transform().rotation());
         if (!withPlayer) player->gameObject().SetActive(false);
         keys->Hold(engine::KeyCode::W);
-        keys->SetAxis(engine::VirtualAxis::MouseX, 1.0f);
+        if (turning) keys->SetAxis(engine::VirtualAxis::MouseX, 1.0f);
         for (int i = 0; i < 120; ++i) world.Step(kFrame);
     }
     ~Range() { Tarrow::Core::Input::InputManager::m_InputBindings = nullptr; }
@@ -66,6 +67,18 @@ void BM_PlayerRepeatingChecks(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlayerRepeatingChecks);
+
+// One obstacle check: in the open (the forward sphere strikes nothing) and pressed against the 1-unit vault box
+// (every cast of the check runs and the box is found fit).
+void BM_PlayerObstacleCheck(benchmark::State& state) {
+    const bool atTheBox = state.range(0) != 0;
+    Range range(true, atTheBox ? "Spot Vault Box 1" : "Spot Open Ground", !atTheBox);
+    if (!range.player) return state.SkipWithError("no player in the test range");
+    range.player->CheckObstaclesAhead();
+    if (range.player->CanVault() != atTheBox) return state.SkipWithError("the check did not see what the spot holds");
+    for (auto _ : state) range.player->CheckObstaclesAhead();
+}
+BENCHMARK(BM_PlayerObstacleCheck)->ArgName("atTheBox")->Arg(0)->Arg(1);
 
 // Whole frames at 60 per second (physics at 50): the range with the walking player, and without him.
 void BM_TestRangeFrame(benchmark::State& state) {

@@ -17,6 +17,11 @@ void Behaviour::SetEnabled(bool value) {
         world.Deactivate(*this);
 }
 
+void Behaviour::RunStartAgain() {
+    if (!m_GameObject) return;
+    m_GameObject->world().StartNow(*this);
+}
+
 bool Behaviour::isActiveAndEnabled() const { return m_Enabled && m_GameObject && m_GameObject->activeInHierarchy(); }
 
 Coroutine Behaviour::StartCoroutine(Routine routine) { return gameObject().world().StartRoutine(*this, std::move(routine), {}); }

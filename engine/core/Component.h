@@ -62,6 +62,9 @@ public:
     bool enabled() const { return m_Enabled; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
+    // Runs Start now, again if it ran before: a reused pooled copy starts afresh. A Start still due from the
+    // behaviour's enabling is taken by this call, so a copy enabled and restarted in one frame starts once.
+    void RunStartAgain();
 
     // Lifecycle steps the world calls. A behaviour overrides the ones it needs.
     virtual void Awake() {}

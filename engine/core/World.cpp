@@ -248,6 +248,20 @@ void World::RunStarts() {
     }
 }
 
+void World::StartNow(Behaviour& behaviour) {
+    // Its queue entry, if any, is left to read as no longer due.
+    const bool wasDue = behaviour.m_StartQueued;
+    behaviour.m_StartQueued = false;
+    behaviour.m_Started = true;
+    Ref<Behaviour> alive = &behaviour;
+    try {
+        behaviour.Start();
+    } catch (...) {
+        ReportException("Start", behaviour);
+    }
+    if (wasDue && alive.get() && behaviour.m_EnabledCalled) AddToPhases(behaviour);
+}
+
 template <int Phase>
 void World::RunPhase() {
     static constexpr unsigned flag = Phase == kFixedPhase ? Behaviour::kNoFixedUpdate

@@ -188,6 +188,7 @@ private:
     void AddToPhases(Behaviour& behaviour);
     void RemoveFromPhases(Behaviour& behaviour);
     void RunStarts();
+    void StartNow(Behaviour& behaviour);
     template <int Phase>
     void RunPhase();
     void RunFixedSteps();

@@ -59,6 +59,15 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
                            options.sceneName);
         return result;
     }
+    if (!options.spotName.empty()) {
+        engine::GameObject* spot = world.Find(options.spotName);
+        if (!spot) {
+            engine::Log::Error("tarrow --replay: scene \"{}\" has no object \"{}\" to start the player at",
+                               options.sceneName, options.spotName);
+            return result;
+        }
+        player->transform().SetPositionAndRotation(spot->transform().position(), spot->transform().rotation());
+    }
 
     std::int64_t frame = 0;
     auto say = [&](const std::string& what) {

@@ -14,6 +14,7 @@ namespace Tarrow::Core::Player {
 struct PlayerReplayOptions {
     std::string sceneName;   // a scene of the build list with a FirstPersonCharacterController in it
     std::string scriptPath;  // an input script (docs/input.md)
+    std::string spotName;    // a scene object whose position and facing the player starts at; empty: the scene's
     float frameSeconds = 0;    // 0: the script's "frameSeconds", else 1/60 s; else within the scripts' limits
     std::int64_t frames = -1;  // < 0: until the script has played out, plus a second to settle
     int reportEvery = 30;    // frames between progress lines (0: only state changes, events and the last frame)

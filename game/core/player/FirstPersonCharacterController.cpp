@@ -28,6 +28,7 @@ constexpr const char* kBreathEmitter = "[AudioEmitter] CharacterGeneric";
 constexpr const char* kFeetEmitter = "[AudioEmitter] CharacterFeet";
 constexpr float kStateInterval = 0.05f;
 constexpr float kObstacleInterval = 0.1f;
+constexpr float kSlidingHeight = 0.9f;  // the capsule's height while sliding
 }  // namespace
 
 // ---- Before the first frame --------------------------------------------------------------------------------
@@ -79,6 +80,17 @@ void FirstPersonCharacterController::Start() {
     }
 }
 
+void FirstPersonCharacterController::OnDisable() {
+    HoldOnLadder(false);
+    // A vault cut short by deactivation (its routine ends with the object) would leave the player without a
+    // collider and out of control; one whose behaviour is only disabled goes on to its end.
+    if (m_IsVaulting && !gameObject().activeInHierarchy()) {
+        m_IsVaulting = false;
+        if (m_Capsule) m_Capsule->SetEnabled(true);
+        m_IsControllable = true;
+    }
+}
+
 void FirstPersonCharacterController::OnDestroy() {
     if (m_JumpSoundToken != 0) JumpEvent.Unsubscribe(m_JumpSoundToken);
     m_JumpSoundToken = 0;
@@ -97,12 +109,14 @@ void FirstPersonCharacterController::Update() {
         if (m_Footsteps && m_State != MotionState::Flying) FootStepCycle();
         if (m_Stamina) UpdateStaminaAndBreathing();
         if (!m_IsSliding) {
-            // The desired slide length is kept up to date here once sliding is in.
+            m_DesiredSlidingDistance = NextDesiredSlidingDistance(m_State == MotionState::Running, Time::deltaTime());
             ScaleCapsuleForCrouching(m_IsCrouched, m_CrouchingHeight, m_CrouchingSpeed);
+        } else {
+            ContinueOrEndSliding();
         }
-        // A slide under way would be carried on or ended here; sliding is not in yet, so IsSliding stays false.
     }
-    // A slide left without ground (flying, climbing) would be cut off here; nothing slides yet.
+    // Leaving the ground (a fall, a ladder) cuts a slide off at once.
+    if (m_IsSliding && m_State != MotionState::Running) CutOffSliding();
 
     UpdateFallAndLanding();
 }
@@ -114,7 +128,10 @@ void FirstPersonCharacterController::HandleInput() {
     if (!m_Jump && !m_IsCrouched && !m_LowerBodyDamaged && !m_Climbing && !m_IsSliding &&
         InputManager::GetButtonDown(m_JumpButton)) {
         if (m_ReadyToVault && m_CanVault && input.y > Mathf::Epsilon && (m_IsGrounded || m_AllowWallJumping)) {
-            // A vault starts here. The obstacle checks that set CanVault are not in yet, so this is never reached.
+            engine::Transform& self = transform();
+            StartCoroutine(Vault(VaultOffset(self.position(), self.forward(), self.up())));
+            VaultEvent.Invoke();
+            m_Jumping = false;
         } else if (!PreventStandingInLowHeadroom(transform().position()) && m_AllowJump && m_IsGrounded) {
             const bool fromIdle = m_State == MotionState::Idle;
             if (fromIdle) PreJumpEvent.Invoke();
@@ -141,7 +158,150 @@ void FirstPersonCharacterController::HandleInput() {
             m_IsCrouched = m_IsCrouched && PreventStandingInLowHeadroom(transform().position());
         }
     }
-    // A slide would start here once sliding is in.
+    StartSlidingIfAsked();
+}
+
+// ---- Sliding -----------------------------------------------------------------------------------------------
+
+void FirstPersonCharacterController::StartSlidingIfAsked() {
+    if (!m_Sliding || m_IsSliding || m_LowerBodyDamaged || m_State != MotionState::Running) return;
+    if (!InputManager::GetButtonDown(m_CrouchButton)) return;
+    if (!(m_StaminaAmount > 0.4f * m_MaxStaminaAmount) || !(Time::time() > m_NextSlidingTime)) return;
+    // Nothing ahead at foot level makes the angle negative: downhill and flat ground always pass.
+    if (!(m_GroundRelativeAngle < m_SlidingSlopeLimit)) return;
+    m_IsSliding = true;
+    m_SlidingStartPosition = transform().position();
+    m_SlidingStartDirection = transform().forward();
+}
+
+void FirstPersonCharacterController::ContinueOrEndSliding() {
+    engine::Transform& self = transform();
+    const Vector3 position = self.position();
+    const bool ends = m_State != MotionState::Running ||
+                      Vector3::Distance(position, m_SlidingStartPosition) > m_DesiredSlidingDistance ||
+                      Vector3::Dot(self.forward(), m_SlidingStartDirection) <= 0.0f ||
+                      m_GroundRelativeAngle > m_SlidingSlopeLimit;
+    if (!ends) {
+        if (!m_PreviouslySliding) {
+            m_PreviouslySliding = true;
+            StartSlidingEvent.Invoke();
+        }
+        ScaleCapsuleForCrouching(true, kSlidingHeight, 2.0f * m_CrouchingSpeed);
+        if (m_OverrideCameraPitchLimit)
+            m_CameraController.OverrideCameraPitchLimit(true, m_SlidingCameraPitch.x, m_SlidingCameraPitch.y);
+        return;
+    }
+
+    m_IsSliding = false;
+    m_PreviouslySliding = false;
+    m_NextSlidingTime = Time::time() + m_DelayToGetUp;
+    m_DesiredSlidingDistance = m_SlidingDistance.x;
+    if (AudioEmitter* feet = Feet()) feet->Stop();
+    if (m_StandAfterSliding) {
+        // Stand up where there is room; under a low ceiling stay crouched.
+        m_IsCrouched = PreventStandingInLowHeadroom(position);
+    } else {
+        m_Running = false;
+        m_IsCrouched = true;
+    }
+    GettingUpEvent.Invoke();
+    if (m_OverrideCameraPitchLimit) m_CameraController.OverrideCameraPitchLimit(false, 0.0f, 0.0f);
+}
+
+void FirstPersonCharacterController::CutOffSliding() {
+    m_IsSliding = false;
+    if (AudioEmitter* feet = Feet()) feet->Stop();
+    engine::CapsuleCollider& capsule = *m_Capsule;
+    capsule.height = m_CharacterHeight;
+    capsule.radius = m_CharacterShoulderWidth * 0.5f;
+    capsule.center = Vector3::zero();
+    if (engine::Transform* eye = m_MainCamera.get()) eye->SetLocalPosition({0.0f, 0.4f * m_CharacterHeight, 0.0f});
+    if (m_OverrideCameraPitchLimit) m_CameraController.OverrideCameraPitchLimit(false, 0.0f, 0.0f);
+}
+
+void FirstPersonCharacterController::ApplySlidingThrust() {
+    engine::Rigidbody& body = *m_RigidBody;
+    if (!(body.velocity().sqrMagnitude() < m_SlidingThrust * m_SlidingThrust)) return;
+    const float thrust = SlidingThrustAfter(Vector3::Distance(transform().position(), m_SlidingStartPosition));
+    body.AddForce(Vector3::ProjectOnPlane(transform().forward(), m_GroundContactNormal) * thrust,
+                  engine::ForceMode::Impulse);
+}
+
+void FirstPersonCharacterController::PlaySlidingSound() {
+    if (!m_Footsteps || !m_Surface) return;
+    Surface::SurfaceType* surface = m_Surface->GetSurfaceType(m_GroundContactPoint, m_TriangleIndex);
+    AudioEmitter* feet = Feet();
+    if (!surface || !feet) return;
+    // A slide clip already sliding on goes on: drawing again each frame would pick another clip and restart.
+    if (feet->IsPlaying() && feet->m_Source) {
+        const engine::AudioClip* playing = feet->m_Source->clip.get();
+        for (const auto& clip : surface->m_SlidingSounds)
+            if (clip.get() == playing) return;
+    }
+    feet->Play(surface->GetRandomSlidingSound(), m_SlidingVolume);
+}
+
+// ---- Vaulting ----------------------------------------------------------------------------------------------
+
+engine::Routine FirstPersonCharacterController::Vault(Vector3 targetPosition) {
+    const Vector3 initial = m_RigidBody->position();
+    const Vector3 destination = initial + targetPosition;
+    m_IsVaulting = true;
+    m_IsControllable = false;
+    m_Capsule->SetEnabled(false);
+    for (float t = 0.0f; t <= m_VaultDuration; t += Time::deltaTime()) {
+        if (!m_RigidBody || !m_Capsule) break;  // the body or its shape was removed mid-vault
+        const float s = t / m_VaultDuration;
+        const float k = Mathf::Clamp01(s * m_VaultAnimationCurve.Evaluate(s));
+        m_RigidBody->SetPosition(initial + (destination - initial) * k);
+        // The vault alone moves the body: what gravity and pushes gave it meanwhile is not kept.
+        m_RigidBody->SetVelocity(Vector3::zero());
+        co_await engine::WaitForFixedUpdate();
+    }
+    if (m_RigidBody && !(m_VaultDuration > 0.0f)) m_RigidBody->SetPosition(destination);  // no time to spread it over
+    if (m_Capsule) m_Capsule->SetEnabled(true);
+    if (m_RigidBody) m_RigidBody->WakeUp();
+    m_IsControllable = true;
+    m_IsVaulting = false;
+}
+
+// ---- Ladders -----------------------------------------------------------------------------------------------
+
+void FirstPersonCharacterController::ClimbingLadder(bool climbing, Vector3 topEdge,
+                                                     Surface::SurfaceIdentifier* surfaceIdentifier) {
+    if (!m_Ladder) {
+        m_Climbing = false;
+        return;
+    }
+    m_LadderTopEdge = topEdge;
+    m_Climbing = climbing;
+    if (m_State == MotionState::Climbing) m_Surface = surfaceIdentifier;
+}
+
+void FirstPersonCharacterController::HoldOnLadder(bool hold) {
+    if (hold == m_HeldByLadder || !m_RigidBody) return;
+    // The climbing push is an impulse over the body's mass: a heavy body under gravity would barely creep up
+    // the rungs, or sink down them while climbing, so the ladder carries the body's weight while it is on it.
+    if (hold) {
+        m_BodyUsedGravity = m_RigidBody->useGravity;
+        m_RigidBody->useGravity = false;
+    } else {
+        m_RigidBody->useGravity = m_BodyUsedGravity;
+    }
+    m_HeldByLadder = hold;
+}
+
+void FirstPersonCharacterController::ApplyLadderMovement(Vector2 input) {
+    if (!(Mathf::Abs(input.x) > Mathf::Epsilon) && !(Mathf::Abs(input.y) > Mathf::Epsilon)) return;
+    engine::Transform& self = transform();
+    const Vector3 forward = m_MainCamera ? m_MainCamera->forward() : self.forward();
+    const Vector3 move = ClimbingDirection(input, forward, self.up(), self.right(),
+                                           m_LadderTopEdge.y - self.position().y, m_Capsule->height);
+    const float pulse = ClimbingPulse(Time::time());
+    engine::Rigidbody& body = *m_RigidBody;
+    if (body.velocity().sqrMagnitude() < m_ClimbingSpeed * m_ClimbingSpeed)
+        body.AddForce({move.x * m_ClimbingSpeed, move.y * m_ClimbingSpeed * pulse, move.z * m_ClimbingSpeed},
+                      engine::ForceMode::Impulse);
 }
 
 void FirstPersonCharacterController::CheckRunning(Vector2 input) {
@@ -200,8 +360,9 @@ void FirstPersonCharacterController::PerformJump() {
 void FirstPersonCharacterController::FixedUpdate() {
     if (!m_RigidBody || !m_Capsule) return;
     const Vector2 input = GetInput();
+    HoldOnLadder(m_Climbing);
     if (m_Climbing) {
-        // Ladder movement replaces the walking push here once ladders are in; nothing sets m_Climbing yet.
+        ApplyLadderMovement(input);
     } else {
         ApplyInputVelocityChange(input);
     }
@@ -211,7 +372,10 @@ void FirstPersonCharacterController::FixedUpdate() {
 }
 
 void FirstPersonCharacterController::ApplyInputVelocityChange(Vector2 input) {
-    if (m_IsSliding) return;  // the slide push goes here once sliding is in
+    if (m_IsSliding) {
+        ApplySlidingThrust();  // a slide is pushed by its own thrust, whatever the input
+        return;
+    }
     if (!(Mathf::Abs(input.x) > Mathf::Epsilon) && !(Mathf::Abs(input.y) > Mathf::Epsilon)) return;
 
     engine::Transform& body = transform();
@@ -301,7 +465,48 @@ void FirstPersonCharacterController::CheckGroundStatus() {
 }
 
 void FirstPersonCharacterController::CheckObstaclesAhead() {
-    // Finds obstacles fit for vaulting once vaulting is in; until then nothing ahead is ever fit.
+    if (!m_Capsule) return;
+    if (!(m_ReadyToVault && m_Vault)) {
+        m_CanVault = false;
+        m_ObstaclePosition = Vector3::zero();
+        return;
+    }
+    engine::Transform& self = transform();
+    const Vector3 position = self.position();
+    const Vector3 forward = self.forward();
+    const float radius = m_Capsule->radius;
+    RaycastHit hit;
+    if (!Physics::SphereCast(position + Vector3(0.0f, 0.05f * m_Capsule->height, 0.0f), 0.75f * radius, forward, hit,
+                             radius, m_AffectedLayers, QueryTriggerInteraction::Ignore)) {
+        m_CanVault = false;
+        return;
+    }
+    // A movable obstacle (a crate) leaves the last answer standing.
+    if (hit.collider && hit.collider->attachedRigidbody()) return;
+
+    const Vector3 up = self.up();
+    const float angle = (up.sqrMagnitude() == 0.0f || hit.normal.sqrMagnitude() == 0.0f) ? 0.0f : Vector3::Angle(up, hit.normal);
+    // A near-vertical face, low enough, with room to stand one unit ahead.
+    m_CanVault = angle > 85.0f && angle < 100.0f && IsValidObstacle() && !PreventStandingInLowHeadroom(position + forward);
+    if (!m_CanVault) return;
+
+    RaycastHit top;  // a miss leaves its point at (0, 0, 0)
+    Physics::Raycast(position + Vector3(0.0f, 0.6f * m_CharacterHeight, 0.0f) + forward * (2.0f * radius), -up, top,
+                     m_CharacterHeight, m_AffectedLayers, QueryTriggerInteraction::Ignore);
+    const Vector3 topPoint = top.point.y > position.y ? top.point : hit.point;
+    m_ObstaclePosition = Vector3(0.0f, topPoint.y + m_StepOffset, hit.distance * 1.5f);
+}
+
+bool FirstPersonCharacterController::IsValidObstacle() {
+    const Vector3 origin = transform().position() + Vector3(0.0f, 0.5f * m_CharacterHeight, 0.0f);
+    const Vector3 direction = transform().forward().normalized();
+    const float radius = m_Capsule->radius;
+    // Something at head height ahead is a wall, not an obstacle to vault.
+    if (Physics::Raycast(origin, direction, 2.0f * radius, m_AffectedLayers, QueryTriggerInteraction::Ignore))
+        return false;
+    RaycastHit hit;
+    return !Physics::SphereCast(origin, radius, direction, hit, 1.5f * radius, m_AffectedLayers,
+                                QueryTriggerInteraction::Ignore);
 }
 
 float FirstPersonCharacterController::CalculateGroundRelativeAngle(bool ignoreEnvironment) {
@@ -352,7 +557,10 @@ void FirstPersonCharacterController::ScaleCapsuleForCrouching(bool isCrouched, f
 // ---- Footsteps ---------------------------------------------------------------------------------------------
 
 void FirstPersonCharacterController::FootStepCycle() {
-    if (m_IsSliding) return;  // the slide sound plays here instead once sliding is in
+    if (m_IsSliding) {
+        PlaySlidingSound();
+        return;
+    }
     if (!m_Surface) return;
     auto step = FootstepFor(m_State, m_CameraController.CurrentYaw(), m_CameraController.CurrentSensitivity().x);
     if (step) OnFootStrike(step->volume, step->interval);
@@ -521,6 +729,38 @@ std::optional<FirstPersonCharacterController::FootstepRequest> FirstPersonCharac
     return std::nullopt;
 }
 
+float FirstPersonCharacterController::NextDesiredSlidingDistance(bool running, float deltaTime) const {
+    const float target = running ? m_SlidingDistance.y * WeightFactor() : m_SlidingDistance.x;
+    const float next = Mathf::MoveTowards(m_DesiredSlidingDistance, target, deltaTime * (running ? 2.0f : 3.0f));
+    return Mathf::Max(next, m_SlidingDistance.x);
+}
+
+float FirstPersonCharacterController::SlidingThrustAfter(float distance) const {
+    // A zero length (the shortest slide set to 0) counts as a slide already covered.
+    const float covered = m_DesiredSlidingDistance > 0.0f ? Mathf::Clamp01(distance / m_DesiredSlidingDistance) : 1.0f;
+    return SlidingThrust() + (m_CrouchForce - SlidingThrust()) * covered;
+}
+
+Vector3 FirstPersonCharacterController::VaultOffset(Vector3 bodyPosition, Vector3 forward, Vector3 up) const {
+    const float radius = m_Capsule ? m_Capsule->radius : m_CharacterShoulderWidth * 0.5f;
+    const float height = m_Capsule ? m_Capsule->height : m_CharacterHeight;
+    return forward * (m_ObstaclePosition.z + 2.0f * radius) +
+           up * (m_ObstaclePosition.y + 0.5f * height + m_StepOffset - bodyPosition.y);
+}
+
+Vector3 FirstPersonCharacterController::ClimbingDirection(Vector2 input, Vector3 cameraForward, Vector3 up,
+                                                          Vector3 right, float heightBelowTop,
+                                                          float capsuleHeight) const {
+    Vector3 direction = cameraForward;
+    // Less than a capsule height below the top the push turns upward, to climb over the edge.
+    if (capsuleHeight > heightBelowTop) direction = direction + up * Vector3::Dot(up, up + direction);
+    return (direction * input.y + right * input.x).normalized();
+}
+
+float FirstPersonCharacterController::ClimbingPulse(float time) const {
+    return Mathf::Abs(Mathf::Sin((700.0f - 100.0f * m_ClimbingSpeed) * Mathf::Deg2Rad * time));
+}
+
 MotionState FirstPersonCharacterController::NextState(float bodySpeedSqr, bool noInput, float heightFallen,
                                                       float capsuleHeight) const {
     const float ctf = CurrentTargetForce();
@@ -608,6 +848,7 @@ TARROW_REFLECT(Tarrow::Core::Player::FirstPersonCharacterController, engine::Beh
     c.op("CheckGroundStatus", &C::CheckGroundStatus);
     c.op("CheckObstaclesAhead", &C::CheckObstaclesAhead);
     c.op("PerformJump", &C::PerformJump);
+    c.op("PlaySlidingSound", &C::PlaySlidingSound);
     c.routine("AdrenalineShot", &C::AdrenalineShot);
     c.routine("RegenStaminaProgressively", &C::RegenStaminaProgressively);
 });

@@ -1,5 +1,6 @@
 // The player's body: turns input into movement of a capsule-shaped physics body, and owns posture, the motion
-// state, stamina and carried weight, jumping, the ground check, falls and landings, and the footstep sounds.
+// state, stamina and carried weight, jumping, the ground check, falls and landings, the footstep sounds, and the
+// moves that leave walking: vaulting over low obstacles, sliding out of a run and climbing ladders.
 #pragma once
 
 #include <memory>
@@ -174,14 +175,24 @@ public:
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     // Repeating every 0.05 s: the motion state from speed, input and ground.
     void UpdateState();
     // Repeating every 0.05 s: what lies under the player.
     void CheckGroundStatus();
-    // Repeating every 0.1 s: whether an obstacle ahead is fit for vaulting.
+    // Repeating every 0.1 s: whether an obstacle ahead is fit for vaulting, and where its top is.
     void CheckObstaclesAhead();
+    // Whether the obstacle ahead is low enough to vault: nothing ahead at head height.
+    bool IsValidObstacle();
+    // Moves the player by `targetPosition` over the vault's duration along the vault curve, out of control and
+    // without a collider.
+    engine::Routine Vault(engine::Vector3 targetPosition);
+    // Called by a ladder volume: whether the player is inside it, its top corner and its surface.
+    void ClimbingLadder(bool climbing, engine::Vector3 topEdge, Surface::SurfaceIdentifier* surfaceIdentifier);
+    // The slide's sound, played by the footstep cycle instead of steps while sliding.
+    void PlaySlidingSound();
     // Requests the jump for the next physics step (by name, possibly delayed).
     void PerformJump();
     // The angle of the ground under the player in degrees; signed, unless `ignoreEnvironment`: positive when
@@ -218,6 +229,20 @@ public:
     // height fallen since the fall began.
     MotionState NextState(float bodySpeedSqr, bool noInput, float heightFallen, float capsuleHeight) const;
 
+    // The slide length wished for after `deltaTime` more running (or not): it grows toward the run's length
+    // while running and falls back to the shortest slide otherwise, never below the shortest.
+    float NextDesiredSlidingDistance(bool running, float deltaTime) const;
+    // The slide's push after `distance` of the slide: from the weighted slide thrust down to the crouch speed.
+    float SlidingThrustAfter(float distance) const;
+    // The vault's move for the obstacle last seen, from the body at `bodyPosition` facing `forward`.
+    engine::Vector3 VaultOffset(engine::Vector3 bodyPosition, engine::Vector3 forward, engine::Vector3 up) const;
+    // The ladder's push direction for the camera's forward `cameraForward` and the body's `up` and `right`, at
+    // `heightBelowTop` between the ladder's top and the body's centre: near the top it turns upward.
+    engine::Vector3 ClimbingDirection(engine::Vector2 input, engine::Vector3 cameraForward, engine::Vector3 up,
+                                      engine::Vector3 right, float heightBelowTop, float capsuleHeight) const;
+    // The share of the climbing speed that lifts the player at game time `time`: the climb comes in pulses.
+    float ClimbingPulse(float time) const;
+
 private:
     engine::Vector2 GetInput();
     void HandleInput();
@@ -225,6 +250,13 @@ private:
     void ApplyInputVelocityChange(engine::Vector2 input);
     void ApplyGravityAndJumping(engine::Vector2 input);
     void StickToGroundHelper();
+    void StartSlidingIfAsked();
+    void ContinueOrEndSliding();
+    void CutOffSliding();
+    void ApplySlidingThrust();
+    void ApplyLadderMovement(engine::Vector2 input);
+    // Suspends the body's gravity while on a ladder and gives it back after.
+    void HoldOnLadder(bool hold);
     void UpdateStaminaAndBreathing();
     void UpdateFallAndLanding();
     void FootStepCycle();
@@ -249,6 +281,9 @@ private:
     bool m_IsSliding = false;
     bool m_ReadyToVault = true;
     bool m_CanVault = false;
+    bool m_IsVaulting = false;
+    bool m_HeldByLadder = false;    // the body's gravity is suspended by a ladder
+    bool m_BodyUsedGravity = true;  // the body's gravity setting before the ladder took it
 };
 
 }  // namespace Tarrow::Core::Player

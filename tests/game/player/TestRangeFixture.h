@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Core.h"
@@ -35,6 +36,10 @@ public:  // table-driven cases drive the range through these
     int preJumps = 0;
     int jumps = 0;
     int preJumpFrame = -1, jumpFrame = -1;
+    // The frames on which each of these was raised.
+    std::vector<int> vaultFrames, slideStartFrames, gettingUpFrames;
+    // The ladder reports: the frame and whether the player was on a ladder.
+    std::vector<std::pair<int, bool>> ladderReports;
     std::string spotName;
 
     TestRangeTest() {
@@ -73,6 +78,11 @@ public:  // table-driven cases drive the range through these
             ++jumps;
             jumpFrame = engine::Time::frameCount();
         });
+        player->VaultEvent.Subscribe([this] { vaultFrames.push_back(engine::Time::frameCount()); });
+        player->StartSlidingEvent.Subscribe([this] { slideStartFrames.push_back(engine::Time::frameCount()); });
+        player->GettingUpEvent.Subscribe([this] { gettingUpFrames.push_back(engine::Time::frameCount()); });
+        player->LadderEvent.Subscribe(
+            [this](bool onLadder) { ladderReports.emplace_back(engine::Time::frameCount(), onLadder); });
     }
     // Lets the player settle where he was put.
     void Settle() {
@@ -101,6 +111,15 @@ public:  // table-driven cases drive the range through these
     void Release(const char* key) { keys->Release(*engine::KeyCodeFromName(key)); }
     void Tap(const char* key) { keys->Tap(*engine::KeyCodeFromName(key)); }
     void Look(float mouseX) { keys->SetAxis(engine::VirtualAxis::MouseX, mouseX); }
+    void LookUp(float mouseY) { keys->SetAxis(engine::VirtualAxis::MouseY, mouseY); }
+    // The world box of the named object's collider.
+    engine::Bounds BoundsOf(const std::string& name) {
+        engine::GameObject* object = world.Find(name);
+        EXPECT_NE(object, nullptr) << name;
+        engine::Collider* collider = object ? object->GetComponent<engine::Collider>() : nullptr;
+        EXPECT_NE(collider, nullptr) << name;
+        return collider ? collider->bounds() : engine::Bounds{};
+    }
 
     Tarrow::Core::Managers::GameplaySettings& Settings() {
         return *Tarrow::Core::Managers::GameplayManager::Instance()->m_GameplaySettings;
