@@ -483,7 +483,8 @@ TEST_F(RangeHealth, FallingFromTheTowerHurtsTheLegsAndReddensTheScreen) {
     ASSERT_TRUE(Until([&] { return !landings.empty(); }, 6.0f));
     Release("w");
     ASSERT_GT(landings[0], 0) << "a six-metre fall hurts";
-    EXPECT_FLOAT_EQ(legs->CurrentVitality(), std::max(legs->m_Vitality - landings[0], 0.0f));
+    // Broken legs may start bleeding at once: a frame of it is within the tolerance.
+    EXPECT_NEAR(legs->CurrentVitality(), std::max(legs->m_Vitality - landings[0], 0.0f), 0.05f);
     EXPECT_FLOAT_EQ(head->CurrentVitality(), head->m_Vitality) << "falls hurt the legs only";
     Step(kFrame);
     EXPECT_GT(blood->BloodAmount(), 0.1f);
