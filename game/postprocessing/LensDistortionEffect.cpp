@@ -1,0 +1,20 @@
+#include "game/postprocessing/LensDistortionEffect.h"
+
+#include "engine/core/Reflection.h"
+
+namespace Tarrow::PostProcessing {
+
+engine::Material* LensDistortionEffect::PrepareMaterial() {
+    if (!m_Material) m_Material = std::make_shared<engine::Material>(kShaderName, kShaderName);
+    if (!m_Material) return nullptr;
+    m_Material->SetFloat(Distortion, m_Distortion);
+    m_Material->SetFloat(CubicDistortion, m_CubicDistortion);
+    return m_Material.get();
+}
+
+}  // namespace Tarrow::PostProcessing
+
+TARROW_REFLECT(Tarrow::PostProcessing::LensDistortionEffect, engine::Behaviour, [](auto& c) {
+    TARROW_FIELD(m_Distortion);
+    TARROW_FIELD(m_CubicDistortion);
+});
