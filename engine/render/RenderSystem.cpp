@@ -297,6 +297,7 @@ struct RenderSystem::Impl {
     void ApplyMaterial(ShaderProgram& program, const Material* material, GLuint mainTexture = 0) {
         if (!program.description) return;
         const auto& properties = program.description->properties;
+        std::vector<std::pair<int, GLuint>> bindings;
         for (std::size_t i = 0; i < properties.size(); ++i) {
             const ShaderProperty& property = properties[i];
             const GLint location = program.propertyLocations[i];
@@ -332,11 +333,15 @@ struct RenderSystem::Impl {
                                 name = found->second;
                         texture = gpu.Texture(name, property.name == "_BumpMap" ? "bump" : "white");
                     }
-                    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(program.textureUnits[i]));
-                    glBindTexture(GL_TEXTURE_2D, texture);
+                    // Bound after the loop: making a texture binds it to whatever unit is active.
+                    bindings.emplace_back(program.textureUnits[i], texture);
                     break;
                 }
             }
+        }
+        for (const auto& [unit, texture] : bindings) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(GL_TEXTURE_2D, texture);
         }
         glActiveTexture(GL_TEXTURE0);
     }
