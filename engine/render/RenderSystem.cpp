@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -150,6 +151,7 @@ struct RenderSystem::Impl {
     std::unordered_map<const Renderer*, int> boneOffsetOf;
     std::unordered_map<int, std::unique_ptr<Mesh>> dynamicMeshes;  // particles and lines, by renderer id
     std::vector<DrawItem> opaque, transparent, casters;
+    std::unordered_set<int> warnedNoMaterial;
     std::vector<InstanceData> instances;
     unsigned passStamp = 0;
     std::unordered_map<GLuint, unsigned> programStamp;
@@ -178,7 +180,7 @@ struct RenderSystem::Impl {
     }
 
     ShaderProgram& ProgramFor(Material* material, unsigned variant) {
-        if (!material) return shaders.Get("", variant);
+        if (!material) return shaders.ErrorProgram(variant);
         if (variant == kVariantNone) {
             auto found = programOf.find(material);
             if (found != programOf.end()) return *found->second;
@@ -546,6 +548,9 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
         for (int submesh = 0; submesh < draws && submesh < submeshes; ++submesh) {
             Material* material = materials.empty() ? nullptr
                                                    : materials[std::min<std::size_t>(submesh, materials.size() - 1)].get();
+            if (!material && warnedNoMaterial.insert(renderer->GetInstanceID()).second)
+                Log::Warning("The renderer of \"{}\" has no material for submesh {}; drawing it with the magenta "
+                             "error shader", renderer->gameObject().name, submesh);
             ShaderProgram& program = ProgramFor(material, skinned ? kVariantSkinned : kVariantNone);
             DrawItem item{&program, material, gpuMesh, submesh, layer, renderer->receiveShadows, skinned, renderer,
                           model, distance};

@@ -71,6 +71,8 @@ public:
     ShaderProgram& Get(const std::string& name, unsigned variant = kVariantNone);
     // True when the named shader loads and builds (its error, if any, logged once).
     bool Has(const std::string& name);
+    // The magenta stand-in itself.
+    ShaderProgram& ErrorProgram(unsigned variant);
     // The depth-only program of the shadow pass.
     ShaderProgram& ShadowCaster(unsigned variant);
     // Why the shader could not be had: "" when it builds.
@@ -86,7 +88,6 @@ private:
     };
     Entry& Find(const std::string& name);
     std::unique_ptr<ShaderProgram> Build(const ShaderDescription& description, unsigned variant, std::string& error);
-    ShaderProgram& ErrorProgram(unsigned variant);
 
     std::unordered_map<std::string, Entry> m_Entries;
     std::map<unsigned, std::unique_ptr<ShaderProgram>> m_ErrorPrograms;
