@@ -299,7 +299,8 @@ struct RenderSystem::Impl {
     void ApplyMaterial(ShaderProgram& program, const Material* material, GLuint mainTexture = 0) {
         if (!program.description) return;
         const auto& properties = program.description->properties;
-        std::vector<std::pair<int, GLuint>> bindings;
+        std::pair<int, GLuint> bindings[32];
+        std::size_t bound = 0;
         for (std::size_t i = 0; i < properties.size(); ++i) {
             const ShaderProperty& property = properties[i];
             const GLint location = program.propertyLocations[i];
@@ -336,12 +337,13 @@ struct RenderSystem::Impl {
                         texture = gpu.Texture(name, property.name == "_BumpMap" ? "bump" : "white");
                     }
                     // Bound after the loop: making a texture binds it to whatever unit is active.
-                    bindings.emplace_back(program.textureUnits[i], texture);
+                    if (bound < std::size(bindings)) bindings[bound++] = {program.textureUnits[i], texture};
                     break;
                 }
             }
         }
-        for (const auto& [unit, texture] : bindings) {
+        for (std::size_t b = 0; b < bound; ++b) {
+            const auto [unit, texture] = bindings[b];
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
             glBindTexture(GL_TEXTURE_2D, texture);
         }
@@ -382,19 +384,12 @@ struct RenderSystem::Impl {
         return offset;
     }
 
-    // World bounds of a skinned renderer: its bones' positions, grown by the mesh's size.
+    // World bounds of a skinned renderer: the mesh's rest bounds around its root bone (or its own transform),
+    // doubled, since a skeleton moves its vertices about. Reading every bone would cost more than the draw.
     static Bounds SkinnedBounds(SkinnedMeshRenderer& renderer, const Mesh& mesh) {
-        Bounds box;
-        bool any = false;
-        for (const auto& bone : renderer.bones) {
-            if (!bone) continue;
-            const Vector3 at = bone->position();
-            if (!any) box = Bounds(at, Vector3::zero()), any = true;
-            else box.Encapsulate(at);
-        }
-        if (!any) return TransformBounds(renderer.transform().localToWorldMatrix(), mesh.bounds());
-        const float reach = mesh.bounds().extents.magnitude();
-        box.extents = box.extents + Vector3{reach, reach, reach};
+        const Transform& root = renderer.rootBone ? *renderer.rootBone : renderer.transform();
+        Bounds box = TransformBounds(root.localToWorldMatrix(), mesh.bounds());
+        box.extents = box.extents * 2.0f;
         return box;
     }
 

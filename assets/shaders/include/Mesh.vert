@@ -34,9 +34,12 @@ void main() {
     mat4 model = a_Model;
 #endif
     vec4 world = model * vec4(a_Position, 1.0);
-    mat3 normalMatrix = transpose(inverse(mat3(model)));
+    // The inverse transpose of a rotation and scale is the same rotation with the scale inverted: dividing the
+    // normal by each axis's squared scale before rotating saves an inverse per vertex.
+    mat3 linear = mat3(model);
+    vec3 squaredScale = vec3(dot(linear[0], linear[0]), dot(linear[1], linear[1]), dot(linear[2], linear[2]));
     v_WorldPosition = world.xyz;
-    v_Normal = normalize(normalMatrix * a_Normal);
+    v_Normal = normalize(linear * (a_Normal / max(squaredScale, vec3(1e-12))));
     v_Tangent = vec4(normalize(mat3(model) * a_Tangent.xyz), a_Tangent.w);
     v_UV = a_UV;
     v_Color = a_Color;
