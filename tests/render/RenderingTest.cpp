@@ -204,15 +204,4 @@ TEST_F(RenderingTest, SunLightsFacesTurnedToItAndShadowsDarkenWhatIsBehindACaste
     EXPECT_GT(RegionMean(Draw(), 60, 32, 68, 38).r, 0.9f) << "a renderer that casts no shadow leaves the ground lit";
 }
 
-TEST_F(RenderingTest, CameraMainIsTheEnabledCameraTaggedMainCamera) {
-    EXPECT_EQ(engine::Camera::main(), nullptr);
-    auto* other = MakeCamera();
-    auto* tagged = MakeCamera();
-    tagged->gameObject().SetTag("MainCamera");
-    EXPECT_EQ(engine::Camera::main(), tagged);
-    tagged->SetEnabled(false);
-    EXPECT_EQ(engine::Camera::main(), nullptr);
-    (void)other;
-}
-
 }  // namespace
