@@ -86,6 +86,12 @@ void SetBlend(BlendMode mode) {
 
 void SetRenderState(const ShaderDescription& d) {
     SetBlend(d.blend);
+    if (d.offsetFactor != 0 || d.offsetUnits != 0) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(d.offsetFactor, d.offsetUnits);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
     glDepthMask(d.zWrite ? GL_TRUE : GL_FALSE);
     if (d.zTest) {
         glEnable(GL_DEPTH_TEST);
@@ -154,6 +160,7 @@ struct RenderSystem::Impl {
     std::unordered_set<int> warnedNoMaterial;
     std::vector<InstanceData> instances;
     unsigned passStamp = 0;
+    unsigned frames = 0;
     std::unordered_map<GLuint, unsigned> programStamp;
     std::unordered_map<GLuint, std::uint64_t> programLights;
 
@@ -834,6 +841,7 @@ void RenderSystem::Impl::RenderCamera(World& world, Camera& camera, RenderScene&
         FullScreenPass(*effects[i].first, effects[i].second, source);
     }
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -899,8 +907,7 @@ void RenderFrame(RenderSystem::Impl& impl, RenderStats& stats, World& world, int
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(destination));
     glViewport(0, 0, width, height);
     glUseProgram(0);
-    static unsigned frames = 0;
-    if (++frames % 120 == 0) {
+    if (++impl.frames % 120 == 0) {
         impl.gpu.Collect();
         std::erase_if(impl.dynamicMeshes, [&](const auto& entry) {
             // A renderer that is gone leaves its mesh; ids of live renderers are in the scene.

@@ -192,6 +192,11 @@ std::shared_ptr<ShaderDescription> ReadDescription(const std::string& name, cons
                 }
                 description->properties.push_back(std::move(property));
             }
+        } else if (key == "depthOffset") {
+            if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+                return why = "\"depthOffset\" is [factor, units]", nullptr;
+            description->offsetFactor = value[0].get<float>();
+            description->offsetUnits = value[1].get<float>();
         } else if (key == "description") {
             // Free text for whoever reads the file.
         } else {

@@ -41,6 +41,8 @@ struct ShaderDescription {
     bool zWrite = true;
     bool zTest = true;
     CullMode cull = CullMode::Back;
+    // Pulls the surface towards the camera in depth (glPolygonOffset factor, units): marks on walls.
+    float offsetFactor = 0, offsetUnits = 0;
     bool isError = false;  // the stand-in for a shader that could not be had
 
     bool transparent() const { return queue >= 2500; }
