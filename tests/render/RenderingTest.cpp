@@ -72,6 +72,35 @@ TEST_F(RenderingTest, PointLightLightsOnlyWithinItsRange) {
     EXPECT_TRUE(ColorNear(unlit, Color::black(), 0.02f));
 }
 
+TEST_F(RenderingTest, SpotLightLightsOnlyInsideItsCone) {
+    MakeCamera({0, 0, -10});
+    engine::Material* white = MakeMaterial("Standard", Color::white());
+    white->SetFloat("_Glossiness", 0);
+    MakeCube({0, 0, 0}, white, {12, 6, 1}, "Wall");
+    // Straight at the wall's centre from 4 in front: a 30-degree cone is about 2 wide there.
+    auto* spot = MakeLight(engine::LightType::Spot, {0, 0, -4.5f});
+    spot->spotAngle = 30;
+    spot->range = 20;
+    Make("Settings")->AddComponent<engine::RenderSettings>()->ambientLight = Color::black();
+    auto image = Draw();
+    EXPECT_GT(RegionMean(image, 62, 34, 66, 38).r, 0.5f) << "inside the cone";
+    EXPECT_TRUE(ColorNear(RegionMean(image, 30, 34, 36, 38), Color::black(), 0.02f)) << "outside it";
+}
+
+TEST_F(RenderingTest, DestroyedAndDisabledRenderersAreNotDrawn) {
+    MakeCamera({0, 0, -3});
+    engine::GameObject* cube = MakeCube({0, 0, 0}, MakeMaterial("Unlit/Color", Color::red()));
+    EXPECT_TRUE(ColorNear(RegionMean(Draw(), 56, 28, 72, 44), Color::red()));
+    cube->GetComponent<engine::MeshRenderer>()->SetEnabled(false);
+    EXPECT_TRUE(ColorNear(RegionMean(Draw(), 56, 28, 72, 44), Color::black())) << "disabled";
+    cube->GetComponent<engine::MeshRenderer>()->SetEnabled(true);
+    engine::Object::Destroy(cube);
+    Step();
+    EXPECT_TRUE(ColorNear(RegionMean(Draw(), 56, 28, 72, 44), Color::black())) << "destroyed";
+    MakeCube({0, 0, 0}, MakeMaterial("Unlit/Color", Color::green()));
+    EXPECT_TRUE(ColorNear(RegionMean(Draw(), 56, 28, 72, 44), Color::green())) << "a new one draws";
+}
+
 TEST_F(RenderingTest, FogTakesAFarObjectToTheFogColour) {
     MakeCamera({0, 0, -5}, Color::black());
     MakeCube({-0.8f, 0, 0}, MakeMaterial("Unlit/Color", Color::red()));                       // near
