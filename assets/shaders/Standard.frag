@@ -1,4 +1,5 @@
-// Lit surfaces: colour × texture, a tangent-space normal map, emission, fog and the sun's shadow.
+// Lit surfaces: colour × texture, a tangent-space normal map (when the material sets one: NORMAL_MAP), emission,
+// fog and the sun's shadow.
 in vec3 v_WorldPosition;
 in vec3 v_Normal;
 in vec4 v_Tangent;
@@ -20,11 +21,13 @@ void main() {
     vec4 albedo = texture(_MainTex, uv) * _Color * v_Color;
     vec3 normal = normalize(v_Normal);
     if (!gl_FrontFacing) normal = -normal;
+#ifdef NORMAL_MAP
     vec3 tangent = normalize(v_Tangent.xyz - normal * dot(normal, v_Tangent.xyz));
     vec3 bitangent = cross(normal, tangent) * (v_Tangent.w < 0.0 ? -1.0 : 1.0);
     vec3 mapped = texture(_BumpMap, uv).xyz * 2.0 - 1.0;
     mapped.xy *= _BumpScale;
     if (length(v_Tangent.xyz) > 0.01) normal = normalize(tangent * mapped.x + bitangent * mapped.y + normal * mapped.z);
+#endif
     vec3 color = Lighting(v_WorldPosition, normal, albedo.rgb, _Glossiness);
     color += _EmissionColor.rgb * texture(_EmissionMap, uv).rgb;
     o_Color = vec4(ApplyFog(color, v_WorldPosition), albedo.a);

@@ -153,7 +153,7 @@ struct RenderSystem::Impl {
     Ref<Material> errorMaterial;
 
     // Per frame caches.
-    std::unordered_map<const Material*, ShaderProgram*> programOf;
+    std::unordered_map<const Material*, std::pair<ShaderProgram*, ShaderProgram*>> programOf;  // plain, skinned
     std::unordered_map<const Renderer*, int> boneOffsetOf;
     std::unordered_map<int, std::unique_ptr<Mesh>> dynamicMeshes;  // particles and lines, by renderer id
     std::vector<DrawItem> opaque, transparent, casters;
@@ -186,16 +186,18 @@ struct RenderSystem::Impl {
         if (shadowTexture) glDeleteTextures(1, &shadowTexture);
     }
 
-    ShaderProgram& ProgramFor(Material* material, unsigned variant) {
-        if (!material) return shaders.ErrorProgram(variant);
-        if (variant == kVariantNone) {
-            auto found = programOf.find(material);
-            if (found != programOf.end()) return *found->second;
-            ShaderProgram& program = shaders.Get(material->shader, variant);
-            programOf.emplace(material, &program);
-            return program;
+    // The material's shader in the variant its properties and the mesh ask for.
+    ShaderProgram& ProgramFor(Material* material, bool skinned) {
+        if (!material) return shaders.ErrorProgram(skinned ? kVariantSkinned : kVariantNone);
+        auto& cached = programOf[material];
+        ShaderProgram*& slot = skinned ? cached.second : cached.first;
+        if (!slot) {
+            unsigned variant = skinned ? kVariantSkinned : kVariantNone;
+            if (auto bump = material->textures().find("_BumpMap"); bump != material->textures().end() && !bump->second.empty())
+                variant |= kVariantNormalMap;
+            slot = &shaders.Get(material->shader, variant);
         }
-        return shaders.Get(material->shader, variant);
+        return *slot;
     }
 
     void EnsureShadowMap(int size) {
@@ -553,7 +555,7 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
             if (!material && warnedNoMaterial.insert(renderer->GetInstanceID()).second)
                 Log::Warning("The renderer of \"{}\" has no material for submesh {}; drawing it with the magenta "
                              "error shader", renderer->gameObject().name, submesh);
-            ShaderProgram& program = ProgramFor(material, skinned ? kVariantSkinned : kVariantNone);
+            ShaderProgram& program = ProgramFor(material, skinned);
             DrawItem item{&program, material, gpuMesh, submesh, layer, renderer->receiveShadows, skinned, renderer,
                           model, distance};
             if (inView) (program.description && program.description->transparent() ? transparent : opaque).push_back(item);
@@ -784,11 +786,11 @@ void RenderSystem::Impl::RenderCamera(World& world, Camera& camera, RenderScene&
     // Image effects: the camera draws into a scratch picture that the passes carry to the destination.
     std::vector<std::pair<ShaderProgram*, Material*>> effects;
     for (const auto& material : camera.imageEffects)
-        if (material) effects.emplace_back(&ProgramFor(material.get(), kVariantNone), material.get());
+        if (material) effects.emplace_back(&ProgramFor(material.get(), false), material.get());
     for (ImageEffect* effect : camera.gameObject().GetComponents<ImageEffect>())
         if (effect->isActiveAndEnabled())
             if (Material* material = effect->PrepareImageEffect())
-                effects.emplace_back(&ProgramFor(material, kVariantNone), material);
+                effects.emplace_back(&ProgramFor(material, false), material);
 
     GLuint target = destination;
     int viewportX = x0, viewportY = y0;

@@ -48,6 +48,7 @@ void main() {}
 std::string VariantDefines(unsigned variant) {
     std::string defines;
     if (variant & kVariantSkinned) defines += "#define SKINNED 1\n";
+    if (variant & kVariantNormalMap) defines += "#define NORMAL_MAP 1\n";
     return defines;
 }
 

@@ -49,7 +49,9 @@ struct ShaderDescription {
 };
 
 // Variant bits: a program is built once per shader and combination.
-enum ShaderVariant : unsigned { kVariantNone = 0, kVariantSkinned = 1 };
+// kVariantNormalMap: the material sets a normal map ("_BumpMap"); shaders that read one define NORMAL_MAP,
+// and without it skip the tangent frame (less work per vertex).
+enum ShaderVariant : unsigned { kVariantNone = 0, kVariantSkinned = 1, kVariantNormalMap = 2 };
 
 struct ShaderProgram {
     GLuint id = 0;

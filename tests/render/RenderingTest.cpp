@@ -223,6 +223,8 @@ TEST_F(RenderingTest, SunLightsFacesTurnedToItAndShadowsDarkenWhatIsBehindACaste
     sun->shadows = engine::LightShadows::None;
     Color unshadowed = RegionMean(Draw(), 60, 32, 68, 40);
     EXPECT_GT(unshadowed.r, 0.9f) << "the ground faces the sun";
+    white->SetTexture("_BumpMap", "bump");  // a flat normal map bends nothing
+    EXPECT_GT(RegionMean(Draw(), 60, 32, 68, 40).r, 0.9f) << "with a flat normal map";
     sun->shadows = engine::LightShadows::Hard;
     Color open = RegionMean(Draw(), 60, 32, 68, 40);
     EXPECT_GT(open.r, 0.9f) << "the ground faces the sun";
