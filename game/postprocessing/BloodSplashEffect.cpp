@@ -16,7 +16,7 @@ engine::Material* BloodOverlay::PrepareMaterial() {
 
 }  // namespace Tarrow::PostProcessing
 
-TARROW_REFLECT(Tarrow::PostProcessing::BloodOverlay, engine::Behaviour, [](auto& c) {
+TARROW_REFLECT(Tarrow::PostProcessing::BloodOverlay, engine::ImageEffect, [](auto& c) {
     TARROW_FIELD(m_BloodTexture);
     TARROW_FIELD(m_BloodNormalMap);
     TARROW_FIELD(m_BloodAmount);

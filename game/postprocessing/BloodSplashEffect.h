@@ -7,11 +7,12 @@
 #include <string>
 
 #include "engine/core/Core.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 
 namespace Tarrow::PostProcessing {
 
-class BloodOverlay : public engine::Behaviour {
+class BloodOverlay : public engine::ImageEffect {
 public:
     static constexpr const char* kShaderName = "Hidden/BloodSplashEffect";
     // The shader's property names.
@@ -31,6 +32,8 @@ public:
 
     // The material of this frame with its properties set, made on first use; none when it cannot be made.
     engine::Material* PrepareMaterial();
+    // Asked by the renderer once per frame after the camera has drawn: the picture goes through this material.
+    engine::Material* PrepareImageEffect() override { return PrepareMaterial(); }
 };
 
 class BloodSplashEffect : public BloodOverlay {};

@@ -14,7 +14,7 @@ engine::Material* LensDistortionEffect::PrepareMaterial() {
 
 }  // namespace Tarrow::PostProcessing
 
-TARROW_REFLECT(Tarrow::PostProcessing::LensDistortionEffect, engine::Behaviour, [](auto& c) {
+TARROW_REFLECT(Tarrow::PostProcessing::LensDistortionEffect, engine::ImageEffect, [](auto& c) {
     TARROW_FIELD(m_Distortion);
     TARROW_FIELD(m_CubicDistortion);
 });

@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "engine/core/Core.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 
 namespace Tarrow::PostProcessing {
 
-class LensDistortionEffect : public engine::Behaviour {
+class LensDistortionEffect : public engine::ImageEffect {
 public:
     static constexpr const char* kShaderName = "Hidden/LensDistortion";
     // The shader's property names.
@@ -22,6 +23,8 @@ public:
 
     // The material of this frame with its properties set, made on first use; none when it cannot be made.
     engine::Material* PrepareMaterial();
+    // Asked by the renderer once per frame after the camera has drawn: the picture goes through this material.
+    engine::Material* PrepareImageEffect() override { return PrepareMaterial(); }
 };
 
 }  // namespace Tarrow::PostProcessing
