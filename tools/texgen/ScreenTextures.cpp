@@ -19,7 +19,7 @@ float Coverage(float u, float v) {
     const float du = (u - 0.5f) * 2.0f, dv = (v - 0.5f) * 2.0f;
     const float edge = std::clamp(std::sqrt(du * du + dv * dv) / std::sqrt(2.0f), 0.0f, 1.0f);
     const float splash = Fractal(u, v, 5, 3, 19) - 0.5f;
-    return std::clamp(0.2f + 0.75f * std::pow(edge, 1.5f) + 0.45f * splash, 0.02f, 1.0f);
+    return std::clamp(0.12f + 0.95f * std::pow(edge, 1.2f) + 0.45f * splash, 0.02f, 1.0f);
 }
 
 Rgba Blood(float u, float v) {

@@ -17,6 +17,6 @@ void main() {
     vec2 refracted = v_UV + normal.xy * (0.02 * _Distortion * cover);
     vec3 picture = texture(_MainTex, refracted).rgb;
     float shine = pow(max(dot(normalize(normal), normalize(vec3(0.4, 0.6, 1.0))), 0.0), 24.0) * 0.25;
-    vec3 stained = picture * blood.rgb * 1.6 + blood.rgb * 0.45 + vec3(shine);
-    o_Color = vec4(mix(picture, stained, cover * 0.9), 1.0);
+    vec3 stained = picture * blood.rgb * 1.2 + blood.rgb * 0.3 + vec3(shine);
+    o_Color = vec4(mix(picture, stained, cover * 0.85), 1.0);
 }
