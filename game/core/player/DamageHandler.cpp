@@ -61,7 +61,7 @@ void DamageHandler::Damage(float damage, engine::Vector3 targetPosition, engine:
 
 void DamageHandler::ProjectileDamage(float damage, engine::Vector3 targetPosition, engine::Vector3 hitPosition,
                                      float) {
-    if (damage == 0.0f) return;
+    // A harmless hit still stings: no damage and no damage event, but the hit sound and one kick.
     Damage(damage, targetPosition, hitPosition);
     ApplyBleedEffect(damage);
     if (HealthController* health = m_HealthController.get()) {

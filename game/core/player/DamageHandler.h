@@ -56,7 +56,8 @@ public:
     void Damage(float damage) override;
     // A burning area: damage with the pain sound, the damage event and the hit kick.
     void Damage(float damage, engine::Vector3 targetPosition, engine::Vector3 hitPosition) override;
-    // A bullet or a strike: as above, then a chance of bleeding and the hit response (the hit sound wins).
+    // A bullet or a strike: as above, then a chance of bleeding and the hit response (the hit sound wins);
+    // a harmless one still plays the hit sound and kicks the view once.
     void ProjectileDamage(float damage, engine::Vector3 targetPosition, engine::Vector3 hitPosition,
                           float penetrationPower) override;
     // A blast: a chance of bleeding even when it does no damage; no hit kick.

@@ -98,7 +98,7 @@ TEST_F(PlayerBody, EachDamageRouteHurtsThePartAndRaisesItsEvents) {
         {"burning area, zero", [&](DamageHandler& p, float d) { p.Damage(d, from, at); }, 0, 100, 0, 0},
         // A bullet: the damage response and the hit response each kick the view.
         {"bullet", [&](DamageHandler& p, float d) { p.ProjectileDamage(d, from, at, 1); }, 30, 70, 1, 2},
-        {"bullet, zero", [&](DamageHandler& p, float d) { p.ProjectileDamage(d, from, at, 1); }, 0, 100, 0, 0},
+        {"bullet, zero", [&](DamageHandler& p, float d) { p.ProjectileDamage(d, from, at, 1); }, 0, 100, 0, 1},
         {"blast", [&](DamageHandler& p, float d) { p.ExplosionDamage(d, from, at); }, 30, 70, 1, 0},
         {"blast, zero", [&](DamageHandler& p, float d) { p.ExplosionDamage(d, from, at); }, 0, 100, 0, 0},
         {"more than is left", [](DamageHandler& p, float d) { p.Damage(d); }, 250, 0, 0, 0},
@@ -458,6 +458,13 @@ TEST_F(RangeHealth, InjuriesReachTheControllerAsLimpAndTrembling) {
     Step(kFrame);
     EXPECT_TRUE(player->LowerBodyDamaged());
     EXPECT_FLOAT_EQ(player->WalkingForce(), player->m_WalkingForce * 0.7f);
+    Hold("w");
+    Hold("left shift");
+    Seconds(1);
+    EXPECT_EQ(player->State(), Tarrow::Core::Player::MotionState::Walking) << "a limp does not run";
+    Release("left shift");
+    Release("w");
+    Seconds(0.5f);
     EXPECT_FALSE(player->TremorTrauma());
     DamageHandler* arms = Part(BodyPart::Arm);
     ASSERT_NE(arms, nullptr);
