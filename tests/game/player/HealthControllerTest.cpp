@@ -19,7 +19,9 @@
 #include "game/core/player/HealthController.h"
 #include "game/player/PlayerHealth.h"
 #include "game/player/TestRangeFixture.h"
+#include "game/core/player/CameraAnimator.h"
 #include "game/postprocessing/BloodSplashEffect.h"
+#include "game/postprocessing/LensDistortionEffect.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -446,6 +448,35 @@ protected:
     }
     DamageHandler* Part(BodyPart part) { return testing_support::FindBodyPart(player->gameObject(), part); }
 };
+
+TEST_F(RangeHealth, TheShippedPlayerHasItsBodyPartsSoundsAndScreenEffects) {
+    EnterWithHealth();
+    ASSERT_EQ(health->m_BodyParts.size(), 5u);
+    for (BodyPart part : {BodyPart::Head, BodyPart::Chest, BodyPart::Stomach, BodyPart::Arm, BodyPart::Leg}) {
+        DamageHandler* handler = Part(part);
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(handler->m_HealthController.get(), health) << "initialised by the health controller";
+        ASSERT_NE(handler->GetComponent<engine::Collider>(), nullptr);
+        EXPECT_TRUE(handler->GetComponent<engine::Collider>()->isTrigger) << "hit volumes do not push the body";
+    }
+    EXPECT_TRUE(Part(BodyPart::Head)->Vital());
+    EXPECT_FALSE(Part(BodyPart::Leg)->Vital());
+    EXPECT_EQ(Part(BodyPart::Leg)->TraumaType(), TraumaType::Limp);
+    EXPECT_EQ(Part(BodyPart::Arm)->TraumaType(), TraumaType::Tremor);
+    EXPECT_FLOAT_EQ(health->m_CurrentVitality, health->m_TotalVitality);
+    for (auto* clip : {health->m_HealSound.get(), health->m_CoughSound.get(), health->m_BreakLegsSound.get(),
+                       health->m_ExplosionNoise.get()}) {
+        ASSERT_NE(clip, nullptr);
+        EXPECT_GT(clip->length(), 0.05f) << clip->name;
+    }
+    EXPECT_EQ(health->m_HitSounds.size(), 3u);
+    EXPECT_FALSE(health->m_DamageSounds.empty());
+    auto* animator = world.Find("Player/Camera Holder")->GetComponent<Tarrow::Core::Player::CameraAnimator>();
+    ASSERT_NE(animator->m_HoldBreath.get(), nullptr);
+    EXPECT_NEAR(animator->m_HoldBreath->length(), 4.0f, 0.3f) << "the longest the breath can be held";
+    EXPECT_FALSE(blood->m_BloodTexture.empty());
+    EXPECT_NE(blood->gameObject().GetComponent<Tarrow::PostProcessing::LensDistortionEffect>(), nullptr);
+}
 
 TEST_F(RangeHealth, InjuriesReachTheControllerAsLimpAndTrembling) {
     EnterWithHealth();
