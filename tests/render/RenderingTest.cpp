@@ -183,6 +183,27 @@ TEST_F(RenderingTest, MeshChangedAfterItsFirstDrawShowsItsNewShape) {
     EXPECT_TRUE(ColorNear(RegionMean(image, 110, 30, 118, 42), Color::red())) << "the new place is drawn";
 }
 
+TEST_F(RenderingTest, EachSubmeshDrawsWithItsMaterial) {
+    MakeCamera({0, 0, -3});
+    // Two quads facing the camera, left and right, each its own submesh.
+    auto mesh = std::make_shared<engine::Mesh>("Two Parts");
+    for (float left : {-1.0f, 0.0f})
+        for (auto [x, y] : {std::pair{0.0f, -0.5f}, {0.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, -0.5f}})
+            mesh->vertices.push_back({left + x, y, 0});
+    mesh->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+    mesh->SetTriangles({4, 5, 6, 4, 6, 7}, 1);
+    mesh->RecalculateBounds();
+    engine::Mesh* parts = mesh.get();
+    world.AddAsset(std::move(mesh));
+    engine::GameObject* object = Make("Parts");
+    object->AddComponent<engine::MeshFilter>()->sharedMesh = parts;
+    auto* renderer = object->AddComponent<engine::MeshRenderer>();
+    renderer->sharedMaterials = {MakeMaterial("Unlit/Color", Color::red()), MakeMaterial("Unlit/Color", Color::green())};
+    auto image = Draw();
+    EXPECT_TRUE(ColorNear(RegionMean(image, 50, 32, 60, 40), Color::red()));
+    EXPECT_TRUE(ColorNear(RegionMean(image, 68, 32, 78, 40), Color::green()));
+}
+
 TEST_F(RenderingTest, ManyRenderersSharingMeshAndMaterialDrawInOneCall) {
     MakeCamera({0, 0, -30});
     engine::Material* red = MakeMaterial("Unlit/Color", Color::red());
