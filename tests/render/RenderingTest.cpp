@@ -72,6 +72,20 @@ TEST_F(RenderingTest, PointLightLightsOnlyWithinItsRange) {
     EXPECT_TRUE(ColorNear(unlit, Color::black(), 0.02f));
 }
 
+TEST_F(RenderingTest, LightCullingMaskLeavesOtherLayersUnlit) {
+    MakeCamera({0, 0, -10});
+    engine::Material* white = MakeMaterial("Standard", Color::white());
+    white->SetFloat("_Glossiness", 0);
+    MakeCube({-3, 0, 0}, white, {2, 2, 2}, "Lit");
+    MakeCube({3, 0, 0}, white, {2, 2, 2}, "Unlit")->SetLayer(8);
+    auto* sun = MakeLight(engine::LightType::Directional, {0, 0, 0}, {0, 0, 0});  // shining along +z, at the faces
+    sun->cullingMask = ~(1 << 8);
+    Make("Settings")->AddComponent<engine::RenderSettings>()->ambientLight = Color::black();
+    auto image = Draw();
+    EXPECT_GT(RegionMean(image, 42, 33, 48, 39).r, 0.9f) << "layer 0 is lit";
+    EXPECT_TRUE(ColorNear(RegionMean(image, 80, 33, 86, 39), Color::black(), 0.02f)) << "layer 8 is not";
+}
+
 TEST_F(RenderingTest, SpotLightLightsOnlyInsideItsCone) {
     MakeCamera({0, 0, -10});
     engine::Material* white = MakeMaterial("Standard", Color::white());
