@@ -1,11 +1,12 @@
 #include "game/postprocessing/BloodSplashEffect.h"
 
 #include "engine/core/Reflection.h"
+#include "game/postprocessing/ImageEffectMaterial.h"
 
 namespace Tarrow::PostProcessing {
 
 engine::Material* BloodOverlay::PrepareMaterial() {
-    if (!m_Material) m_Material = std::make_shared<engine::Material>(kShaderName, kShaderName);
+    if (!m_Material) m_Material = MaterialOfShader(kShaderName);
     if (!m_Material) return nullptr;
     if (!m_BloodTexture.empty()) m_Material->SetTexture(BloodTex, m_BloodTexture);
     if (!m_BloodNormalMap.empty()) m_Material->SetTexture(BloodBump, m_BloodNormalMap);

@@ -25,7 +25,7 @@ public:
     std::string m_BloodNormalMap;  // texture asset name; empty leaves the material's own
     float m_BloodAmount = 0.0f;
     float m_Distortion = 1.0f;
-    std::shared_ptr<engine::Material> m_Material;  // made on first use
+    std::shared_ptr<engine::Material> m_Material;  // made on first use; none while the shader is missing
 
     float BloodAmount() const { return m_BloodAmount; }
     void SetBloodAmount(float amount) { m_BloodAmount = amount; }

@@ -1,11 +1,12 @@
 #include "game/postprocessing/LensDistortionEffect.h"
 
 #include "engine/core/Reflection.h"
+#include "game/postprocessing/ImageEffectMaterial.h"
 
 namespace Tarrow::PostProcessing {
 
 engine::Material* LensDistortionEffect::PrepareMaterial() {
-    if (!m_Material) m_Material = std::make_shared<engine::Material>(kShaderName, kShaderName);
+    if (!m_Material) m_Material = MaterialOfShader(kShaderName);
     if (!m_Material) return nullptr;
     m_Material->SetFloat(Distortion, m_Distortion);
     m_Material->SetFloat(CubicDistortion, m_CubicDistortion);

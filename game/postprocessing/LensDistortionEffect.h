@@ -19,7 +19,7 @@ public:
 
     float m_Distortion = -0.5f;
     float m_CubicDistortion = 1.5f;
-    std::shared_ptr<engine::Material> m_Material;  // made on first use
+    std::shared_ptr<engine::Material> m_Material;  // made on first use; none while the shader is missing
 
     // The material of this frame with its properties set, made on first use; none when it cannot be made.
     engine::Material* PrepareMaterial();

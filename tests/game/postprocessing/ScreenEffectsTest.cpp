@@ -7,6 +7,7 @@
 #include "engine/core/Core.h"
 #include "engine/core/Reflection.h"
 #include "game/postprocessing/BloodSplashEffect.h"
+#include "game/postprocessing/ImageEffectMaterial.h"
 #include "game/postprocessing/LensDistortionEffect.h"
 #include "support/WorldFixture.h"
 
@@ -56,6 +57,18 @@ TEST_F(ScreenEffects, TheLensDistortionFeedsBothTerms) {
     lens->m_Distortion = 0.25f;
     lens->PrepareMaterial();
     EXPECT_FLOAT_EQ(material->GetFloat("_Distortion"), 0.25f);
+}
+
+TEST_F(ScreenEffects, BothShadersAreShippedAndAMissingOneGivesNoMaterial) {
+    for (const char* shader : {"Hidden/BloodSplashEffect", "Hidden/LensDistortion"}) {
+        auto material = Tarrow::PostProcessing::MaterialOfShader(shader);
+        ASSERT_NE(material, nullptr) << shader;
+        EXPECT_EQ(material->shader, shader);
+    }
+    engine::LogCapture log;
+    EXPECT_EQ(Tarrow::PostProcessing::MaterialOfShader("Hidden/NoSuchEffect"), nullptr)
+        << "the effect skips its pass rather than paint the screen with the error shader";
+    EXPECT_EQ(log.Count("Hidden/NoSuchEffect", engine::LogLevel::Error), 1) << "the log names the shader";
 }
 
 TEST_F(ScreenEffects, ScenesNameTheirFields) {
