@@ -58,8 +58,14 @@ void HealthController::Start() {
     }
 
     m_TotalVitality = 0.0f;
-    for (const engine::Ref<DamageHandler>& part : m_BodyParts) {
-        if (!part) continue;
+    for (size_t i = 0; i < m_BodyParts.size(); ++i) {
+        const engine::Ref<DamageHandler>& part = m_BodyParts[i];
+        if (!part) {
+            engine::Log::Warning("HealthController on '{}': body part {} of m_BodyParts is missing; the health is "
+                                 "the sum of the others",
+                                 gameObject().name, i);
+            continue;
+        }
         part->Init(this);
         m_TotalVitality += part->m_Vitality;
     }

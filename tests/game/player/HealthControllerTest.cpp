@@ -136,6 +136,18 @@ TEST_F(PlayerBody, TheHealthIsTheSumOfTheParts) {
     EXPECT_TRUE(health->IsAlive());
 }
 
+TEST_F(PlayerBody, AMissingBodyPartIsReportedAndTheOthersCount) {
+    AddPart("Head", BodyPart::Head, [](DamageHandler& p) { p.m_Vitality = 50; });
+    DamageHandler* gone = AddPart("Arm", BodyPart::Arm);
+    engine::Object::DestroyImmediate(gone);
+    engine::LogCapture log;
+    Step(kFrame);
+    EXPECT_EQ(log.Count("body part 1 of m_BodyParts is missing", engine::LogLevel::Warning), 1);
+    EXPECT_FLOAT_EQ(health->m_TotalVitality, 50);
+    Step(kFrame);
+    EXPECT_FLOAT_EQ(health->HealthPercent(), 1);
+}
+
 TEST_F(PlayerBody, WithoutBodyPartsThePlayerIsWholeAndAlive) {
     Step(kFrame);
     EXPECT_TRUE(health->IsAlive());
