@@ -13,6 +13,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/data/AssetStore.h"
+#include "engine/nav/NavSceneFiles.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 #include "game/core/player/CameraControllerReplay.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
                    "input script (docs/input.md) to play headless: with --scene it drives the scene's player and "
                    "prints his state, position and events; without, it drives the first-person look alone")
         ->check(CLI::ExistingFile);
+    std::string bakeScene;
+    app.add_option("--bake", bakeScene,
+                   "bake the navigation mesh of a scene of the build list and save it beside the scene's file");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -99,6 +103,7 @@ int main(int argc, char** argv) {
                      FolderOrigin(!assetFolder.empty()));
         return kExitFailure;
     }
+    if (!bakeScene.empty()) return engine::BakeSceneNavMesh(bakeScene) ? kExitSuccess : kExitFailure;
     if (validate) {
         engine::DataErrors warnings;
         engine::DataErrors errors = engine::SceneManager::ValidateBuild(&warnings);
