@@ -165,6 +165,7 @@ struct NavigationWorld::Impl {
         if (slot < 0) return false;
         agent.m_Slot = slot;
         slots[static_cast<size_t>(slot)] = &agent;
+        if (agent.updatePosition) agent.transform().SetPosition(snapped);
         agent.m_StepScale = 1.0f;
         if (agent.m_WantsPath && !agent.m_Arrived) Queue(agent);
         return true;
