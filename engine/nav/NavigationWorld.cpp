@@ -30,6 +30,7 @@ constexpr int kMostPathPolygons = 1024;
 constexpr int kMostCorners = 256;
 constexpr int kFirstCrowdCapacity = 64;
 constexpr float kArrivalTolerance = 0.05f;  // an agent this close to its path's end has arrived
+constexpr float kHeldSpeed = 0.05f;         // of its speed: an agent this slow within its radius of the end has too
 // Agents and destinations are snapped to the mesh from this far.
 constexpr float kSnapAcross = 2.0f, kSnapUpDown = 4.0f;
 constexpr int kNearAvoidance = 0, kCoarseAvoidance = 1;
@@ -82,7 +83,8 @@ struct NavigationWorld::Impl {
         dtCrowdAgentParams p{};
         p.radius = agent.radius;
         p.height = agent.height;
-        p.maxAcceleration = agent.acceleration * scale;
+        // A far agent moved every `scale` steps covers `scale` steps' distance and speed change in one.
+        p.maxAcceleration = agent.acceleration * scale * scale;
         p.maxSpeed = agent.isStopped ? 0.0f : agent.speed * scale;
         p.collisionQueryRange = agent.radius * 12.0f;
         p.pathOptimizationRange = agent.radius * 30.0f;
@@ -478,7 +480,7 @@ void NavigationWorld::FixedStep(float dt) {
             const float toEnd = Impl::VisibleDistanceToEnd(*ag);
             if (toEnd >= 0) {
                 const float room = std::max(0.0f, toEnd - agent->stoppingDistance);
-                params.maxSpeed = std::min(params.maxSpeed, std::sqrt(2.0f * params.maxAcceleration * room) * scale);
+                params.maxSpeed = std::min(params.maxSpeed, std::sqrt(2.0f * agent->acceleration * room) * scale);
             }
         }
         agent->m_StepScale = scale;
@@ -517,7 +519,11 @@ void NavigationWorld::FixedStep(float dt) {
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
             agent->m_PathKnown = true;
             const float toEnd = Impl::VisibleDistanceToEnd(*ag);
-            if (toEnd >= 0 && toEnd <= std::max(agent->stoppingDistance, kArrivalTolerance) && !agent->m_RequestQueued) {
+            // There, or held just short of it by the agents around (which push each other apart).
+            const bool there = toEnd >= 0 && toEnd <= std::max(agent->stoppingDistance, kArrivalTolerance);
+            const bool held = toEnd >= 0 && toEnd <= agent->radius &&
+                              dtVlen(ag->vel) < kHeldSpeed * agent->speed * agent->m_StepScale;
+            if ((there || held) && !agent->m_RequestQueued) {
                 agent->m_Arrived = true;
                 impl.crowd->resetMoveTarget(static_cast<int>(i));
             }
