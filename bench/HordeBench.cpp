@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -35,10 +36,16 @@ constexpr int kObstacles = 40, kRays = 100, kReplanFrames = 30;
 constexpr float kCircleRadius = 30.0f, kPlayerSpeed = 3.0f, kRayLength = 50.0f;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+// The thread's own processor time: what a frame costs on one core, whatever else the machine is running.
+double CpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 // Time stamps around the physics and navigation stages of each step, from subsystems placed between them.
 struct StageClock {
-    Clock::time_point beforePhysics, afterPhysics, afterNavigation;
+    double beforePhysics = 0, afterPhysics = 0, afterNavigation = 0;
     double physics = 0, navigation = 0;
 };
 StageClock* g_Clock = nullptr;
@@ -46,23 +53,22 @@ StageClock* g_Clock = nullptr;
 class BeforePhysicsProbe : public Subsystem {
 public:
     static constexpr SubsystemOrder kFrameOrder = static_cast<SubsystemOrder>(350);
-    void FixedStep(float) override { g_Clock->beforePhysics = Clock::now(); }
+    void FixedStep(float) override { g_Clock->beforePhysics = CpuMilliseconds(); }
 };
 class AfterPhysicsProbe : public Subsystem {
 public:
     static constexpr SubsystemOrder kFrameOrder = static_cast<SubsystemOrder>(450);
     void FixedStep(float) override {
-        g_Clock->afterPhysics = Clock::now();
-        g_Clock->physics += std::chrono::duration<double, std::milli>(g_Clock->afterPhysics - g_Clock->beforePhysics).count();
+        g_Clock->afterPhysics = CpuMilliseconds();
+        g_Clock->physics += g_Clock->afterPhysics - g_Clock->beforePhysics;
     }
 };
 class AfterNavigationProbe : public Subsystem {
 public:
     static constexpr SubsystemOrder kFrameOrder = static_cast<SubsystemOrder>(550);
     void FixedStep(float) override {
-        g_Clock->afterNavigation = Clock::now();
-        g_Clock->navigation +=
-            std::chrono::duration<double, std::milli>(g_Clock->afterNavigation - g_Clock->afterPhysics).count();
+        g_Clock->afterNavigation = CpuMilliseconds();
+        g_Clock->navigation += g_Clock->afterNavigation - g_Clock->afterPhysics;
     }
 };
 
@@ -84,7 +90,7 @@ public:
         ++step;
     }
     void Update() override {
-        const auto start = Clock::now();
+        const double start = CpuMilliseconds();
         std::normal_distribution<float> axis;
         const Vector3 eye = player->position() + Vector3{0, 1.5f, 0};
         for (int i = 0; i < kRays; ++i) {
@@ -92,7 +98,7 @@ public:
             RaycastHit hit;
             if (Physics::Raycast(eye, direction.normalized(), hit, kRayLength)) ++hits;
         }
-        raysMilliseconds += Since(start);
+        raysMilliseconds += CpuMilliseconds() - start;
     }
 };
 
@@ -138,7 +144,7 @@ void Horde(benchmark::State& state, bool tiered) {
         settings.agentHeight = 1.8f;
         const auto bakeStart = Clock::now();
         navigation.Bake(settings);
-        const double bakeMilliseconds = Since(bakeStart);
+        const double bakeMilliseconds = Since(bakeStart);  // wall time: tiles bake on every core there is
 
         GameObject* playerObject = world.CreateGameObject("Player");
         auto* director = world.CreateGameObject("Director")->AddComponent<HordeDirector>();
@@ -175,9 +181,9 @@ void Horde(benchmark::State& state, bool tiered) {
         std::vector<double> frames;
         frames.reserve(kMeasuredFrames);
         for (int frame = 0; frame < kMeasuredFrames; ++frame) {
-            const auto start = Clock::now();
+            const double start = CpuMilliseconds();
             world.Step(kFrame);
-            frames.push_back(Since(start));
+            frames.push_back(CpuMilliseconds() - start);
         }
         double total = 0;
         for (double f : frames) total += f;

@@ -19,12 +19,13 @@ struct BakedNavMesh;
 
 // How the crowd saves work on agents far from the focus (the player or the camera). Agents nearer than
 // `nearDistance` are treated exactly as without a focus: full avoidance, every step, paths planned at once.
-// Between near and far they avoid each other more coarsely; beyond `farDistance` they only keep apart, are
-// moved every `farInterval` steps (by as far as those steps would have taken them), and their new paths wait
-// their turn, `pathRequestsPerStep` a step.
+// Between near and far they avoid each other more coarsely and move every `middleInterval` steps; beyond
+// `farDistance` they only keep apart and move every `farInterval` steps (each move as far as those steps
+// would have taken them). Their new paths wait their turn, `pathRequestsPerStep` a step.
 struct CrowdTiers {
-    float nearDistance = 20.0f;
-    float farDistance = 40.0f;
+    float nearDistance = 15.0f;
+    float farDistance = 35.0f;
+    int middleInterval = 2;
     int farInterval = 4;
     int pathRequestsPerStep = 40;
 };
