@@ -5,8 +5,8 @@
 // navigation, physics and rays, the navigation bake's time and the peak memory.
 //
 // "Tiered" is the engine as the game uses it, the player being the crowd's focus; "Direct" is the same crowd
-// without a focus: every agent avoids the others at full quality every step, as when the libraries are used as
-// they come. Measure on one core: taskset -c 2 build-release/bench/tarrow_bench --benchmark_filter=Horde
+// without a focus: every agent avoids the others at full quality every step; "Naive" is Direct with Detour's
+// sample neighbour range (12 radii), the libraries used as they come. Measure on one core: taskset -c 2 build-release/bench/tarrow_bench --benchmark_filter=Horde
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -111,7 +111,10 @@ long PeakResidentKilobytes() {
 }
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-void Horde(benchmark::State& state, bool tiered) {
+enum class Crowd { Tiered, Direct, Naive };
+
+void Horde(benchmark::State& state, Crowd crowd) {
+    const bool tiered = crowd == Crowd::Tiered;
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         ResetPeakResident();
@@ -151,6 +154,7 @@ void Horde(benchmark::State& state, bool tiered) {
         director->player = &playerObject->transform();
         director->player->SetPosition({kCircleRadius, 0, 0});
         if (tiered) navigation.SetFocus(director->player);
+        if (crowd == Crowd::Naive) navigation.neighbourRangeRadii = 12.0f;
         std::mt19937 agentRandom(42);
         std::uniform_real_distribution<float> agentSpread(-49.5f, 49.5f);
         const float clearance = 1.0f + settings.agentRadius;
@@ -205,10 +209,12 @@ void Horde(benchmark::State& state, bool tiered) {
     }
 }
 
-void HordeTiered(benchmark::State& state) { Horde(state, true); }
-void HordeDirect(benchmark::State& state) { Horde(state, false); }
+void HordeTiered(benchmark::State& state) { Horde(state, Crowd::Tiered); }
+void HordeDirect(benchmark::State& state) { Horde(state, Crowd::Direct); }
+void HordeNaive(benchmark::State& state) { Horde(state, Crowd::Naive); }
 
 }  // namespace
 
 BENCHMARK(HordeTiered)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HordeDirect)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HordeNaive)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);

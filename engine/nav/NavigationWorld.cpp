@@ -34,10 +34,7 @@ constexpr float kHeldSpeed = 0.05f;         // of its speed: an agent this slow 
 // Agents and destinations are snapped to the mesh from this far.
 constexpr float kSnapAcross = 2.0f, kSnapUpDown = 4.0f;
 constexpr int kNearAvoidance = 0, kCoarseAvoidance = 1;
-// How far, in radii, an agent looks for other agents and walls to keep clear of. The crowd takes the nearest
-// six of the first 32 agents it finds in that square, not of all there: with a wider square a dense crowd
-// (a horde closing on the player) keeps the wrong six, and its agents walk into each other and pile up.
-constexpr float kNeighbourRangeRadii = 3.0f;
+
 
 Vector3 FromDetour(const float* v) { return {v[0], v[1], v[2]}; }
 void ToDetour(Vector3 v, float* out) {
@@ -83,6 +80,8 @@ struct NavigationWorld::Impl {
         return true;
     }
 
+    float neighbourRangeRadii = NavigationWorld::kNeighbourRangeRadii;
+
     dtCrowdAgentParams ParamsFor(const NavMeshAgent& agent, int tier, float scale) const {
         dtCrowdAgentParams p{};
         p.radius = agent.radius;
@@ -90,7 +89,7 @@ struct NavigationWorld::Impl {
         // A far agent moved every `scale` steps covers `scale` steps' distance and speed change in one.
         p.maxAcceleration = agent.acceleration * scale * scale;
         p.maxSpeed = agent.isStopped ? 0.0f : agent.speed * scale;
-        p.collisionQueryRange = agent.radius * kNeighbourRangeRadii;
+        p.collisionQueryRange = agent.radius * neighbourRangeRadii;
         p.pathOptimizationRange = agent.radius * 30.0f;
         p.separationWeight = 2.0f;
         p.queryFilterType = 0;
@@ -455,6 +454,7 @@ void NavigationWorld::FixedStep(float dt) {
     const Vector3 focus = tiered ? impl.focus->position() : Vector3{};
     const float near2 = tiers.nearDistance * tiers.nearDistance, far2 = tiers.farDistance * tiers.farDistance;
     const int middleInterval = std::max(1, tiers.middleInterval), farInterval = std::max(1, tiers.farInterval);
+    impl.neighbourRangeRadii = std::max(neighbourRangeRadii, 0.5f);
     impl.skipped.clear();
 
     // Each agent's treatment this step, and its fields handed to the crowd.

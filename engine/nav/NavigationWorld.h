@@ -63,6 +63,12 @@ public:
     CrowdTiers tiers;
     void SetFocus(Transform* focus);
 
+    // How far, in radii, an agent looks for other agents and walls to keep clear of. The crowd keeps the nearest
+    // six of the first 32 agents it finds in that square, not of all there: with a wider square (Detour's samples
+    // use 12) a dense crowd, a horde closing on the player, keeps the wrong six and its agents pile into each other.
+    static constexpr float kNeighbourRangeRadii = 3.0f;
+    float neighbourRangeRadii = kNeighbourRangeRadii;
+
     void FixedStep(float fixedDeltaTime) override;
 
     // Queries (NavMesh's statics land here).
