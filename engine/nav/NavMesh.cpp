@@ -32,6 +32,13 @@ void NavMeshSurface::Start() {
         navigation.LoadOrBake(nav::NavMeshFileOf(AssetStore::Folder() / scenes->activeScene().path), settings);
     else
         navigation.Bake(settings);
+    m_Installed = true;
+}
+
+// The next scene brings its own mesh, or has none.
+void NavMeshSurface::OnDestroy() {
+    if (!m_Installed) return;
+    if (NavigationWorld* navigation = gameObject().world().FindSubsystem<NavigationWorld>()) navigation->Clear();
 }
 
 }  // namespace engine

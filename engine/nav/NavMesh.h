@@ -64,11 +64,16 @@ public:
 };
 
 // A scene's navigation: its bake settings. A scene with one has its mesh loaded from beside the scene's file
-// when that is up to date, and baked (and saved there) otherwise.
+// ("scenes/Level.json" → "scenes/Level.navmesh") when that is up to date, and baked (and saved there)
+// otherwise; the mesh goes with the surface.
 class NavMeshSurface : public Behaviour {
 public:
     NavMeshBuildSettings settings;
     void Start() override;
+    void OnDestroy() override;
+
+private:
+    bool m_Installed = false;
 };
 
 }  // namespace engine

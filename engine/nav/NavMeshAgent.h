@@ -37,7 +37,6 @@ public:
     float remainingDistance() const;
     bool hasPath() const;
     bool pathPending() const;
-    bool isPathStale() const { return false; }
     bool isOnNavMesh() const;
     Vector3 velocity() const;
     // The point the path ends at: the destination, or the reachable point nearest it.

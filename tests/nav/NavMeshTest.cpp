@@ -220,8 +220,9 @@ TEST(NavMeshBuildCheck, ReportsAMissingOrStaleMeshUntilBaked) {
 TEST(NavMeshBuildCheck, ALoadedSceneUsesItsBakedMesh) {
     TempDir dir;
     tarrow_test::AssetFolder assets{dir / "assets"};
-    assets.Write("build.json", R"({"scenes": ["Level"]})");
+    assets.Write("build.json", R"({"scenes": ["Level", "Plain"]})");
     assets.Write("scenes/Level.json", Level("3"));
+    assets.Write("scenes/Plain.json", R"({"objects": [{"name": "Camera"}]})");
     ASSERT_TRUE(engine::BakeSceneNavMesh("Level"));
     engine::World world;
     LogCapture log;
@@ -232,6 +233,12 @@ TEST(NavMeshBuildCheck, ALoadedSceneUsesItsBakedMesh) {
     EXPECT_TRUE(world.GetSubsystem<engine::NavigationWorld>().hasNavMesh());
     EXPECT_EQ(log.CountLevel(LogLevel::Warning), 0);
     EXPECT_FALSE(log.Contains("Baked the navigation mesh")) << "loaded, not baked";
+
+    // The next scene has no navigation: the mesh went with the one before.
+    ASSERT_TRUE(scenes.Load("Plain"));
+    scenes.FinishPendingLoad();
+    world.Step(1.0f / 60.0f);
+    EXPECT_FALSE(world.GetSubsystem<engine::NavigationWorld>().hasNavMesh());
 }
 
 }  // namespace
