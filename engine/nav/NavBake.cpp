@@ -307,10 +307,11 @@ void BakeTiles(const BakeGeometry& geometry, BakedNavMesh& mesh, const std::vect
 
 }  // namespace
 
-BakeGeometry CollectGeometry(World& world) {
+BakeGeometry CollectGeometry(World& world, int sceneHandle) {
     std::vector<Piece> pieces;
     for (Collider* collider : world.FindObjectsOfType<Collider>())
-        if (IsStaticGround(*collider)) pieces.push_back(PieceOf(*collider));
+        if (IsStaticGround(*collider) && (sceneHandle == 0 || collider->gameObject().sceneHandle == sceneHandle))
+            pieces.push_back(PieceOf(*collider));
     return Assemble(std::move(pieces));
 }
 

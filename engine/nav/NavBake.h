@@ -29,7 +29,8 @@ struct BakeGeometry {
 
 // Static colliders make the walkable world: enabled, solid (not triggers), on active objects, and without a
 // body above them (what moves is no ground to plan on).
-BakeGeometry CollectGeometry(World& world);
+// With a scene handle, only the objects of that loaded scene (not those that survived from earlier ones).
+BakeGeometry CollectGeometry(World& world, int sceneHandle = 0);
 // The same, from the objects under `roots` (a scene built but not activated, as the build check sees it).
 BakeGeometry CollectGeometry(const std::vector<GameObject*>& roots);
 

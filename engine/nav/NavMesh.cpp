@@ -29,7 +29,8 @@ void NavMeshSurface::Start() {
     NavigationWorld& navigation = world.GetSubsystem<NavigationWorld>();
     const SceneManager* scenes = world.FindSubsystem<SceneManager>();
     if (scenes && scenes->activeScene().IsValid() && !scenes->activeScene().path.empty())
-        navigation.LoadOrBake(nav::NavMeshFileOf(AssetStore::Folder() / scenes->activeScene().path), settings);
+        navigation.LoadOrBake(nav::NavMeshFileOf(AssetStore::Folder() / scenes->activeScene().path), settings,
+                              gameObject().sceneHandle);
     else
         navigation.Bake(settings);
     m_Installed = true;

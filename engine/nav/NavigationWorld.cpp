@@ -65,6 +65,7 @@ struct NavigationWorld::Impl {
     std::vector<int> skipped;            // scratch of FixedStep
     Ref<Transform> focus;
     unsigned long long steps = 0;
+    int sceneHandle = 0;  // whose colliders the mesh was baked from; 0: the whole world's
 
     dtCrowdAgent* Of(const NavMeshAgent& agent) const {
         return agent.m_Slot >= 0 && crowd ? crowd->getEditableAgent(agent.m_Slot) : nullptr;
@@ -233,6 +234,7 @@ void NavigationWorld::Clear() {
     m_Impl->query.reset();
     m_Impl->mesh.reset();
     m_Impl->baked = {};
+    m_Impl->sceneHandle = 0;
 }
 
 void NavigationWorld::Install(nav::BakedNavMesh baked) {
@@ -283,7 +285,7 @@ bool NavigationWorld::Bake(const NavMeshBuildSettings& settings) {
 
 int NavigationWorld::RebakeArea(const Bounds& area) {
     if (!m_Impl->mesh) return 0;
-    const nav::BakeGeometry geometry = nav::CollectGeometry(World::Current());
+    const nav::BakeGeometry geometry = nav::CollectGeometry(World::Current(), m_Impl->sceneHandle);
     const auto rebaked = nav::Rebake(m_Impl->baked, geometry, area.min(), area.max());
     dtNavMesh& mesh = *m_Impl->mesh;
     for (auto [x, y] : rebaked) {
@@ -321,8 +323,8 @@ bool NavigationWorld::IsUpToDate(const std::filesystem::path& file, uint64_t fin
 }
 
 NavigationWorld::MeshSource NavigationWorld::LoadOrBake(const std::filesystem::path& file,
-                                                        const NavMeshBuildSettings& settings) {
-    const nav::BakeGeometry geometry = nav::CollectGeometry(World::Current());
+                                                        const NavMeshBuildSettings& settings, int sceneHandle) {
+    const nav::BakeGeometry geometry = nav::CollectGeometry(World::Current(), sceneHandle);
     const uint64_t fingerprint = nav::Fingerprint(geometry, settings);
     nav::BakedNavMesh saved;
     std::string why;
@@ -330,6 +332,7 @@ NavigationWorld::MeshSource NavigationWorld::LoadOrBake(const std::filesystem::p
     case nav::ReadResult::Read:
         if (saved.fingerprint == fingerprint) {
             Install(std::move(saved));
+            m_Impl->sceneHandle = sceneHandle;
             if (hasNavMesh() || geometry.empty()) return MeshSource::Loaded;
             Log::Warning("The navigation mesh {} does not load; baking it again", file.string());
         } else {
@@ -347,6 +350,7 @@ NavigationWorld::MeshSource NavigationWorld::LoadOrBake(const std::filesystem::p
     Log::Info("Baked the navigation mesh {}: {} tiles in {:.3f} s", file.string(), baked.tiles.size(),
               baked.bakeSeconds);
     Install(std::move(baked));
+    m_Impl->sceneHandle = sceneHandle;
     Save(file);
     return hasNavMesh() ? MeshSource::Baked : MeshSource::Failed;
 }

@@ -49,8 +49,10 @@ public:
 
     enum class MeshSource { Loaded, Baked, Failed };
     // Loads the mesh saved in `file` when it was baked from these settings and the world's static colliders as
-    // they are; otherwise bakes, and saves it there. A corrupt or stale file is named in a warning.
-    MeshSource LoadOrBake(const std::filesystem::path& file, const NavMeshBuildSettings& settings);
+    // they are; otherwise bakes, and saves it there. A corrupt or stale file is named in a warning. With a scene
+    // handle only that loaded scene's colliders count (here and in later re-bakes).
+    MeshSource LoadOrBake(const std::filesystem::path& file, const NavMeshBuildSettings& settings,
+                          int sceneHandle = 0);
     // Whether `file` holds a mesh baked from the world's static colliders with `settings`; `why` says what not.
     static bool IsUpToDate(const std::filesystem::path& file, uint64_t fingerprint, std::string& why);
 

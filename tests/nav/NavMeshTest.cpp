@@ -226,6 +226,10 @@ TEST(NavMeshBuildCheck, ALoadedSceneUsesItsBakedMesh) {
     ASSERT_TRUE(engine::BakeSceneNavMesh("Level"));
     engine::World world;
     LogCapture log;
+    // What survives from an earlier scene is not the level's ground: it does not make the saved mesh stale.
+    GameObject* survivor = world.CreateGameObject("Survivor");
+    survivor->AddComponent<BoxCollider>()->size = {3, 3, 3};
+    Object::DontDestroyOnLoad(survivor);
     auto& scenes = world.GetSubsystem<engine::SceneManager>();
     ASSERT_TRUE(scenes.Load("Level"));
     scenes.FinishPendingLoad();
