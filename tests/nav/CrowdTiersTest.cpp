@@ -101,3 +101,58 @@ TEST(CrowdTiers, FarAgentsStillArriveAtTheirSpeed) {
 
 }  // namespace
 }  // namespace nav_test
+
+namespace nav_test {
+namespace {
+
+class CrowdRequests : public NavTest {};
+
+TEST_F(CrowdRequests, NewPathsOfAgentsAwayFromTheFocusAreSpreadOverSteps) {
+    world.time().fixedDeltaTime = 1.0f / 60.0f;
+    Box("Ground", {30, -0.5f, 0}, {100, 1, 30});
+    ASSERT_TRUE(navigation().Bake());
+    GameObject* focus = Make("Player");
+    navigation().SetFocus(&focus->transform());
+    navigation().tiers.pathRequestsPerStep = 10;
+    std::vector<NavMeshAgent*> away, close;
+    for (int i = 0; i < 40; ++i) away.push_back(Agent("Away", {50.0f + static_cast<float>(i % 10), 0, -6.0f + static_cast<float>(i / 10) * 3}));
+    for (int i = 0; i < 5; ++i) close.push_back(Agent("Close", {2.0f * static_cast<float>(i), 0, 4}));
+    Step();
+    for (NavMeshAgent* a : away) ASSERT_TRUE(a->SetDestination(a->transform().position() + Vector3{0, 0, 5}));
+    for (NavMeshAgent* a : close) ASSERT_TRUE(a->SetDestination(a->transform().position() + Vector3{0, 0, -5}));
+    auto pending = [](const std::vector<NavMeshAgent*>& agents) {
+        return std::count_if(agents.begin(), agents.end(), [](NavMeshAgent* a) { return a->pathPending(); });
+    };
+    world.GetSubsystem<NavigationWorld>().FixedStep(1.0f / 60.0f);
+    EXPECT_EQ(pending(close), 0) << "near the focus, paths are planned at once";
+    // Ten handed to the crowd a step (and planned when they next move, every few steps out there).
+    EXPECT_GE(pending(away), 30);
+    for (int i = 0; i < 3; ++i) world.GetSubsystem<NavigationWorld>().FixedStep(1.0f / 60.0f);
+    EXPECT_GT(pending(away), 0);
+    for (int i = 0; i < 8; ++i) world.GetSubsystem<NavigationWorld>().FixedStep(1.0f / 60.0f);
+    EXPECT_EQ(pending(away), 0);
+}
+
+TEST_F(CrowdRequests, AStoppedAgentBrakesAndKeepsItsPath) {
+    world.time().fixedDeltaTime = 1.0f / 60.0f;
+    Ground();
+    ASSERT_TRUE(navigation().Bake());
+    NavMeshAgent* agent = Agent("Walker", {-15, 0, 0});
+    Step();
+    ASSERT_TRUE(agent->SetDestination({15, 0, 0}));
+    Frames(60);
+    ASSERT_GT(agent->velocity().magnitude(), 3.0f);
+    agent->isStopped = true;
+    Frames(60);
+    EXPECT_LT(agent->velocity().magnitude(), 0.01f);
+    EXPECT_TRUE(agent->hasPath());
+    const Vector3 held = agent->transform().position();
+    Frames(30);
+    EXPECT_LT(Flat(agent->transform().position(), held), 0.01f);
+    agent->isStopped = false;
+    ASSERT_TRUE(StepUntil([&] { return !agent->hasPath(); }, 15.0f));
+    EXPECT_LT(Flat(agent->transform().position(), {15, 0, 0}), 0.3f);
+}
+
+}  // namespace
+}  // namespace nav_test
