@@ -1,12 +1,13 @@
 // The horde: N agents chasing a player who circles the level, each re-planning every half second, with a
 // capsule on a kinematic body that follows it through the physics world, while 100 rays a frame are cast from
-// the player against the level and the agents (the scenario of docs and peers: bench/horde.md). Reports the
-// mean and 95th percentile milliseconds per frame over 600 frames after 60 of warm-up, the shares of
-// navigation, physics and rays, the navigation bake's time and the peak memory.
+// the player against the level and the agents (the horde scenario shared with other engines' figures). Reports
+// the mean and 95th percentile milliseconds per frame over 600 frames after 60 of warm-up, the shares of
+// navigation, physics and rays (all as the thread's processor time), the bake's time and the peak memory.
 //
 // "Tiered" is the engine as the game uses it, the player being the crowd's focus; "Direct" is the same crowd
 // without a focus: every agent avoids the others at full quality every step; "Naive" is Direct with Detour's
-// sample neighbour range (12 radii), the libraries used as they come. Measure on one core: taskset -c 2 build-release/bench/tarrow_bench --benchmark_filter=Horde
+// sample neighbour range (12 radii), the libraries used as they come. Measure a release build on one core:
+//     taskset -c 2 build-release/bench/tarrow_bench --benchmark_filter=Horde
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,7 +36,9 @@ constexpr int kWarmUpFrames = 60, kMeasuredFrames = 600;
 constexpr int kObstacles = 40, kRays = 100, kReplanFrames = 30;
 constexpr float kCircleRadius = 30.0f, kPlayerSpeed = 3.0f, kRayLength = 50.0f;
 
-double Since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 // The thread's own processor time: what a frame costs on one core, whatever else the machine is running.
 double CpuMilliseconds() {
     timespec t{};

@@ -159,7 +159,8 @@ struct NavigationWorld::Impl {
                              agent.gameObject().name);
             return false;
         }
-        if (!crowd || agent.radius > crowdRadius) MakeCrowd(std::max(capacity, kFirstCrowdCapacity), std::max(agent.radius, 0.5f));
+        if (!crowd || agent.radius > crowdRadius)
+            MakeCrowd(std::max(capacity, kFirstCrowdCapacity), std::max(agent.radius, 0.5f));
         float at[3];
         ToDetour(snapped, at);
         dtCrowdAgentParams params = ParamsFor(agent, 0, 1.0f);
@@ -494,7 +495,8 @@ void NavigationWorld::FixedStep(float dt) {
         }
         agent->m_StepScale = scale;
         params.userData = agent;
-        if (std::memcmp(&params, &ag->params, sizeof params) != 0) impl.crowd->updateAgentParameters(static_cast<int>(i), &params);
+        if (std::memcmp(&params, &ag->params, sizeof params) != 0)
+            impl.crowd->updateAgentParameters(static_cast<int>(i), &params);
     }
 
     // New destinations: near agents' at once, the others' a few a step, oldest first.

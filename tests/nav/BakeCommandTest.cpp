@@ -28,7 +28,8 @@ Outcome Tarrow(const std::vector<std::string>& arguments) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return outcome;
     std::array<char, 512> buffer;
-    while (std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) outcome.output.append(buffer.data(), read);
+    while (std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        outcome.output.append(buffer.data(), read);
     const int wait = pclose(pipe);
     outcome.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
     return outcome;

@@ -115,7 +115,8 @@ TEST_F(CrowdRequests, NewPathsOfAgentsAwayFromTheFocusAreSpreadOverSteps) {
     navigation().SetFocus(&focus->transform());
     navigation().tiers.pathRequestsPerStep = 10;
     std::vector<NavMeshAgent*> away, close;
-    for (int i = 0; i < 40; ++i) away.push_back(Agent("Away", {50.0f + static_cast<float>(i % 10), 0, -6.0f + static_cast<float>(i / 10) * 3}));
+    for (int i = 0; i < 40; ++i)
+        away.push_back(Agent("Away", {50.0f + static_cast<float>(i % 10), 0, -6.0f + static_cast<float>(i / 10) * 3}));
     for (int i = 0; i < 5; ++i) close.push_back(Agent("Close", {2.0f * static_cast<float>(i), 0, 4}));
     Step();
     for (NavMeshAgent* a : away) ASSERT_TRUE(a->SetDestination(a->transform().position() + Vector3{0, 0, 5}));
