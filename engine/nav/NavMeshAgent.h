@@ -56,6 +56,7 @@ private:
     bool m_Arrived = false;          // reached the end of its path
     bool m_PathKnown = false;        // a path to the current destination was found
     unsigned long long m_TargetRef = 0;  // the polygon of the snapped destination
+    unsigned m_TargetMesh = 0;           // the mesh that polygon is of
     Vector3 m_Target;                // the destination snapped to the mesh
     Vector3 m_PathEnd;
     int m_Tier = 0;                  // the crowd's treatment this step: 0 near, 1 middle, 2 far

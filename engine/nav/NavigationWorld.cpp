@@ -66,6 +66,7 @@ struct NavigationWorld::Impl {
     Ref<Transform> focus;
     unsigned long long steps = 0;
     int sceneHandle = 0;  // whose colliders the mesh was baked from; 0: the whole world's
+    unsigned meshVersion = 0;  // counts the meshes installed and re-baked: polygons of another are not ours
 
     dtCrowdAgent* Of(const NavMeshAgent& agent) const {
         return agent.m_Slot >= 0 && crowd ? crowd->getEditableAgent(agent.m_Slot) : nullptr;
@@ -199,6 +200,18 @@ struct NavigationWorld::Impl {
     void HandOver(NavMeshAgent& agent) {
         agent.m_RequestQueued = false;
         if (agent.m_Slot < 0) return;
+        // A destination snapped on a mesh since replaced (loaded, baked or re-baked in part) is snapped again.
+        if (agent.m_TargetMesh != meshVersion) {
+            dtPolyRef ref = 0;
+            if (!Snap(agent.m_Destination, std::max(kSnapAcross, agent.radius * 4),
+                      std::max(kSnapUpDown, agent.height * 2), ref, agent.m_Target)) {
+                agent.m_WantsPath = agent.m_PathKnown = false;
+                crowd->resetMoveTarget(agent.m_Slot);
+                return;
+            }
+            agent.m_TargetRef = ref;
+            agent.m_TargetMesh = meshVersion;
+        }
         float target[3];
         ToDetour(agent.m_Target, target);
         crowd->requestMoveTarget(agent.m_Slot, static_cast<dtPolyRef>(agent.m_TargetRef), target);
@@ -269,6 +282,7 @@ void NavigationWorld::Install(nav::BakedNavMesh baked) {
     m_Impl->query.reset(dtAllocNavMeshQuery());
     m_Impl->query->init(mesh.get(), kQueryNodes);
     m_Impl->mesh = std::move(mesh);
+    ++m_Impl->meshVersion;
     m_Impl->baked = std::move(baked);
     std::vector<NavMeshAgent*> waiting = std::move(m_Impl->waiting);
     m_Impl->waiting.clear();
@@ -288,6 +302,7 @@ int NavigationWorld::RebakeArea(const Bounds& area) {
     if (!m_Impl->mesh) return 0;
     const nav::BakeGeometry geometry = nav::CollectGeometry(World::Current(), m_Impl->sceneHandle);
     const auto rebaked = nav::Rebake(m_Impl->baked, geometry, area.min(), area.max());
+    ++m_Impl->meshVersion;
     dtNavMesh& mesh = *m_Impl->mesh;
     for (auto [x, y] : rebaked) {
         if (dtTileRef ref = mesh.getTileRefAt(x, y, 0)) mesh.removeTile(ref, nullptr, nullptr);
@@ -385,6 +400,7 @@ bool NavigationWorld::RequestPath(NavMeshAgent& agent, Vector3 target) {
     agent.m_Destination = target;
     agent.m_Target = snapped;
     agent.m_TargetRef = ref;
+    agent.m_TargetMesh = m_Impl->meshVersion;
     if (!agent.m_WantsPath || agent.m_Arrived) agent.m_PathKnown = false;
     agent.m_WantsPath = true;
     agent.m_Arrived = false;

@@ -168,6 +168,18 @@ TEST_F(WalledGround, WarpMovesAtOnceWithoutSliding) {
     EXPECT_FALSE(agent->Warp({100, 0, 100})) << "nowhere near the mesh";
 }
 
+TEST_F(WalledGround, AnAgentKeepsItsDestinationThroughANewMesh) {
+    NavMeshAgent* agent = Agent("Walker", {0, 0, -8});
+    Step();
+    ASSERT_TRUE(agent->SetDestination({0, 0, 8}));
+    Frames(30);
+    NavMeshBuildSettings finer;
+    finer.tileSize = 32;
+    ASSERT_TRUE(navigation().Bake(finer));  // the polygons it was heading for are gone
+    ASSERT_TRUE(StepUntil([&] { return !agent->pathPending() && !agent->hasPath(); }, 20.0f));
+    EXPECT_LT(Flat(agent->transform().position(), {0, 0, 8}), 0.3f);
+}
+
 TEST_F(NavTest, AnAgentOffTheMeshIsSnappedOntoItsNearestPolygon) {
     Ground(20);
     ASSERT_TRUE(navigation().Bake());
