@@ -9,7 +9,10 @@
 
 namespace engine {
 
-void NavMeshAgent::OnEnable() { gameObject().world().GetSubsystem<NavigationWorld>().Add(*this); }
+void NavMeshAgent::OnEnable() {
+    m_ToldOffMesh = false;
+    gameObject().world().GetSubsystem<NavigationWorld>().Add(*this);
+}
 
 void NavMeshAgent::OnDisable() {
     // A disabled agent stops where it is and forgets its path, as a newly enabled one has none.
@@ -25,7 +28,10 @@ void NavMeshAgent::OnDestroy() {
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
     if (!m_World) {
-        Log::Error("SetDestination on \"{}\": the agent is disabled or inactive", gameObject().name);
+        // Once until it is enabled again: callers often set a destination every step.
+        if (!m_ToldOffMesh)
+            Log::Error("SetDestination on \"{}\": the agent is disabled or inactive", gameObject().name);
+        m_ToldOffMesh = true;
         return false;
     }
     return m_World->RequestPath(*this, target);

@@ -54,6 +54,7 @@ private:
     bool m_WantsPath = false;        // a destination was set and not reset
     bool m_RequestQueued = false;    // waiting for the world to hand the request to the crowd
     bool m_Arrived = false;          // reached the end of its path
+    bool m_ToldOffMesh = false;      // the error of a destination set off the mesh was logged
     bool m_PathKnown = false;        // a path to the current destination was found
     unsigned long long m_TargetRef = 0;  // the polygon of the snapped destination
     unsigned m_TargetMesh = 0;           // the mesh that polygon is of

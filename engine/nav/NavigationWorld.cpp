@@ -172,6 +172,7 @@ struct NavigationWorld::Impl {
         }
         if (slot < 0) return false;
         agent.m_Slot = slot;
+        agent.m_ToldOffMesh = false;
         slots[static_cast<size_t>(slot)] = &agent;
         if (agent.updatePosition) agent.transform().SetPosition(snapped);
         agent.m_StepScale = 1.0f;
@@ -388,8 +389,12 @@ void NavigationWorld::Remove(NavMeshAgent& agent) {
 
 bool NavigationWorld::RequestPath(NavMeshAgent& agent, Vector3 target) {
     if (agent.m_Slot < 0) {
-        Log::Error("SetDestination on \"{}\": the agent is not on a navigation mesh (disabled, or none is near)",
-                   agent.gameObject().name);
+        // Once until it is placed: callers often set a destination every step.
+        if (!agent.m_ToldOffMesh)
+            Log::Error("SetDestination on \"{}\": the agent is not on a navigation mesh (none is near it); it moves "
+                       "once one is",
+                       agent.gameObject().name);
+        agent.m_ToldOffMesh = true;
         return false;
     }
     dtPolyRef ref = 0;

@@ -191,7 +191,9 @@ TEST_F(NavTest, AnAgentOffTheMeshIsSnappedOntoItsNearestPolygon) {
     NavMeshAgent* far = Agent("Lost", {300, 0, 300});
     Step();
     EXPECT_FALSE(far->isOnNavMesh());
-    EXPECT_FALSE(far->SetDestination({0, 0, 0}));
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(far->SetDestination({0, 0, 0}));
+    EXPECT_EQ(log.Count("SetDestination on \"Lost\"", LogLevel::Error), 1) << "said once, not every call";
 }
 
 TEST_F(NavTest, AgentsWaitForTheMeshAndAvoidEachOther) {
