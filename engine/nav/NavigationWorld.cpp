@@ -560,13 +560,18 @@ void NavigationWorld::FixedStep(float dt) {
                 impl.crowd->resetMoveTarget(static_cast<int>(i));
             }
         }
+        // Objects that stand still are left alone, so that the physics world has nothing of theirs to move.
         Transform& transform = agent->transform();
-        if (agent->updatePosition) transform.SetPosition(FromDetour(ag->npos));
+        const Vector3 position = FromDetour(ag->npos);
+        if (agent->updatePosition && !(transform.position() == position)) transform.SetPosition(position);
         if (agent->updateRotation) {
             const Vector3 flat{ag->vel[0], 0, ag->vel[2]};
-            if (flat.sqrMagnitude() > 1e-4f)
-                transform.SetRotation(Quaternion::RotateTowards(transform.rotation(), Quaternion::LookRotation(flat),
-                                                                agent->angularSpeed * dt * agent->m_StepScale));
+            if (flat.sqrMagnitude() > 1e-4f) {
+                const Quaternion current = transform.rotation();
+                const Quaternion turned = Quaternion::RotateTowards(current, Quaternion::LookRotation(flat),
+                                                                    agent->angularSpeed * dt * agent->m_StepScale);
+                if (std::abs(Quaternion::Dot(current, turned)) < 1.0f - 1e-7f) transform.SetRotation(turned);
+            }
         }
     }
     ++impl.steps;
