@@ -2,6 +2,7 @@
 // answers the NavMesh queries, and moves the NavMeshAgents as one crowd each physics step, after physics.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
