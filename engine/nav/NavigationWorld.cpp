@@ -368,7 +368,10 @@ NavigationWorld::MeshSource NavigationWorld::LoadOrBake(const std::filesystem::p
               baked.bakeSeconds);
     Install(std::move(baked));
     m_Impl->sceneHandle = sceneHandle;
-    Save(file);
+    // A game installed read-only still runs: it bakes at each load.
+    if (std::string whyNot; !nav::WriteNavMeshFile(file, m_Impl->baked, whyNot))
+        Log::Warning("The navigation mesh was baked but not saved ({}); the scene bakes it again when it next loads",
+                     whyNot);
     return hasNavMesh() ? MeshSource::Baked : MeshSource::Failed;
 }
 

@@ -247,3 +247,35 @@ TEST(NavMeshBuildCheck, ALoadedSceneUsesItsBakedMesh) {
 
 }  // namespace
 }  // namespace nav_test
+
+namespace nav_test {
+namespace {
+
+TEST_F(ObstacleGround, AMeshThatCannotBeSavedIsStillUsed) {
+    TempDir dir;
+    const auto file = dir / "no-such-folder" / "Level.navmesh";
+    LogCapture log;
+    EXPECT_EQ(navigation().LoadOrBake(file, settings), NavigationWorld::MeshSource::Baked);
+    EXPECT_TRUE(navigation().hasNavMesh());
+    EXPECT_EQ(log.Count("baked but not saved", LogLevel::Warning), 1);
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".writing")) << "no half-written file is left behind";
+}
+
+TEST_F(ObstacleGround, AFailedSaveLeavesTheGoodFileAsItWas) {
+    TempDir dir;
+    const auto file = dir / "Level.navmesh";
+    ASSERT_EQ(navigation().LoadOrBake(file, settings), NavigationWorld::MeshSource::Baked);
+    const auto before = std::filesystem::file_size(file);
+    // The temporary it would write is a folder: the write fails before the good file is touched.
+    std::filesystem::create_directory(file.string() + ".writing");
+    LogCapture log;
+    EXPECT_FALSE(navigation().Save(file));
+    EXPECT_EQ(log.Count("the previous file, if any, is unchanged", LogLevel::Error), 1);
+    EXPECT_EQ(std::filesystem::file_size(file), before);
+    navigation().Clear();
+    EXPECT_EQ(navigation().LoadOrBake(file, settings), NavigationWorld::MeshSource::Loaded);
+}
+
+}  // namespace
+}  // namespace nav_test
