@@ -3,8 +3,6 @@
 // Agents move in the world's navigation stage of each physics step.
 #pragma once
 
-#include <limits>
-
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
 
@@ -35,7 +33,11 @@ public:
 
     // Along the path to its end; 0 without a path; infinity while the first path is being planned.
     float remainingDistance() const;
+    // From when its first path to the destination is planned until it arrives (within its stopping distance of
+    // the end, or held just short of it by the agents around) or the path is reset. Planning a new destination
+    // keeps the old path until the new one is there.
     bool hasPath() const;
+    // A destination is waiting to be planned.
     bool pathPending() const;
     bool isOnNavMesh() const;
     Vector3 velocity() const;
