@@ -152,12 +152,19 @@ protected:
 };
 
 TEST_F(HoldingBreath, HeldTooLongItIsExhaledAndCannotBeHeldAgainForAWhile) {
+    const float& breathing = animator->m_MotionAnimation.m_BreathingProgress;
+    Seconds(0.2f);
+    const float swaying = breathing;
+    Seconds(0.2f);
+    EXPECT_GT(breathing, swaying) << "aiming sways with the breath";
     Hold("left shift");
     Step(kFrame);
     EXPECT_EQ(Playing(), "hold");
     EXPECT_GT(animator->m_HoldBreathDuration, 0);
+    const float held = breathing;
     Seconds(0.9f);
     EXPECT_EQ(Playing(), "hold") << "still held";
+    EXPECT_FLOAT_EQ(breathing, held) << "a held breath does not sway";
     ASSERT_TRUE(Until([&] { return Playing() == "exhale"; }, 0.2f)) << "out of breath after the clip's length";
     EXPECT_EQ(animator->m_HoldBreathDuration, 0);
     const float again = animator->m_NextHoldBreathTime;
