@@ -65,10 +65,14 @@ TEST_F(ScreenEffects, BothShadersAreShippedAndAMissingOneGivesNoMaterial) {
         ASSERT_NE(material, nullptr) << shader;
         EXPECT_EQ(material->shader, shader);
     }
+    // Shader look-ups are remembered for the process: a name of its own for each run of this test.
+    static int run = 0;
+    const std::string missing = "Hidden/NoSuchEffect" + std::to_string(++run);
     engine::LogCapture log;
-    EXPECT_EQ(Tarrow::PostProcessing::MaterialOfShader("Hidden/NoSuchEffect"), nullptr)
+    EXPECT_EQ(Tarrow::PostProcessing::MaterialOfShader(missing), nullptr)
         << "the effect skips its pass rather than paint the screen with the error shader";
-    EXPECT_EQ(log.Count("Hidden/NoSuchEffect", engine::LogLevel::Error), 1) << "the log names the shader";
+    EXPECT_EQ(Tarrow::PostProcessing::MaterialOfShader(missing), nullptr);
+    EXPECT_EQ(log.Count(missing, engine::LogLevel::Error), 1) << "the log names the shader, once";
 }
 
 TEST_F(ScreenEffects, ScenesNameTheirFields) {
