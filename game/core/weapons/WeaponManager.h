@@ -1,0 +1,143 @@
+// The player's weapon inventory: the guns of the rig, the slots of the guns carried, the unarmed default weapon,
+// the grenade and the adrenaline. Draws one weapon at a time, switches by number keys and the scroll wheel,
+// finds what the player looks at (gun pickups, ammunition boxes, adrenaline packs, operable objects) and acts on
+// it, throws grenades, injects adrenaline, puts the weapon away on ladders and tells the controller the weight.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "game/core/weapons/CarriedWeapons.h"
+#include "game/core/weapons/WeaponState.h"
+#include "game/core/weapons/WeaponSwitchMode.h"
+#include "game/interfaces/Interfaces.h"
+
+namespace engine {
+class AudioClip;
+class Camera;
+}  // namespace engine
+namespace Tarrow::Core::Input {
+class Button;
+}
+namespace Tarrow::Core::Player {
+class FirstPersonCharacterController;
+}
+
+namespace Tarrow::Core::Weapons {
+
+class GunPickup;
+
+// The kind of the drawn weapon, for the display.
+enum class WeaponType { None, Gun, DefaultWeapon };
+
+class WeaponManager : public engine::Behaviour {
+public:
+    static constexpr float kSearchInterval = 0.1f;
+    static constexpr int kMaxSearchHits = 10;
+    static constexpr float kRefillPause = 1.0f;  // seconds the weapon stays put away while ammunition refills
+    static constexpr const char* kBodyEmitter = "[AudioEmitter] CharacterBody";
+
+    // ---- Configuration --------------------------------------------------------------------------------------
+    engine::Ref<Player::FirstPersonCharacterController> m_FPController;
+    engine::Ref<engine::Transform> m_CameraTransformReference;
+    float m_InteractionRadius = 2.0f;
+    WeaponSwitchMode m_WeaponSwitchMode = WeaponSwitchMode::Both;
+    std::string m_AmmoTag = "Ammo";
+    std::string m_AdrenalinePackTag = "Adrenaline Pack";
+    engine::Ref<engine::AudioClip> m_ItemPickupSound;
+    float m_ItemPickupVolume = 0.3f;
+    bool m_FastChangeWeapons = false;
+    // Guns: components implementing IWeapon, IEquipable and IGunStatus; an empty slot holds nothing.
+    std::vector<engine::Ref<engine::Behaviour>> m_EquippedWeaponsList;
+    std::vector<engine::Ref<engine::Behaviour>> m_WeaponList;
+    engine::Ref<engine::Behaviour> m_DefaultWeapon;  // IWeapon + IEquipable (+ IDefaultWeaponStatus)
+    engine::Ref<engine::Behaviour> m_FragGrenade;    // IUsable + IItemStock
+    engine::Ref<engine::Behaviour> m_Adrenaline;     // IUsable + IItemStock
+
+    // ---- Run-time state -------------------------------------------------------------------------------------
+    bool m_ItemCoolDown = false;
+    bool m_Climbing = false;
+    bool m_OnLadder = false;
+    engine::Ref<engine::Camera> m_Camera;
+    engine::Ref<engine::Behaviour> m_CurrentWeapon;
+    std::shared_ptr<Input::Button> m_GrenadeButton, m_AdrenalineButton, m_UseButton;
+
+    // ---- Engine steps ---------------------------------------------------------------------------------------
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // ---- Read-only state for the display --------------------------------------------------------------------
+    WeaponState State() const;
+    WeaponType Type() const;
+    float Accuracy() const;
+    int CurrentAmmo() const;
+    int Magazines() const;
+    int GunID() const;
+    std::string GunName() const;
+    std::string FireMode() const;
+    bool CanSwitch() const;
+    bool IsShotgun() const;
+    bool HasFreeSlot() const;
+    engine::GameObject* Target() const { return m_Target.get(); }
+    const std::string& AmmoTag() const { return m_AmmoTag; }
+    const std::string& AdrenalinePackTag() const { return m_AdrenalinePackTag; }
+    Interfaces::IWeapon* CurrentWeapon() const;
+
+    // ---- Operations -----------------------------------------------------------------------------------------
+    engine::Behaviour* GetWeaponByID(int id) const;
+    int GetWeaponIndexOnList(int id) const;
+    int GetEquippedWeaponIndexOnList(int id) const;
+    bool IsEquipped(const Interfaces::IWeapon* weapon) const;
+    void EquipWeapon(int index);
+    void UnequipWeapon(int index);
+    void Select(engine::Behaviour* weapon);
+    void CalculateWeight();
+    void puckupAmmo();
+    void SearchForWeaponsUi();
+    void AddWeaponSlot() { m_EquippedWeaponsList.emplace_back(); }
+    void RemoveWeaponSlot(int index);
+    void AddWeapon() { m_WeaponList.emplace_back(); }
+    void RemoveWeapon(int index);
+
+    void Search();
+    void ClimbingLadder(bool climbing);
+
+    engine::Routine Switch(engine::Ref<engine::Behaviour> current, engine::Ref<engine::Behaviour> target);
+    engine::Routine Change(engine::Ref<engine::Behaviour> current, engine::Ref<engine::Behaviour> target);
+    engine::Routine DropAndChange(engine::Ref<engine::Behaviour> current, engine::Ref<engine::Behaviour> target,
+                                  engine::Ref<GunPickup> drop);
+    engine::Routine RefillAmmo();
+    engine::Routine RefillItem(engine::Ref<engine::Behaviour> item);
+    engine::Routine Interact(engine::Ref<engine::GameObject> target);
+    engine::Routine ThrowGrenade();
+    engine::Routine AdrenalineShot();
+
+private:
+    void SearchForWeapons(bool needsUseButton);
+    void SearchForAmmo();
+    void SearchForAdrenaline();
+    void SearchInteractiveObjects();
+    void SelectByKeyboardIndex();
+    void SelectByPreviousAndNextButtons();
+    void OnEnterLadder();
+    void OnExitLadder();
+    engine::Routine UseItem(engine::Ref<engine::Behaviour> item);
+    void PlayPickupSound();
+    bool UseButtonDown() const;
+    IGunStatus* CurrentGun() const;
+    engine::Behaviour* SlotGun(int index) const;
+
+    engine::Ref<engine::GameObject> m_Target;
+    // The ammunition box the current look has refilled from: looking at it again refills only after looking away.
+    engine::Ref<engine::GameObject> m_RefilledFrom;
+    engine::Ref<Player::FirstPersonCharacterController> m_Subscribed;
+    int m_LadderToken = 0;
+};
+
+// Shows or hides a weapon's or item's scene object.
+void ShowObjectOf(engine::Behaviour* component, bool shown);
+
+}  // namespace Tarrow::Core::Weapons
