@@ -26,6 +26,7 @@
 #include "game/core/player/CameraControllerReplay.h"
 #include "game/core/player/CharacterControllerReplay.h"
 #include "game/core/player/PlayerStatus.h"
+#include "game/core/weapons/WeaponStatus.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
             return kExitFailure;
         }
         window->overlay().AddSection("Player", Tarrow::Core::Player::DescribePlayerStatus);
+        window->overlay().AddSection("Weapons", Tarrow::Core::Weapons::DescribeWeaponStatus);
     }
     if (gamepad) {
         // Looked up before the scene wakes, so the player's controls take these instead of the scene's.
