@@ -72,13 +72,15 @@ void AnimationClip::RecalculateLength() {
     length = last;
 }
 
-float AnimationClip::WrapTime(float time, bool loop) const {
+float AnimationClip::WrapTime(float time) const { return WrapTime(time, wrapMode); }
+
+float AnimationClip::WrapTime(float time, WrapMode mode) const {
     if (!(length > 0)) return 0;
-    if (loop || wrapMode == WrapMode::Loop) {
+    if (mode == WrapMode::Loop) {
         float wrapped = std::fmod(time, length);
         return wrapped < 0 ? wrapped + length : wrapped;
     }
-    if (wrapMode == WrapMode::PingPong) {
+    if (mode == WrapMode::PingPong) {
         float wrapped = std::fmod(std::fabs(time), 2 * length);
         return wrapped > length ? 2 * length - wrapped : wrapped;
     }

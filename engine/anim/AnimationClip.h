@@ -68,8 +68,10 @@ public:
     void ClearEvents() { m_Events.clear(); }
     // length = the last key time of any curve or event.
     void RecalculateLength();
-    // The clip time that playback `time` seconds after the start shows, by the wrap mode (or by `loop`).
-    float WrapTime(float time, bool loop) const;
+    // The clip time that playback `time` seconds after the start shows, by the clip's wrap mode or another.
+    // (An animator controller's states say themselves whether they loop.)
+    float WrapTime(float time) const;
+    float WrapTime(float time, WrapMode mode) const;
     // The curve of `property` at `path`, or null.
     const TransformCurve* FindCurve(const std::string& path, AnimatedProperty property) const;
 

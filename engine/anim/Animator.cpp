@@ -440,7 +440,7 @@ void Animator::CollectEvents(int layer, const Playback& playback, float from, fl
     if (!clip || clip->events().empty() || !(to >= from)) return;
     const bool fromStart = playback.fresh;
     const float length = clip->length;
-    const bool loop = (state.loop || clip->wrapMode == WrapMode::Loop) && length > 0;
+    const bool loop = state.loop && length > 0;
     for (const AnimationEvent& event : clip->events()) {
         if (!loop) {
             // Once through: the event is passed when the window (from, to] (or [from, to] at the start) holds it.
@@ -531,7 +531,7 @@ void Animator::AddState(int layer, const Playback& playback, float weight) {
     const AnimationClip* clip = state.clip.get();
     if (!clip) return;
     ClipBinding& binding = BindingOf(*clip);
-    const float time = clip->WrapTime(playback.time, state.loop);
+    const float time = clip->WrapTime(playback.time, state.loop ? WrapMode::Loop : WrapMode::Once);
     const std::size_t curveCount = std::min(binding.curveSlots.size(), clip->curves.size());
     for (std::size_t i = 0; i < curveCount; ++i) {
         const int slot = binding.curveSlots[i];
