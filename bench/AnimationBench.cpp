@@ -131,18 +131,28 @@ struct Crowd {
             renderers.push_back(copy->GetComponentInChildren<SkinnedMeshRenderer>(true));
         }
         palette.resize(20);
-        for (int i = 0; i < 30; ++i) Frame(false);
+        for (int i = 0; i < 30; ++i) Frame(Skeletons::None);
     }
 
+    enum class Skeletons { None, Culled, Palettes };
+
     // Keeps `fading` animators in a cross-fade (0.3 s each way between the two gaits), then steps the world.
-    void Frame(bool skeletons) {
+    // Culled: each skinned renderer's root bone is placed for a visibility test, as a renderer that finds the
+    // character out of view does. Palettes: every skinning matrix is made, as for characters all in view.
+    void Frame(Skeletons skeletons) {
         for (int i = 0; i < fading; ++i) {
             Animator* animator = animators[static_cast<std::size_t>(i)];
             if (!animator->IsInTransition(0))
                 animator->CrossFadeInFixedTime(animator->GetCurrentAnimatorStateInfo(0).IsName("Walk") ? "Run" : "Walk", 0.3f);
         }
         world.Step(1.0f / 60.0f);
-        if (!skeletons) return;
+        if (skeletons == Skeletons::None) return;
+        if (skeletons == Skeletons::Culled) {
+            Vector3 sum;
+            for (SkinnedMeshRenderer* renderer : renderers) sum = sum + renderer->rootBone->position();
+            benchmark::DoNotOptimize(sum);
+            return;
+        }
         // What a skinning renderer needs of each skeleton: bone matrix × bind pose, in the renderer's space.
         for (SkinnedMeshRenderer* renderer : renderers) {
             const Matrix4x4 toRenderer = renderer->transform().worldToLocalMatrix();
@@ -157,18 +167,27 @@ struct Crowd {
 // Every animator samples two clips of 20 bones each frame (always in a cross-fade).
 void BM_AnimatorsCrossFading(benchmark::State& state) {
     Crowd crowd(kCharacters);
-    for (auto _ : state) crowd.Frame(false);
+    for (auto _ : state) crowd.Frame(Crowd::Skeletons::None);
     state.counters["animators"] = kCharacters;
 }
 BENCHMARK(BM_AnimatorsCrossFading)->Unit(benchmark::kMillisecond);
 
-// Scenario C, none in view: 2,000 looping skinned characters, 1,000 of them cross-fading, with their skeletons'
-// skinning palettes (animation and skeletons only; nothing is drawn).
+// Scenario C, none in view: 2,000 looping skinned characters, 1,000 of them cross-fading; the renderers find
+// them out of view from their root bones (animation and skeletons only; nothing is drawn).
 void BM_SkinnedCrowdNoneInView(benchmark::State& state) {
     Crowd crowd(kCharacters / 2);
-    for (auto _ : state) crowd.Frame(true);
+    for (auto _ : state) crowd.Frame(Crowd::Skeletons::Culled);
     state.counters["animators"] = kCharacters;
 }
 BENCHMARK(BM_SkinnedCrowdNoneInView)->Unit(benchmark::kMillisecond);
+
+// The same crowd with every skinning palette made (bone matrix × bind pose for all 40,000 bones), as when all
+// are in view: the CPU share of skinning before anything is drawn.
+void BM_SkinnedCrowdPalettes(benchmark::State& state) {
+    Crowd crowd(kCharacters / 2);
+    for (auto _ : state) crowd.Frame(Crowd::Skeletons::Palettes);
+    state.counters["animators"] = kCharacters;
+}
+BENCHMARK(BM_SkinnedCrowdPalettes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,18 +6,8 @@
 #include "engine/core/Reflection.h"
 
 namespace engine {
-namespace {
 
-// The key span holding `time`: index i with times[i] <= time < times[i + 1], and the fraction into it.
-// Clamped to the first and last key.
-struct Span {
-    std::size_t index = 0;
-    float fraction = 0;
-    bool single = true;  // the time is at or outside an end: only `index` counts
-};
-
-// Only the first `count` keys count (curves read from files may have fewer values than times).
-Span FindSpan(const std::vector<float>& times, std::size_t count, float time) {
+KeySpan FindKeySpan(const std::vector<float>& times, std::size_t count, float time) {
     if (count <= 1 || !(time > times[0])) return {0, 0, true};
     if (time >= times[count - 1]) return {count - 1, 0, true};
     auto end = times.begin() + static_cast<std::ptrdiff_t>(count);
@@ -28,30 +18,30 @@ Span FindSpan(const std::vector<float>& times, std::size_t count, float time) {
     return {index, fraction, false};
 }
 
-Vector4 Nlerp(const Vector4& a, Vector4 b, float t) {
-    // The shorter way round: q and -q are the same rotation.
+Vector4 BlendRotation(const Vector4& a, Vector4 b, float t) {
+    // The shorter way round: q and -q are the same rotation. Keys are close together (a clip is keyed at its
+    // frame rate), where a normalised line is as good as an arc and far cheaper.
     if (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0) b = Vector4(-b.x, -b.y, -b.z, -b.w);
-    Quaternion q = Quaternion::Slerp(Quaternion(a.x, a.y, a.z, a.w), Quaternion(b.x, b.y, b.z, b.w), t);
-    return {q.x, q.y, q.z, q.w};
+    Vector4 q = a + (b - a) * t;
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return length > 1e-12f ? q * (1.0f / length) : a;
 }
-
-}  // namespace
 
 Vector4 TransformCurve::Evaluate(float time) const {
     const std::size_t count = std::min(times.size(), values.size());
     if (count == 0) return {0, 0, 0, 1};
-    Span span = FindSpan(times, count, time);
+    KeySpan span = FindKeySpan(times, count, time);
     if (span.single || interpolation == CurveInterpolation::Step) return values[span.index];
     const Vector4& a = values[span.index];
     const Vector4& b = values[span.index + 1];
-    if (property == AnimatedProperty::Rotation) return Nlerp(a, b, span.fraction);
+    if (property == AnimatedProperty::Rotation) return BlendRotation(a, b, span.fraction);
     return a + (b - a) * span.fraction;
 }
 
 float FloatCurve::Evaluate(float time) const {
     const std::size_t count = std::min(times.size(), values.size());
     if (count == 0) return 0;
-    Span span = FindSpan(times, count, time);
+    KeySpan span = FindKeySpan(times, count, time);
     if (span.single || interpolation == CurveInterpolation::Step) return values[span.index];
     return values[span.index] + (values[span.index + 1] - values[span.index]) * span.fraction;
 }

@@ -20,6 +20,17 @@ enum class AnimatedProperty { Position, Rotation, Scale };
 // Values between keys: straight lines (rotations along the shorter arc), or held until the next key.
 enum class CurveInterpolation { Linear, Step };
 
+// The key span holding `time`: index i with times[i] <= time < times[i + 1], and the fraction into it; clamped to
+// the first and last key. Only the first `count` times count.
+struct KeySpan {
+    std::size_t index = 0;
+    float fraction = 0;
+    bool single = true;  // at or outside an end: only `index` counts
+};
+KeySpan FindKeySpan(const std::vector<float>& times, std::size_t count, float time);
+// Between two unit quaternions (as x, y, z, w) the shorter way, normalised.
+Vector4 BlendRotation(const Vector4& a, Vector4 b, float t);
+
 // One transform property over time. Positions and scales use x, y, z of the values; rotations are
 // quaternions (x, y, z, w).
 struct TransformCurve {

@@ -1,6 +1,7 @@
 // The animation phase of the frame: the world's animators, stepped together once a frame.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -17,9 +18,13 @@ public:
     void Add(Animator& animator);
     void Remove(Animator& animator);
     std::size_t count() const { return m_Animators.size(); }
+    void OnObjectDestroyed(GameObject& object) override;
+    // Counts the objects destroyed in this world: an animator checks its bones are alive only when it moved on.
+    std::uint64_t destroyedCount() const { return m_DestroyedCount; }
 
 private:
     std::vector<Ref<Animator>> m_Animators;
+    std::uint64_t m_DestroyedCount = 0;
 };
 
 }  // namespace engine

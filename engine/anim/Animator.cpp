@@ -89,6 +89,9 @@ void Animator::Unbind() {
     m_Layers.clear();
     m_Parameters.clear();
     m_Bindings.clear();
+    m_TopBindings.clear();
+    m_TopBindingsDirty = true;
+    m_CheckedAt = ~std::uint64_t{0};
     m_ClipBindings.clear();
     m_Events.clear();
 }
@@ -117,10 +120,14 @@ Animator::ClipBinding& Animator::BindingOf(const AnimationClip& clip) {
                 added.rest = ReadProperty(*target, curve.property);
                 m_Bindings.push_back(added);
                 slot = static_cast<int>(m_Bindings.size() - 1);
+                m_TopBindingsDirty = true;
             }
         }
         binding.curveSlots.push_back(slot);
     }
+    binding.sharedTimes = clip.curves.empty() ? nullptr : &clip.curves.front().times;
+    for (const TransformCurve& curve : clip.curves)
+        if (curve.times != clip.curves.front().times || curve.values.size() != curve.times.size()) binding.sharedTimes = nullptr;
     for (const FloatCurve& curve : clip.floatCurves) {
         const AnimatorController* controller = Controller();
         int index = controller ? controller->FindParameter(curve.property) : -1;
@@ -131,10 +138,14 @@ Animator::ClipBinding& Animator::BindingOf(const AnimationClip& clip) {
     return binding;
 }
 
-void Animator::OnEnable() { gameObject().world().GetSubsystem<AnimationSystem>().Add(*this); }
+void Animator::OnEnable() {
+    m_System = &gameObject().world().GetSubsystem<AnimationSystem>();
+    m_System->Add(*this);
+}
 
 void Animator::OnDisable() {
     if (AnimationSystem* system = gameObject().world().FindSubsystem<AnimationSystem>()) system->Remove(*this);
+    m_System = nullptr;
     if (!keepAnimatorStateOnDisable) {
         // Back to the rest pose and the default states, as a fresh animator starts.
         for (Binding& binding : m_Bindings) {
@@ -525,23 +536,58 @@ void Animator::TakeTransitions(int layer, float previousNormalized) {
     }
 }
 
+namespace {
+// The pose being blended, one entry per binding: shared by every animator (they sample one after another on the
+// main thread), so that it stays in cache and the animators themselves stay small.
+struct ScratchPose {
+    std::vector<Vector4> value;  // the pose so far (rest pose, then each layer over it)
+    std::vector<Vector4> sum;    // this layer's weighted sum
+    std::vector<float> weight;   // this layer's total weight
+};
+ScratchPose& Scratch(std::size_t size) {
+    static ScratchPose pose;
+    if (pose.value.size() < size) {
+        pose.value.resize(size);
+        pose.sum.resize(size);
+        pose.weight.resize(size);
+    }
+    return pose;
+}
+}  // namespace
+
 void Animator::AddState(int layer, const Playback& playback, float weight) {
     if (playback.state < 0 || weight <= 0) return;
     const AnimatorState& state = Controller()->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(playback.state)];
     const AnimationClip* clip = state.clip.get();
     if (!clip) return;
     ClipBinding& binding = BindingOf(*clip);
+    ScratchPose& pose = Scratch(m_Bindings.size());
     const float time = clip->WrapTime(playback.time, state.loop ? WrapMode::Loop : WrapMode::Once);
     const std::size_t curveCount = std::min(binding.curveSlots.size(), clip->curves.size());
+    // Clips keyed at one set of times (most are) look the key up once for every curve.
+    KeySpan span;
+    if (binding.sharedTimes) span = FindKeySpan(*binding.sharedTimes, binding.sharedTimes->size(), time);
     for (std::size_t i = 0; i < curveCount; ++i) {
         const int slot = binding.curveSlots[i];
         if (slot < 0) continue;
-        Binding& target = m_Bindings[static_cast<std::size_t>(slot)];
-        Vector4 value = clip->curves[i].Evaluate(time);
-        if (target.property == AnimatedProperty::Rotation && Vector4::Dot(value, target.value) < 0)
-            value = value * -1.0f;  // blend along the shorter arc
-        target.layerSum = target.layerSum + value * weight;
-        target.layerWeight += weight;
+        const std::size_t at = static_cast<std::size_t>(slot);
+        const TransformCurve& curve = clip->curves[i];
+        const bool rotation = curve.property == AnimatedProperty::Rotation;
+        Vector4 value;
+        if (!binding.sharedTimes) {
+            value = curve.Evaluate(time);
+        } else if (span.single || curve.interpolation == CurveInterpolation::Step) {
+            value = curve.values[span.index];
+        } else {
+            // Rotations too go along a straight line between their keys here: the blend is normalised once at the end.
+            const Vector4& a = curve.values[span.index];
+            Vector4 b = curve.values[span.index + 1];
+            if (rotation && Vector4::Dot(a, b) < 0) b = b * -1.0f;
+            value = a + (b - a) * span.fraction;
+        }
+        if (rotation && Vector4::Dot(value, pose.value[at]) < 0) value = value * -1.0f;  // blend along the shorter arc
+        pose.sum[at] = pose.sum[at] + value * weight;
+        pose.weight[at] += weight;
     }
     const std::size_t floatCount = std::min(binding.floatSlots.size(), clip->floatCurves.size());
     for (std::size_t i = 0; i < floatCount; ++i)
@@ -551,35 +597,85 @@ void Animator::AddState(int layer, const Playback& playback, float weight) {
 }
 
 void Animator::SamplePose() {
-    for (Binding& binding : m_Bindings) binding.value = binding.rest;
+    const std::size_t count = m_Bindings.size();
+    ScratchPose& pose = Scratch(count);
+    for (std::size_t b = 0; b < count; ++b) {
+        pose.value[b] = m_Bindings[b].rest;
+        pose.sum[b] = {};
+        pose.weight[b] = 0;
+    }
     for (std::size_t l = 0; l < m_Layers.size(); ++l) {
         const LayerRun& run = m_Layers[l];
         const float layerWeight = l == 0 ? 1.0f : run.weight;
         if (layerWeight <= 0) continue;
-        for (Binding& binding : m_Bindings) {
-            binding.layerSum = {};
-            binding.layerWeight = 0;
-        }
         float nextWeight = run.inTransition ? std::clamp(run.transitionElapsed / run.transitionDuration, 0.0f, 1.0f) : 0.0f;
         AddState(static_cast<int>(l), run.current, 1.0f - nextWeight);
         if (run.inTransition) AddState(static_cast<int>(l), run.next, nextWeight);
-        for (Binding& binding : m_Bindings) {
-            if (binding.layerWeight <= 0) continue;
+        for (std::size_t b = 0; b < count; ++b) {
+            const float covered = pose.weight[b];
+            if (covered <= 0) continue;
             // What the states do not cover keeps the pose below (the rest pose, or the layers before).
-            const float keep = std::max(0.0f, 1.0f - binding.layerWeight);
-            Vector4 layerValue = binding.layerSum + binding.value * keep;
-            binding.value = binding.value * (1.0f - layerWeight) + layerValue * layerWeight;
+            const float keep = std::max(0.0f, 1.0f - covered);
+            Vector4 layerValue = pose.sum[b] + pose.value[b] * keep;
+            pose.value[b] = layerWeight >= 1 ? layerValue : pose.value[b] * (1.0f - layerWeight) + layerValue * layerWeight;
+            pose.sum[b] = {};
+            pose.weight[b] = 0;
         }
     }
-    for (Binding& binding : m_Bindings) {
-        Transform* target = binding.target.get();
+    // A destroyed bone is dropped from the bindings (checked only after something in the world was destroyed).
+    const std::uint64_t destroyed = m_System ? m_System->destroyedCount() : ~std::uint64_t{0} - 1;
+    if (destroyed != m_CheckedAt) {
+        for (Binding& binding : m_Bindings)
+            if (binding.raw && !binding.target) {
+                binding.raw = nullptr;
+                m_TopBindingsDirty = true;
+            }
+        m_CheckedAt = destroyed;
+    }
+    if (m_TopBindingsDirty) FindTopBindings();
+    // Values first, then one subtree walk per top-most transform: a skeleton is told once, not once per bone.
+    for (std::size_t b = 0; b < count; ++b) {
+        const Binding& binding = m_Bindings[b];
+        Transform* target = binding.raw;
         if (!target) continue;
-        const Vector4& v = binding.value;
+        const Vector4& v = pose.value[b];
         switch (binding.property) {
-            case AnimatedProperty::Position: target->SetLocalPosition({v.x, v.y, v.z}); break;
-            case AnimatedProperty::Scale: target->SetLocalScale({v.x, v.y, v.z}); break;
-            case AnimatedProperty::Rotation: target->SetLocalRotation({v.x, v.y, v.z, v.w}); break;
+            case AnimatedProperty::Position:
+                target->SetLocalValuesUnmarked({v.x, v.y, v.z}, target->localRotation(), target->localScale());
+                break;
+            case AnimatedProperty::Scale:
+                target->SetLocalValuesUnmarked(target->localPosition(), target->localRotation(), {v.x, v.y, v.z});
+                break;
+            case AnimatedProperty::Rotation: {
+                const float length = std::sqrt(Vector4::Dot(v, v));
+                Quaternion q = length > 1e-12f ? Quaternion(v.x / length, v.y / length, v.z / length, v.w / length)
+                                               : Quaternion(binding.rest.x, binding.rest.y, binding.rest.z, binding.rest.w);
+                target->SetLocalValuesUnmarked(target->localPosition(), q, target->localScale());
+                break;
+            }
         }
+    }
+    for (int index : m_TopBindings)
+        if (Transform* target = m_Bindings[static_cast<std::size_t>(index)].raw) target->MarkSubtreeChanged();
+}
+
+void Animator::FindTopBindings() {
+    m_TopBindingsDirty = false;
+    m_TopBindings.clear();
+    auto written = [&](const Transform* transform) {
+        for (const Binding& binding : m_Bindings)
+            if (binding.raw == transform) return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < m_Bindings.size(); ++i) {
+        const Transform* transform = m_Bindings[i].raw;
+        if (!transform) continue;
+        bool first = true;
+        for (std::size_t j = 0; j < i && first; ++j) first = m_Bindings[j].raw != transform;
+        if (!first) continue;
+        bool top = true;
+        for (const Transform* up = transform->parent(); up && top; up = up->parent()) top = !written(up);
+        if (top) m_TopBindings.push_back(static_cast<int>(i));
     }
 }
 
@@ -629,6 +725,8 @@ void AnimationSystem::Add(Animator& animator) {
 void AnimationSystem::Remove(Animator& animator) {
     std::erase_if(m_Animators, [&](const Ref<Animator>& a) { return !a || a.get() == &animator; });
 }
+
+void AnimationSystem::OnObjectDestroyed(GameObject&) { ++m_DestroyedCount; }
 
 void AnimationSystem::Animate() {
     const float deltaTime = Time::deltaTime();

@@ -98,7 +98,8 @@ public:
     // Advances states by `deltaTime` seconds (times `speed`), takes transitions, fires events and writes the pose.
     // The world's animation phase calls it with the frame's game time.
     void Update(float deltaTime);
-    // Looks up the animated transforms again (after the hierarchy below changed) and restarts the default states.
+    // Looks up the animated transforms again and restarts the default states: after the hierarchy below changed
+    // (a bone moved elsewhere, say), which the animator does not watch.
     void Rebind();
     // Told by whoever draws the object whether any camera sees it (for cullingMode); true until told otherwise.
     void SetVisible(bool visible) { m_Visible = visible; }
@@ -132,14 +133,12 @@ private:
         Transform* raw = nullptr;
         AnimatedProperty property = AnimatedProperty::Position;
         Vector4 rest;
-        Vector4 value;       // the pose being blended this frame
-        Vector4 layerSum;    // this layer's weighted sum
-        float layerWeight = 0;
     };
     // Per clip: per transform curve its binding (-1 when nothing is at the path), per float curve its parameter.
     struct ClipBinding {
         std::vector<int> curveSlots;
         std::vector<int> floatSlots;
+        const std::vector<float>* sharedTimes = nullptr;  // every curve keyed at these times: one key search
     };
     struct PendingEvent {
         const AnimationEvent* event;
@@ -163,6 +162,7 @@ private:
     void TakeTransitions(int layer, float previousNormalized);
     void CollectEvents(int layer, const Playback& playback, float from, float to);
     void SamplePose();
+    void FindTopBindings();
     void AddState(int layer, const Playback& playback, float weight);
     ClipBinding& BindingOf(const AnimationClip& clip);
 
@@ -171,6 +171,12 @@ private:
     std::vector<LayerRun> m_Layers;
     std::vector<ParameterValue> m_Parameters;
     std::vector<Binding> m_Bindings;
+    std::vector<int> m_TopBindings;  // one binding per written transform that has no written ancestor
+    bool m_TopBindingsDirty = true;
+    // The world's animation phase, and its count of destroyed objects when the bindings' transforms were last
+    // found alive: until it moves on, the raw pointers are safe and no reference is checked.
+    class AnimationSystem* m_System = nullptr;
+    std::uint64_t m_CheckedAt = ~std::uint64_t{0};
     std::unordered_map<const AnimationClip*, ClipBinding> m_ClipBindings;
     std::vector<const AnimationEvent*> m_Events;  // fired this step, delivered after the pose is written
     const AnimatorController* m_BoundController = nullptr;
