@@ -289,6 +289,24 @@ TEST_F(AnimatorTest, ExitTimesLeaveAStateAndDisabledOrCulledAnimatorsStandStill)
     EXPECT_FLOAT_EQ(ArmX(), 0);  // back at rest, not stepped
 }
 
+TEST_F(AnimatorTest, ObjectsBelowABoneFollowItAndADestroyedBoneIsLeftOut) {
+    GameObject* held = Make("Held");
+    held->transform().SetParent(arm, false);
+    held->transform().SetLocalPosition({0, 1, 0});
+    const Vector3 before = held->transform().position();  // read, so that only a change marks it again
+    EXPECT_EQ(before, Vector3(0, 1, 0));
+    animator->Play("Wave", 0, 0);
+    Step(0.25f);
+    EXPECT_NEAR(held->transform().position().x, 0.5f, 1e-4f);
+    Step(0.25f);
+    EXPECT_NEAR(held->transform().position().x, 1.0f, 1e-4f);
+    Object::DestroyImmediate(&arm->gameObject());
+    Step(0.25f);  // nothing left to move, and nothing touched
+    animator->Play("Lift");
+    Step(0.25f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Lift"));
+}
+
 TEST(AnimatorControllerTest, FaultsNameTheirPlace) {
     AnimatorController controller;
     controller.parameters = {{"Speed", AnimatorControllerParameterType::Float, 1, 0, false},
