@@ -77,9 +77,12 @@ bool Animator::EnsureBound() {
         const auto& layer = controller->layers[l];
         m_Layers[l].weight = l == 0 ? 1.0f : layer.defaultWeight;
         m_Layers[l].current = {layer.states.empty() ? -1 : layer.defaultStateIndex, 0, true};
-        for (const auto& state : layer.states)
-            if (state.clip) BindingOf(*state.clip);
     }
+    // Bound after every layer is set up (float curves look parameters up); the map's entries stay where they are.
+    m_StateBindings.assign(controller->layers.size(), {});
+    for (std::size_t l = 0; l < controller->layers.size(); ++l)
+        for (const auto& state : controller->layers[l].states)
+            m_StateBindings[l].push_back(state.clip ? &BindingOf(*state.clip) : nullptr);
     return true;
 }
 
@@ -93,6 +96,7 @@ void Animator::Unbind() {
     m_TopBindingsDirty = true;
     m_CheckedAt = ~std::uint64_t{0};
     m_ClipBindings.clear();
+    m_StateBindings.clear();
     m_Events.clear();
 }
 
@@ -559,8 +563,9 @@ void Animator::AddState(int layer, const Playback& playback, float weight) {
     if (playback.state < 0 || weight <= 0) return;
     const AnimatorState& state = Controller()->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(playback.state)];
     const AnimationClip* clip = state.clip.get();
-    if (!clip) return;
-    ClipBinding& binding = BindingOf(*clip);
+    ClipBinding* bound = m_StateBindings[static_cast<std::size_t>(layer)][static_cast<std::size_t>(playback.state)];
+    if (!clip || !bound) return;
+    ClipBinding& binding = *bound;
     ScratchPose& pose = Scratch(m_Bindings.size());
     const float time = clip->WrapTime(playback.time, state.loop ? WrapMode::Loop : WrapMode::Once);
     const std::size_t curveCount = std::min(binding.curveSlots.size(), clip->curves.size());
@@ -639,6 +644,8 @@ void Animator::SamplePose() {
         Transform* target = binding.raw;
         if (!target) continue;
         const Vector4& v = pose.value[b];
+        // The subtree walk below reads every written transform's child list: fetch them all at once now.
+        __builtin_prefetch(target->children().data());
         switch (binding.property) {
             case AnimatedProperty::Position:
                 target->SetLocalValuesUnmarked({v.x, v.y, v.z}, target->localRotation(), target->localScale());

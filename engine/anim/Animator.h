@@ -178,6 +178,7 @@ private:
     class AnimationSystem* m_System = nullptr;
     std::uint64_t m_CheckedAt = ~std::uint64_t{0};
     std::unordered_map<const AnimationClip*, ClipBinding> m_ClipBindings;
+    std::vector<std::vector<ClipBinding*>> m_StateBindings;  // per layer and state (null without a clip)
     std::vector<const AnimationEvent*> m_Events;  // fired this step, delivered after the pose is written
     const AnimatorController* m_BoundController = nullptr;
 };
