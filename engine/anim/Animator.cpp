@@ -62,10 +62,12 @@ bool AnimatorStateInfo::IsName(const std::string& name) const {
 
 bool Animator::EnsureBound() {
     const AnimatorController* controller = Controller();
-    if (m_Bound && controller == m_BoundController) return controller != nullptr;
+    if (m_Bound && controller == m_BoundController && controller && controller->buildCount() == m_BoundBuild) return true;
+    if (!m_Bound && !controller && !m_BoundController) return false;
     Unbind();
     m_BoundController = controller;
     if (!controller) return false;
+    m_BoundBuild = controller->buildCount();
     m_Bound = true;
     m_Parameters.assign(controller->parameters.size(), {});
     for (std::size_t i = 0; i < controller->parameters.size(); ++i) {

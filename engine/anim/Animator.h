@@ -181,6 +181,7 @@ private:
     std::vector<std::vector<ClipBinding*>> m_StateBindings;  // per layer and state (null without a clip)
     std::vector<const AnimationEvent*> m_Events;  // fired this step, delivered after the pose is written
     const AnimatorController* m_BoundController = nullptr;
+    unsigned m_BoundBuild = 0;
 };
 
 }  // namespace engine

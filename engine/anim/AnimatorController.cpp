@@ -21,6 +21,7 @@ std::int32_t AnimatorStringToHash(const std::string& text) {
 
 bool AnimatorController::Build(std::vector<Fault>& errors) {
     const std::size_t before = errors.size();
+    ++m_BuildCount;
     auto fail = [&](std::string pointer, std::string message) { errors.push_back({std::move(pointer), std::move(message)}); };
     m_ParameterHashes.clear();
     std::set<std::string> parameterNames;

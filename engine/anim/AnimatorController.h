@@ -83,6 +83,8 @@ public:
         std::string message;
     };
     bool Build(std::vector<Fault>& errors);
+    // Bumped by every Build: animators bound to an earlier build bind again.
+    unsigned buildCount() const { return m_BuildCount; }
 
     // Every clip its states play, once each, in state order.
     std::vector<AnimationClip*> animationClips() const;
@@ -94,6 +96,7 @@ public:
 
 private:
     std::vector<std::int32_t> m_ParameterHashes;
+    unsigned m_BuildCount = 0;
 };
 
 // The hash states and parameters are known by (the same for the same text in every run).

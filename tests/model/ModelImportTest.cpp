@@ -138,6 +138,32 @@ TEST_F(ModelImportTest, ACopyInASceneAnimatesThroughItsController) {
     EXPECT_NEAR(slide->localPosition().z, rest.z, 1e-4f);
 }
 
+TEST_F(ModelImportTest, ASceneWithModelCopiesSavesAndLoadsAgain) {
+    assets.Write("scenes/Arms.json", R"({"objects": [{"template": "models/Arms.glb"}, {"template": "models/SniperRifle.glb"}]})");
+    DataErrors errors;
+    auto package = ReadScenePackage(AssetStore::Folder(), "scenes/Arms.json", errors);
+    ASSERT_TRUE(package) << Joined(errors);
+    SceneBuild build = store.BuildScene(*package, errors);
+    ASSERT_TRUE(build) << Joined(errors);
+    std::vector<GameObject*> roots = build.Activate(1);
+    Json saved = SaveObjects({roots.begin(), roots.end()}, &store);
+    const std::string text = saved.dump();
+    EXPECT_NE(text.find("models/Arms.glb#meshes/ArmsMesh"), std::string::npos);
+    EXPECT_NE(text.find("models/SniperRifle.glb#materials/GunMetal"), std::string::npos);
+    ScenePackage again{{"scenes/Saved.json", text, saved}, {}};
+    SceneBuild rebuilt = store.BuildScene(again, errors);
+    ASSERT_TRUE(rebuilt) << Joined(errors);
+    std::vector<GameObject*> copies = rebuilt.Activate(2);
+    ASSERT_EQ(copies.size(), 2u);
+    auto* skinned = copies[0]->GetComponentInChildren<SkinnedMeshRenderer>(true);
+    ASSERT_NE(skinned, nullptr);
+    ASSERT_EQ(skinned->bones.size(), 14u);
+    EXPECT_EQ(&skinned->bones[3]->root().gameObject(), copies[0]);
+    auto* animator = copies[1]->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_TRUE(animator->HasState(0, Animator::StringToHash("FullReload")));
+}
+
 // ---- malformed files -----------------------------------------------------------------------------------------
 
 std::string Base64(const std::string& bytes) {
