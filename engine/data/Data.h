@@ -126,6 +126,8 @@ private:
     Ref<GameObject> m_Holder;
 };
 
+struct TemplateFileOutput;  // below
+
 // Asset files that are not JSON (sounds, say) are decoded by the module that knows them, chosen by the file's
 // extension; the store reads the bytes, names the asset after the file and keeps it once like any named
 // asset. The module registers its loader from a static initialiser, so the data module depends on none of them.
@@ -140,7 +142,7 @@ struct AssetFileLoader {
     // with it (see TemplateFileOutput). Null with the reason (without the file name) in `why`, having left
     // nothing under `parent`.
     using BuildTemplate = std::function<GameObject*(std::string_view bytes, const std::string& path, Transform& parent,
-                                                    struct TemplateFileOutput& output, std::string& why)>;
+                                                    TemplateFileOutput& output, std::string& why)>;
     BuildTemplate buildTemplate;
 };
 // Registers (or replaces) the loader of an extension (".wav" or "wav"); returns true so that a static initialiser

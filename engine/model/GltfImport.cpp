@@ -630,8 +630,10 @@ GameObject* ImportGltf(std::string_view bytes, const std::string& path, Transfor
         std::shared_ptr<Material> defaultMaterial;
         auto materialOf = [&](int index) -> Material* {
             if (index >= 0) return materials[static_cast<std::size_t>(index)].get();
-            if (!defaultMaterial) defaultMaterial = std::make_shared<Material>("Default", "Standard");
-            defaultMaterial->SetMainColor(Color(1, 1, 1, 1));
+            if (!defaultMaterial) {
+                defaultMaterial = std::make_shared<Material>("Default", "Standard");
+                defaultMaterial->SetMainColor(Color(1, 1, 1, 1));
+            }
             return defaultMaterial.get();
         };
         for (int n : order) {
