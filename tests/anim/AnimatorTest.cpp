@@ -307,6 +307,34 @@ TEST_F(AnimatorTest, ObjectsBelowABoneFollowItAndADestroyedBoneIsLeftOut) {
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Lift"));
 }
 
+TEST_F(AnimatorTest, ALayerBlendsOverTheOnesBeforeByItsWeightAndNamedCurvesDriveFloats) {
+    auto blend = Clip("Raise", 6, 6);  // x = 6
+    FloatCurve named;
+    named.property = "Speed";
+    named.times = {0, 1};
+    named.values = {1, 3};
+    blend->floatCurves.push_back(named);
+    AnimatorControllerLayer upper;
+    upper.name = "Upper";
+    upper.defaultWeight = 0.5f;
+    upper.states = {State("Raise", blend, true)};
+    controller->layers.push_back(upper);
+    std::vector<AnimatorController::Fault> faults;
+    ASSERT_TRUE(controller->Build(faults));
+    animator->Play("Lift");  // x = 10 on the base layer
+    Frames(2, 0.25f);
+    EXPECT_NEAR(ArmX(), 8, 1e-4f);  // half way from 10 to 6
+    EXPECT_NEAR(animator->GetFloat("Speed"), 2, 1e-4f);
+    animator->SetLayerWeight(animator->GetLayerIndex("Upper"), 1);
+    Step(0.25f);
+    EXPECT_NEAR(ArmX(), 6, 1e-4f);
+    EXPECT_NEAR(animator->GetFloat("Speed"), 2.5f, 1e-4f);
+    animator->SetLayerWeight(1, 0);
+    Step(0.1f);
+    EXPECT_NEAR(ArmX(), 10, 1e-4f);
+    EXPECT_EQ(animator->layerCount(), 2);
+}
+
 TEST(AnimatorControllerTest, FaultsNameTheirPlace) {
     AnimatorController controller;
     controller.parameters = {{"Speed", AnimatorControllerParameterType::Float, 1, 0, false},
