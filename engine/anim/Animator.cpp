@@ -640,6 +640,7 @@ void Animator::SamplePose() {
         m_CheckedAt = destroyed;
     }
     if (m_TopBindingsDirty) FindTopBindings();
+    bool moved = false;
     // Values first, then one subtree walk per top-most transform: a skeleton is told once, not once per bone.
     for (std::size_t b = 0; b < count; ++b) {
         const Binding& binding = m_Bindings[b];
@@ -648,6 +649,11 @@ void Animator::SamplePose() {
         const Vector4& v = pose.value[b];
         // The subtree walk below reads every written transform's child list: fetch them all at once now.
         __builtin_prefetch(target->children().data());
+        if (target->parent() != binding.parent) {
+            // Moved since the top-most bindings were found: told on its own now, and they are found again.
+            m_TopBindingsDirty = true;
+            moved = true;
+        }
         switch (binding.property) {
             case AnimatedProperty::Position:
                 target->SetLocalValuesUnmarked({v.x, v.y, v.z}, target->localRotation(), target->localScale());
@@ -666,11 +672,15 @@ void Animator::SamplePose() {
     }
     for (int index : m_TopBindings)
         if (Transform* target = m_Bindings[static_cast<std::size_t>(index)].raw) target->MarkSubtreeChanged();
+    if (moved)
+        for (const Binding& binding : m_Bindings)
+            if (binding.raw && binding.raw->parent() != binding.parent) binding.raw->MarkSubtreeChanged();
 }
 
 void Animator::FindTopBindings() {
     m_TopBindingsDirty = false;
     m_TopBindings.clear();
+    for (Binding& binding : m_Bindings) binding.parent = binding.raw ? binding.raw->parent() : nullptr;
     auto written = [&](const Transform* transform) {
         for (const Binding& binding : m_Bindings)
             if (binding.raw == transform) return true;

@@ -98,8 +98,8 @@ public:
     // Advances states by `deltaTime` seconds (times `speed`), takes transitions, fires events and writes the pose.
     // The world's animation phase calls it with the frame's game time.
     void Update(float deltaTime);
-    // Looks up the animated transforms again and restarts the default states: after the hierarchy below changed
-    // (a bone moved elsewhere, say), which the animator does not watch.
+    // Looks up the animated transforms again (by path) and restarts the default states: after the hierarchy
+    // below changed (other bones by the same paths, say).
     void Rebind();
     // Told by whoever draws the object whether any camera sees it (for cullingMode); true until told otherwise.
     void SetVisible(bool visible) { m_Visible = visible; }
@@ -133,6 +133,7 @@ private:
         Transform* raw = nullptr;
         AnimatedProperty property = AnimatedProperty::Position;
         Vector4 rest;
+        const Transform* parent = nullptr;  // when the top-most bindings were found: a move elsewhere finds them again
     };
     // Per clip: per transform curve its binding (-1 when nothing is at the path), per float curve its parameter.
     struct ClipBinding {

@@ -335,6 +335,25 @@ TEST_F(AnimatorTest, ALayerBlendsOverTheOnesBeforeByItsWeightAndNamedCurvesDrive
     EXPECT_EQ(animator->layerCount(), 2);
 }
 
+TEST_F(AnimatorTest, ABoneMovedOutFromUnderAnotherStillShowsWhereItIsMoved) {
+    GameObject* hand = Make("Hand");
+    hand->transform().SetParent(arm, false);
+    wave->curves.push_back(Line("Arm/Hand", AnimatedProperty::Position, {0, 1}, {{0, 0, 0, 0}, {0, 0, 4, 0}}));  // z = 4t
+    animator->Play("Wave", 0, 0);
+    Step(0.25f);
+    EXPECT_NEAR(hand->transform().position().z, 1, 1e-4f);
+    GameObject* elsewhere = Make("Elsewhere");
+    elsewhere->transform().SetLocalPosition({100, 0, 0});
+    hand->transform().SetParent(&elsewhere->transform(), false);  // still bound: the animator holds the transform
+    EXPECT_NEAR(hand->transform().position().x, 100, 1e-3f);     // read: only a change marks it again
+    for (int frame = 1; frame <= 3; ++frame) {
+        Step(0.1f);
+        const float t = 0.25f + 0.1f * static_cast<float>(frame);
+        EXPECT_NEAR(hand->transform().position().x, 100, 1e-3f);
+        EXPECT_NEAR(hand->transform().position().z, 4 * t, 1e-3f) << "frame " << frame;
+    }
+}
+
 TEST(AnimatorControllerTest, FaultsNameTheirPlace) {
     AnimatorController controller;
     controller.parameters = {{"Speed", AnimatorControllerParameterType::Float, 1, 0, false},
