@@ -1,0 +1,120 @@
+// The Armory with the player's weapon manager in it: what the player finds where he stands, the rack's guns,
+// the refill objects, and the ladder that puts the weapon away.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/scene/Scene.h"
+#include "game/core/weapons/GunPickup.h"
+#include "game/core/weapons/WeaponManager.h"
+#include "game/core/weapons/WeaponStatus.h"
+#include "game/player/TestRangeFixture.h"
+
+using Tarrow::Core::Weapons::GunPickup;
+using Tarrow::Core::Weapons::WeaponManager;
+
+namespace {
+
+class ArmoryTest : public testing_support::TestRangeTest {
+public:
+    WeaponManager* manager = nullptr;
+
+    void EnterArmory(const std::string& spot) {
+        auto& scenes = world.GetSubsystem<engine::SceneManager>();
+        ASSERT_TRUE(scenes.Load("Armory"));
+        scenes.FinishPendingLoad();
+        engine::GameObject* object = world.Find("Player");
+        ASSERT_NE(object, nullptr);
+        player = object->GetComponent<Tarrow::Core::Player::FirstPersonCharacterController>();
+        manager = object->GetComponent<WeaponManager>();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(manager, nullptr) << "the player carries a weapon manager";
+        engine::GameObject* marker = world.Find(spot);
+        ASSERT_NE(marker, nullptr) << spot;
+        object->transform().SetPositionAndRotation(marker->transform().position(), marker->transform().rotation());
+        spotName = spot;
+        Settle();
+    }
+};
+
+TEST_F(ArmoryTest, ThePlayersWeaponManagerIsWiredToItsControllerAndCamera) {
+    EnterArmory("Spot Start");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(manager->m_FPController.get(), player);
+    ASSERT_TRUE(manager->m_CameraTransformReference);
+    EXPECT_EQ(manager->m_CameraTransformReference->gameObject().name, "Main Camera");
+    EXPECT_EQ(manager->m_EquippedWeaponsList.size(), 3u);
+    EXPECT_TRUE(manager->HasFreeSlot());
+    EXPECT_EQ(manager->Target(), nullptr) << "nothing within reach at the start";
+}
+
+TEST_F(ArmoryTest, EachSpotFacesWhatLiesThere) {
+    struct Case {
+        const char* spot;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"Spot Pistol", "Pistol Pickup"},
+        {"Spot Submachine Gun", "Submachine Gun Pickup"},
+        {"Spot Assault Rifle", "Assault Rifle Pickup"},
+        {"Spot Shotgun", "Shotgun Pickup"},
+        {"Spot Sniper Rifle", "Sniper Rifle Pickup"},
+        {"Spot Ammo Crate", "Ammo Crate Left"},
+        {"Spot Adrenaline Shelf", "Adrenaline Pack 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spot);
+        engine::GameObject* object = world.Find("Player");
+        if (!object) {
+            EnterArmory(c.spot);
+            if (HasFatalFailure()) return;
+            object = world.Find("Player");
+        } else {
+            engine::GameObject* marker = world.Find(c.spot);
+            ASSERT_NE(marker, nullptr);
+            object->transform().SetPositionAndRotation(marker->transform().position(), marker->transform().rotation());
+            Seconds(0.5f);
+        }
+        ASSERT_NE(manager->Target(), nullptr);
+        std::string found = manager->Target()->name;
+        if (std::string(c.target).rfind("Adrenaline Pack", 0) == 0)
+            EXPECT_TRUE(manager->Target()->CompareTag("Adrenaline Pack")) << found;
+        else
+            EXPECT_EQ(found, c.target);
+    }
+}
+
+TEST_F(ArmoryTest, TheRackHoldsTheFiveGunsAndTheRefillsAreTagged) {
+    EnterArmory("Spot Start");
+    if (HasFatalFailure()) return;
+    std::set<int> identities;
+    for (const char* name : {"Pistol Pickup", "Submachine Gun Pickup", "Assault Rifle Pickup", "Shotgun Pickup",
+                             "Sniper Rifle Pickup"}) {
+        engine::GameObject* object = world.Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        auto* pickup = object->GetComponent<GunPickup>();
+        ASSERT_NE(pickup, nullptr) << name;
+        EXPECT_NE(pickup->ID(), -1) << name << " names its gun";
+        identities.insert(pickup->ID());
+    }
+    EXPECT_EQ(identities.size(), 5u) << "five different guns";
+    EXPECT_GE(world.FindGameObjectsWithTag("Ammo").size(), 1u);
+    EXPECT_GE(world.FindGameObjectsWithTag("Adrenaline Pack").size(), 1u);
+    int crates = 0;
+    for (engine::Rigidbody* body : world.FindObjectsOfType<engine::Rigidbody>(false)) crates += body->gameObject().name.find("Crate") != std::string::npos;
+    EXPECT_GE(crates, 6) << "crates to push on the range and in the pit";
+}
+
+TEST_F(ArmoryTest, ClimbingTheLadderIsReportedToTheWeaponManager) {
+    EnterArmory("Spot Ladder");
+    if (HasFatalFailure()) return;
+    LookUp(3.0f);
+    Seconds(0.1f);
+    LookUp(0.0f);
+    Hold("w");
+    bool climbing = Until([&] { return manager->m_Climbing; }, 6.0f);
+    Release("w");
+    EXPECT_TRUE(climbing);
+}
+
+}  // namespace
