@@ -1,0 +1,253 @@
+// Data files parsed with simdjson's DOM: the whole text is checked at once (structure, UTF-8, numbers) and
+// kept as a document the loaders read directly. What our files allow beyond JSON (comments, a byte order
+// mark) is blanked to spaces first, so offsets stay where they were; what they refuse that JSON allows
+// (duplicate keys, deep nesting) is found in one walk that also lists the files the document refers to.
+// A refused text is read again by the reference parser (ParseJson), whose error says what and where.
+#include "engine/data/JsonDocument.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace engine {
+namespace {
+
+// The parser's buffers are reused for every file read on a thread; documents are each file's own.
+simdjson::dom::parser& ThreadParser() {
+    thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
+// Turns `//` and `/* */` comments outside strings, and a leading byte order mark, into spaces (line ends
+// kept). Text that is not well formed is left for the parser to refuse: this only needs to be right on
+// text that the reference parser takes.
+void BlankComments(char* text, std::size_t size) {
+    if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) std::memset(text, ' ', 3);
+    std::size_t pos = 0;  // string state is known here
+    bool inString = false;
+    char* const end = text + size;
+    for (;;) {
+        auto* slash = static_cast<char*>(std::memchr(text + pos, '/', size - pos));
+        if (!slash) return;
+        // The quotes before the slash decide whether it is inside a string.
+        for (char* quote = text + pos; (quote = static_cast<char*>(std::memchr(quote, '"', slash - quote)));
+             ++quote) {
+            if (inString) {
+                std::size_t backslashes = 0;
+                for (char* b = quote; b > text && b[-1] == '\\'; --b) ++backslashes;
+                if (backslashes % 2 == 0) inString = false;
+            } else {
+                inString = true;
+            }
+        }
+        pos = static_cast<std::size_t>(slash - text) + 1;
+        if (inString || slash + 1 >= end) continue;
+        if (slash[1] == '/') {
+            char* stop = slash;
+            while (stop < end && *stop != '\n' && *stop != '\r') *stop++ = ' ';
+            pos = static_cast<std::size_t>(stop - text);
+        } else if (slash[1] == '*') {
+            char* close = nullptr;
+            for (char* star = slash + 2; star + 1 < end; ++star)
+                if (star[0] == '*' && star[1] == '/') {
+                    close = star;
+                    break;
+                }
+            if (!close) return;  // never closed: refused by the parser
+            for (char* c = slash; c < close + 2; ++c)
+                if (*c != '\n' && *c != '\r') *c = ' ';
+            pos = static_cast<std::size_t>(close + 2 - text);
+        }
+    }
+}
+
+// What JSON allows and our files do not, and the files a document leads to, in one walk.
+class DocumentCheck {
+public:
+    explicit DocumentCheck(std::vector<std::string_view>& references) : m_References(references) {}
+
+    // False at the first duplicate key or container nested deeper than kMaxJsonDepth.
+    bool Walk(const JsonValue& value, int depth) {
+        if (depth > kMaxJsonDepth) return false;
+        if (value.is_array()) {
+            for (JsonValue item : ArrayOf(value))
+                if (IsStructured(item) && !Walk(item, depth + 1)) return false;
+            return true;
+        }
+        JsonObject object = ObjectOf(value);
+        std::size_t count = 0;
+        for (auto member : object) {
+            if (count < kInline) m_Keys[count] = member.key;
+            ++count;
+            if (member.value.is_string() && (member.key == "template" || member.key == "asset"))
+                m_References.push_back(TextOf(member.value));
+        }
+        if (count > 1 && HasDuplicate(object, count)) return false;
+        for (auto member : object)
+            if (IsStructured(member.value) && !Walk(member.value, depth + 1)) return false;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kInline = 16;
+    std::string_view m_Keys[kInline];
+    std::vector<std::string_view> m_Sorted;
+    std::vector<std::string_view>& m_References;
+
+    bool HasDuplicate(const JsonObject& object, std::size_t count) {
+        if (count <= kInline) {
+            for (std::size_t i = 1; i < count; ++i)
+                for (std::size_t j = 0; j < i; ++j)
+                    if (m_Keys[i] == m_Keys[j]) return true;
+            return false;
+        }
+        m_Sorted.clear();
+        for (auto member : object) m_Sorted.push_back(member.key);
+        std::sort(m_Sorted.begin(), m_Sorted.end());
+        return std::adjacent_find(m_Sorted.begin(), m_Sorted.end()) != m_Sorted.end();
+    }
+};
+
+// Parses padded text into `document`; the error code of simdjson, or of our own refusals (TAPE_ERROR).
+simdjson::error_code ParseInto(simdjson::dom::document& document, const char* padded, std::size_t size,
+                               std::vector<std::string_view>& references) {
+    JsonValue root;
+    if (auto error = ThreadParser()
+                         .parse_into_document(document, reinterpret_cast<const std::uint8_t*>(padded), size, false)
+                         .get(root))
+        return error;
+    references.clear();
+    DocumentCheck check(references);
+    if (IsStructured(root) && !check.Walk(root, 1)) return simdjson::TAPE_ERROR;
+    return simdjson::SUCCESS;
+}
+
+std::unique_ptr<char[]> PaddedCopy(std::string_view text) {
+    std::unique_ptr<char[]> padded(new char[text.size() + simdjson::SIMDJSON_PADDING]);
+    std::memcpy(padded.get(), text.data(), text.size());
+    std::memset(padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+    return padded;
+}
+
+}  // namespace
+
+std::shared_ptr<const JsonDocument> ParseDataFile(std::string_view text, std::string_view fileName,
+                                                  DataError& error) {
+    auto document = std::make_shared<JsonDocument>();
+    if (!std::memchr(text.data(), '\0', text.size())) {
+        std::unique_ptr<char[]> padded = PaddedCopy(text);
+        BlankComments(padded.get(), text.size());
+        if (!ParseInto(document->m_Document, padded.get(), text.size(), document->m_FileReferences))
+            return document;
+    }
+    // Refused: the reference parser says what is wrong and where.
+    std::optional<Json> reference = ParseJson(text, fileName, error);
+    if (!reference) return nullptr;
+    // Text the reference takes that simdjson does not (integers beyond 64 bits, which it keeps as
+    // doubles): read as the reference writes it, which reads the same.
+    const std::string rewritten = reference->dump();
+    std::unique_ptr<char[]> padded = PaddedCopy(rewritten);
+    if (auto code = ParseInto(document->m_Document, padded.get(), rewritten.size(), document->m_FileReferences)) {
+        error = DataError{std::string(fileName), {}, 0, std::string("cannot be read: ") + simdjson::error_message(code)};
+        return nullptr;
+    }
+    return document;
+}
+
+// ---- reading values ----------------------------------------------------------------------------------------
+
+const char* TypeNameOf(const JsonValue& value) {
+    switch (value.type()) {
+        case simdjson::dom::element_type::ARRAY: return "array";
+        case simdjson::dom::element_type::OBJECT: return "object";
+        case simdjson::dom::element_type::STRING: return "string";
+        case simdjson::dom::element_type::BOOL: return "boolean";
+        case simdjson::dom::element_type::NULL_VALUE: return "null";
+        default: return "number";
+    }
+}
+
+Json ToJson(const JsonValue& value) {
+    switch (value.type()) {
+        case simdjson::dom::element_type::ARRAY: {
+            Json array = Json::array();
+            for (JsonValue item : ArrayOf(value)) array.push_back(ToJson(item));
+            return array;
+        }
+        case simdjson::dom::element_type::OBJECT: {
+            Json object = Json::object();
+            for (auto member : ObjectOf(value)) object[std::string(member.key)] = ToJson(member.value);
+            return object;
+        }
+        case simdjson::dom::element_type::STRING: return Json(std::string(TextOf(value)));
+        case simdjson::dom::element_type::BOOL: return Json(value.get_bool().value_unsafe());
+        case simdjson::dom::element_type::NULL_VALUE: return Json(nullptr);
+        case simdjson::dom::element_type::INT64: {
+            // As nlohmann keeps them: integers without a sign as unsigned.
+            std::int64_t number = value.get_int64().value_unsafe();
+            return number >= 0 ? Json(static_cast<std::uint64_t>(number)) : Json(number);
+        }
+        case simdjson::dom::element_type::UINT64: return Json(value.get_uint64().value_unsafe());
+        case simdjson::dom::element_type::DOUBLE: return Json(value.get_double().value_unsafe());
+    }
+    return Json();
+}
+
+std::string Dump(const JsonValue& value) { return ToJson(value).dump(); }
+
+SortedMembers::SortedMembers(const JsonValue& value) {
+    JsonObject object = ObjectOf(value);
+    bool sorted = true;
+    for (auto member : object) {
+        if (m_Size == kInline) {
+            m_Spill.assign(m_Inline, m_Inline + kInline);
+            m_Entries = nullptr;
+        }
+        if (m_Size > 0 && !(((m_Entries ? m_Entries[m_Size - 1] : m_Spill.back()).key) < member.key)) sorted = false;
+        if (m_Entries) m_Entries[m_Size] = {member.key, member.value};
+        else m_Spill.push_back({member.key, member.value});
+        ++m_Size;
+    }
+    if (!m_Entries) m_Entries = m_Spill.data();
+    if (!sorted)
+        std::stable_sort(m_Entries, m_Entries + m_Size, [](const Entry& a, const Entry& b) { return a.key < b.key; });
+}
+
+// ---- places ------------------------------------------------------------------------------------------------
+
+JsonPlaces::Place JsonPlaces::Key(Place parent, std::string_view key) {
+    m_Steps.push_back({parent, key, 0, false});
+    return static_cast<Place>(m_Steps.size() - 1);
+}
+
+JsonPlaces::Place JsonPlaces::Index(Place parent, std::size_t index) {
+    m_Steps.push_back({parent, {}, index, true});
+    return static_cast<Place>(m_Steps.size() - 1);
+}
+
+std::string JsonPlaces::Pointer(Place place) const {
+    std::vector<const Step*> steps;
+    for (Place at = place; at != kRoot; at = m_Steps[static_cast<std::size_t>(at)].parent)
+        steps.push_back(&m_Steps[static_cast<std::size_t>(at)]);
+    std::string pointer;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        pointer += "/" + ((*it)->isIndex ? std::to_string((*it)->index) : PointerToken((*it)->key));
+    return pointer;
+}
+
+std::string JsonPlaces::Pointer(Place place, std::string_view key) const {
+    return Pointer(place) + "/" + PointerToken(key);
+}
+
+std::string PointerToken(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace engine
