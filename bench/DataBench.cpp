@@ -8,6 +8,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/JsonDocument.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 
@@ -117,8 +118,39 @@ struct BigSceneFolder {
     }
 };
 
-// The JSON text alone, into a document (freeing the document is left out of the time). Argument:
-// the indentation of the text, 2 or -1 (compact).
+// The JSON text alone, into the document the loader reads (simdjson's, with comments blanked and duplicate
+// keys and depth checked), as ReadDataFile parses every data file. Argument: the indentation of the text,
+// 2 or -1 (compact).
+void BM_ParseDataFileScene5000(benchmark::State& state) {
+    const std::string text = BigScene(5000, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        DataError error;
+        std::shared_ptr<const JsonDocument> document = ParseDataFile(text, "scenes/Big.json", error);
+        benchmark::DoNotOptimize(document);
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) * 1e-6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseDataFileScene5000)->Arg(2)->Arg(-1)->Unit(benchmark::kMillisecond);
+
+// simdjson alone on the same text with a reused parser and document: what the checks around it cost.
+void BM_ParseScene5000SimdjsonAlone(benchmark::State& state) {
+    const std::string text = BigScene(5000, static_cast<int>(state.range(0)));
+    simdjson::padded_string padded(text);
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        auto error = parser.parse(padded).get(root);
+        benchmark::DoNotOptimize(error);
+    }
+}
+BENCHMARK(BM_ParseScene5000SimdjsonAlone)->Arg(2)->Arg(-1)->Unit(benchmark::kMillisecond);
+
+// The reference reader (nlohmann-json through our SAX handler), which words the errors: the text alone,
+// into its document (freeing the document is left out of the time).
 void BM_ParseScene5000(benchmark::State& state) {
     const std::string text = BigScene(5000, static_cast<int>(state.range(0)));
     for (auto _ : state) {

@@ -344,6 +344,8 @@ Coroutine World::StartRoutine(Behaviour& owner, Routine routine, const std::stri
     state->id = ++m_LastRoutineId;
     state->owner = &owner;
     state->name = name;
+    state->time = &m_Time;
+    state->fixedStepCount = &m_FixedStepCount;
     Routine::Handle handle = routine.release();
     handle.promise().state = state.get();
     state->root = handle;
@@ -426,25 +428,6 @@ void World::ResumeRoutines(bool fixedStep) {
 void World::CompactRoutines() {
     std::erase_if(m_Routines, [](const auto& state) { return !state->root && !state->running; });
 }
-
-namespace detail {
-void SuspendFor(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, double seconds,
-                Function<bool()> predicate) {
-    if (!state) {
-        Log::Error("A routine waited without being started through StartCoroutine; it will not resume");
-        return;
-    }
-    World& world = World::Current();
-    const TimeState& time = world.time();
-    state->leaf = handle;
-    state->wait = kind;
-    state->suspendedFrame = time.frameCount;
-    state->suspendedFixedStep = world.fixedStepCount();
-    if (predicate || state->predicate) state->predicate = std::move(predicate);
-    if (kind == WaitKind::Seconds) state->resumeAt = time.time + seconds;
-    if (kind == WaitKind::RealtimeSeconds) state->resumeAt = time.realtimeSinceStartup + seconds;
-}
-}  // namespace detail
 
 // ---- destruction ----------------------------------------------------------------------------------------
 
