@@ -14,25 +14,27 @@ namespace engine {
 class Behaviour;
 
 namespace detail {
-enum class WaitKind { None, Frame, Seconds, RealtimeSeconds, FixedStep, Until, While };
+enum class WaitKind : unsigned char { None, Frame, Seconds, RealtimeSeconds, FixedStep, Until, While };
 
-// One started routine as the scheduler sees it.
-struct RoutineState {
-    int id = 0;
-    Behaviour* owner = nullptr;
-    std::string name;                  // set when started by name
+// One started routine as the scheduler sees it. What a resume touches comes first and fits one cache line:
+// thousands are resumed a frame, and each resume should cost one line of the state and one of the frame.
+struct alignas(64) RoutineState {
     std::coroutine_handle<> root;      // owns the frames
     std::coroutine_handle<> leaf;      // the innermost routine, the one to resume
-    WaitKind wait = WaitKind::None;
     double resumeAt = 0.0;
-    int suspendedFrame = 0;
     long long suspendedFixedStep = 0;
-    const TimeState* time = nullptr;          // the world's clock and physics step count, read by waits
+    const TimeState* time = nullptr;   // the world's clock and physics step count, read by waits
     const long long* fixedStepCount = nullptr;
-    Function<bool()> predicate;               // WaitUntil and WaitWhile only
+    Function<bool()> predicate;        // WaitUntil and WaitWhile only
+    int suspendedFrame = 0;
+    WaitKind wait = WaitKind::None;
     bool done = false;
     bool stopped = false;
     bool running = false;
+    // Not touched by resumes.
+    int id = 0;
+    Behaviour* owner = nullptr;
+    std::string name;                  // set when started by name
 };
 
 void ReportWaitOutsideRoutine();

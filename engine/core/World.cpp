@@ -372,6 +372,7 @@ void World::Finish(detail::RoutineState& state) {
     state.root.destroy();
     state.root = {};
     state.leaf = {};
+    ++m_FinishedRoutines;
     if (state.owner) --state.owner->m_RoutineCount;
     state.owner = nullptr;
 }
@@ -403,7 +404,13 @@ std::size_t World::routineCount() const {
 void World::ResumeRoutines(bool fixedStep) {
     ++m_RoutinePassDepth;
     const std::size_t count = m_Routines.size();
+    // Thousands of states and frames do not stay in the cache from frame to frame: ask for them ahead,
+    // a state sixteen routines ahead and the frame of the one eight ahead, so the loads overlap.
+    constexpr std::size_t kStateAhead = 16, kFrameAhead = 8;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + kStateAhead < count) __builtin_prefetch(m_Routines[i + kStateAhead].get(), 1);
+        if (i + kFrameAhead < count)
+            if (void* frame = m_Routines[i + kFrameAhead]->leaf.address()) __builtin_prefetch(frame, 1);
         detail::RoutineState& state = *m_Routines[i];
         if (!state.root || state.running) continue;
         bool due = false;
@@ -426,7 +433,9 @@ void World::ResumeRoutines(bool fixedStep) {
 }
 
 void World::CompactRoutines() {
+    if (m_FinishedRoutines == 0) return;  // a pass over every routine costs as much as resuming them
     std::erase_if(m_Routines, [](const auto& state) { return !state->root && !state->running; });
+    m_FinishedRoutines = 0;
 }
 
 // ---- destruction ----------------------------------------------------------------------------------------

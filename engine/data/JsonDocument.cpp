@@ -61,48 +61,82 @@ void BlankComments(char* text, std::size_t size) {
     }
 }
 
-// What JSON allows and our files do not, and the files a document leads to, in one walk.
+// What JSON allows and our files do not, and the files a document leads to, in one pass over simdjson's
+// tape (docs: simdjson's tape.md): each value is one word, numbers two; a container's opening word comes
+// before its items and its closing word after; an object's items alternate key and value. Reading the
+// tape in order is several times faster than walking the document's objects.
 class DocumentCheck {
 public:
     explicit DocumentCheck(std::vector<std::string_view>& references) : m_References(references) {}
 
     // False at the first duplicate key or container nested deeper than kMaxJsonDepth.
-    bool Walk(const JsonValue& value, int depth) {
-        if (depth > kMaxJsonDepth) return false;
-        if (value.is_array()) {
-            for (JsonValue item : ArrayOf(value))
-                if (IsStructured(item) && !Walk(item, depth + 1)) return false;
-            return true;
+    bool Run(const simdjson::dom::document& document) {
+        using simdjson::internal::JSON_VALUE_MASK;
+        const std::uint64_t* tape = document.tape.get();
+        const std::uint8_t* strings = document.string_buf.get();
+        const std::size_t end = static_cast<std::size_t>(tape[0] & JSON_VALUE_MASK);  // the closing root word
+        struct Open {
+            bool object;
+            std::size_t firstKey;  // its keys in m_Keys
+        };
+        Open open[kMaxJsonDepth];
+        int depth = 0;
+        bool atKey = false;        // the next word of the open object is a key
+        bool referenceKey = false;  // the last key was "template" or "asset"
+        m_Keys.clear();
+        for (std::size_t i = 1; i < end;) {
+            const std::uint64_t word = tape[i];
+            const char type = static_cast<char>(word >> 56);
+            if (type == '}' || type == ']') {
+                const Open& closing = open[--depth];
+                if (closing.object && HasDuplicate(closing.firstKey)) return false;
+                m_Keys.resize(closing.firstKey);
+                ++i;
+            } else if (atKey) {
+                const std::string_view key = StringAt(strings, word & JSON_VALUE_MASK);
+                m_Keys.push_back(key);
+                referenceKey = key == "template" || key == "asset";
+                atKey = false;
+                ++i;
+                continue;
+            } else if (type == '{' || type == '[') {
+                if (depth == kMaxJsonDepth) return false;
+                open[depth++] = {type == '{', m_Keys.size()};
+                atKey = type == '{';
+                referenceKey = false;
+                ++i;
+                continue;
+            } else {
+                if (type == '"' && referenceKey) m_References.push_back(StringAt(strings, word & JSON_VALUE_MASK));
+                i += type == 'l' || type == 'u' || type == 'd' ? 2 : 1;  // numbers take a second word
+            }
+            referenceKey = false;
+            atKey = depth > 0 && open[depth - 1].object;
         }
-        JsonObject object = ObjectOf(value);
-        std::size_t count = 0;
-        for (auto member : object) {
-            if (count < kInline) m_Keys[count] = member.key;
-            ++count;
-            if (member.value.is_string() && (member.key == "template" || member.key == "asset"))
-                m_References.push_back(TextOf(member.value));
-        }
-        if (count > 1 && HasDuplicate(object, count)) return false;
-        for (auto member : object)
-            if (IsStructured(member.value) && !Walk(member.value, depth + 1)) return false;
         return true;
     }
 
 private:
-    static constexpr std::size_t kInline = 16;
-    std::string_view m_Keys[kInline];
+    std::vector<std::string_view> m_Keys;  // of the objects open, outermost first
     std::vector<std::string_view> m_Sorted;
     std::vector<std::string_view>& m_References;
 
-    bool HasDuplicate(const JsonObject& object, std::size_t count) {
-        if (count <= kInline) {
+    static std::string_view StringAt(const std::uint8_t* strings, std::uint64_t offset) {
+        std::uint32_t length;
+        std::memcpy(&length, strings + offset, sizeof length);
+        return {reinterpret_cast<const char*>(strings + offset + sizeof length), length};
+    }
+
+    bool HasDuplicate(std::size_t first) {
+        const std::size_t count = m_Keys.size() - first;
+        const std::string_view* keys = m_Keys.data() + first;
+        if (count <= 16) {
             for (std::size_t i = 1; i < count; ++i)
                 for (std::size_t j = 0; j < i; ++j)
-                    if (m_Keys[i] == m_Keys[j]) return true;
+                    if (keys[i] == keys[j]) return true;
             return false;
         }
-        m_Sorted.clear();
-        for (auto member : object) m_Sorted.push_back(member.key);
+        m_Sorted.assign(keys, keys + count);
         std::sort(m_Sorted.begin(), m_Sorted.end());
         return std::adjacent_find(m_Sorted.begin(), m_Sorted.end()) != m_Sorted.end();
     }
@@ -118,7 +152,7 @@ simdjson::error_code ParseInto(simdjson::dom::document& document, const char* pa
         return error;
     references.clear();
     DocumentCheck check(references);
-    if (IsStructured(root) && !check.Walk(root, 1)) return simdjson::TAPE_ERROR;
+    if (!check.Run(document)) return simdjson::TAPE_ERROR;
     return simdjson::SUCCESS;
 }
 
