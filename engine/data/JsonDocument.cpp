@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -156,32 +157,55 @@ simdjson::error_code ParseInto(simdjson::dom::document& document, const char* pa
     return simdjson::SUCCESS;
 }
 
-std::unique_ptr<char[]> PaddedCopy(std::string_view text) {
-    std::unique_ptr<char[]> padded(new char[text.size() + simdjson::SIMDJSON_PADDING]);
-    std::memcpy(padded.get(), text.data(), text.size());
-    std::memset(padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
-    return padded;
+// The text in this thread's reused buffer, with the padding simdjson reads past the end.
+char* PaddedCopy(std::string_view text) {
+    thread_local std::string buffer;
+    buffer.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    buffer.assign(text);
+    return buffer.data();
 }
 
+// One document's memory kept between reads: a scene's tape is several megabytes, and fresh pages cost
+// more to touch than the parse itself. The largest one seen is kept (files are capped at kMaxDataFileBytes).
+struct SpareDocument {
+    std::mutex lock;
+    simdjson::dom::document document;
+};
+SpareDocument& Spare() {
+    static SpareDocument spare;
+    return spare;
+}
+// A document moved from keeps its capacity but not its memory.
+std::size_t MemoryOf(const simdjson::dom::document& document) { return document.tape ? document.capacity() : 0; }
+
 }  // namespace
+
+JsonDocument::JsonDocument() {
+    SpareDocument& spare = Spare();
+    std::lock_guard hold(spare.lock);
+    if (MemoryOf(spare.document) > 0) m_Document = std::move(spare.document);
+}
+
+JsonDocument::~JsonDocument() {
+    SpareDocument& spare = Spare();
+    std::lock_guard hold(spare.lock);
+    if (MemoryOf(m_Document) > MemoryOf(spare.document)) spare.document = std::move(m_Document);
+}
 
 std::shared_ptr<const JsonDocument> ParseDataFile(std::string_view text, std::string_view fileName,
                                                   DataError& error) {
     auto document = std::make_shared<JsonDocument>();
-    if (!std::memchr(text.data(), '\0', text.size())) {
-        std::unique_ptr<char[]> padded = PaddedCopy(text);
-        BlankComments(padded.get(), text.size());
-        if (!ParseInto(document->m_Document, padded.get(), text.size(), document->m_FileReferences))
-            return document;
-    }
+    // simdjson refuses every NUL byte (outside texts, and raw inside them), so they reach the reference.
+    char* padded = PaddedCopy(text);
+    BlankComments(padded, text.size());
+    if (!ParseInto(document->m_Document, padded, text.size(), document->m_FileReferences)) return document;
     // Refused: the reference parser says what is wrong and where.
     std::optional<Json> reference = ParseJson(text, fileName, error);
     if (!reference) return nullptr;
     // Text the reference takes that simdjson does not (integers beyond 64 bits, which it keeps as
     // doubles): read as the reference writes it, which reads the same.
     const std::string rewritten = reference->dump();
-    std::unique_ptr<char[]> padded = PaddedCopy(rewritten);
-    if (auto code = ParseInto(document->m_Document, padded.get(), rewritten.size(), document->m_FileReferences)) {
+    if (auto code = ParseInto(document->m_Document, PaddedCopy(rewritten), rewritten.size(), document->m_FileReferences)) {
         error = DataError{std::string(fileName), {}, 0, std::string("cannot be read: ") + simdjson::error_message(code)};
         return nullptr;
     }

@@ -20,7 +20,8 @@ using JsonArray = simdjson::dom::array;
 
 class JsonDocument {
 public:
-    JsonDocument() = default;
+    JsonDocument();
+    ~JsonDocument();  // its memory is kept for the next file read, as a reused parser keeps its own
     JsonDocument(const JsonDocument&) = delete;
     JsonDocument& operator=(const JsonDocument&) = delete;
 
