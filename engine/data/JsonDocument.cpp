@@ -20,7 +20,7 @@ simdjson::dom::parser& ThreadParser() {
 }
 
 // Turns `//` and `/* */` comments outside strings, and a leading byte order mark, into spaces (line ends
-// kept). Text that is not well formed is left for the parser to refuse: this only needs to be right on
+// kept, and NUL bytes, which data files refuse anywhere). Text that is not well formed is left for the parser to refuse: this only needs to be right on
 // text that the reference parser takes.
 void BlankComments(char* text, std::size_t size) {
     if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) std::memset(text, ' ', 3);
@@ -45,7 +45,8 @@ void BlankComments(char* text, std::size_t size) {
         if (inString || slash + 1 >= end) continue;
         if (slash[1] == '/') {
             char* stop = slash;
-            while (stop < end && *stop != '\n' && *stop != '\r') *stop++ = ' ';
+            for (; stop < end && *stop != '\n' && *stop != '\r'; ++stop)
+                if (*stop != '\0') *stop = ' ';
             pos = static_cast<std::size_t>(stop - text);
         } else if (slash[1] == '*') {
             char* close = nullptr;
@@ -56,7 +57,7 @@ void BlankComments(char* text, std::size_t size) {
                 }
             if (!close) return;  // never closed: refused by the parser
             for (char* c = slash; c < close + 2; ++c)
-                if (*c != '\n' && *c != '\r') *c = ' ';
+                if (*c != '\n' && *c != '\r' && *c != '\0') *c = ' ';
             pos = static_cast<std::size_t>(close + 2 - text);
         }
     }

@@ -70,6 +70,16 @@ TEST(ParserAgreement, OnTheFuzzCorpus) {
     for (const auto& [name, text] : corpus) EXPECT_EQ(Disagreement(text), "") << name;
 }
 
+// Found by the fuzz target: comments are blanked before parsing, and a NUL byte in one must not be.
+TEST(ParserAgreement, OnNulBytesInsideComments) {
+    for (const std::string& text : {std::string("// c\0\n{}", 8), std::string("{/* \0 */}", 9), std::string("[1] //\0", 8)}) {
+        EXPECT_EQ(Disagreement(text), "") << text;
+        engine::DataError error;
+        EXPECT_FALSE(engine::ParseDataFile(text, "x.json", error));
+        EXPECT_NE(error.message.find("byte 0x00"), std::string::npos) << error.ToString();
+    }
+}
+
 // Each corpus file cut short and with single bytes changed to what matters to a JSON reader, at places
 // spread over the text: a few thousand texts, most of them broken in their own way.
 TEST(ParserAgreement, OnTextsBrokenFromTheCorpus) {
