@@ -357,7 +357,8 @@ Coroutine World::StartRoutine(Behaviour& owner, Routine routine, const std::stri
     return {started.id};
 }
 
-void World::Resume(detail::RoutineState& state) {
+// Inline: resuming is the whole of a routine pass for thousands of routines.
+__attribute__((always_inline)) inline void World::Resume(detail::RoutineState& state) {
     state.wait = detail::WaitKind::None;
     if (state.predicate) state.predicate = nullptr;
     state.running = true;
