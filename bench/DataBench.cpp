@@ -1,7 +1,10 @@
 // Loading a 5,000-object scene: reading and parsing, building the objects, and the whole scene change.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <fstream>
 #include <thread>
 
@@ -13,6 +16,18 @@
 #include "engine/scene/Scene.h"
 
 using namespace engine;
+
+// Every allocation of the benchmark program is counted, for the loads' allocations per object.
+namespace {
+std::atomic<std::uint64_t> g_Allocations{0};
+}  // namespace
+void* operator new(std::size_t size) {
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -224,8 +239,11 @@ void BM_BuildScene5000(benchmark::State& state) {
     DataErrors errors;
     auto package = ReadScenePackage(folder.root, "scenes/Big.json", errors);
     AssetStore& store = world.GetSubsystem<AssetStore>();
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
+        const std::uint64_t before = g_Allocations.load(std::memory_order_relaxed);
         SceneBuild build = store.BuildScene(*package, errors);
+        allocations += g_Allocations.load(std::memory_order_relaxed) - before;
         auto roots = build.Activate(1);
         benchmark::DoNotOptimize(roots);
         state.PauseTiming();
@@ -234,6 +252,7 @@ void BM_BuildScene5000(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["objects"] = 5000;
+    state.counters["allocations/object"] = static_cast<double>(allocations) / 5000.0 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BuildScene5000)->Unit(benchmark::kMillisecond);
 

@@ -27,7 +27,7 @@ void ReportWaitOutsideRoutine() {
 
 void SuspendUntil(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, Function<bool()> predicate) {
     SuspendFor(state, handle, kind, 0.0);
-    if (state && state->time) state->predicate = std::move(predicate);
+    if (state) state->predicate = std::move(predicate);
 }
 }  // namespace detail
 

@@ -42,15 +42,16 @@ void ReportWaitOutsideRoutine();
 // Records the wait of the innermost routine. Inline and without a condition: the common waits are
 // made and resumed many thousands of times a frame.
 inline void SuspendFor(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, double seconds) {
-    if (!state || !state->time) [[unlikely]] {
+    if (!state) [[unlikely]] {  // a state is only given by World::StartRoutine, with its clock
         ReportWaitOutsideRoutine();
         return;
     }
+    // `kind` is known where the wait is written: only what it needs is stored.
     state->leaf = handle;
     state->wait = kind;
     state->suspendedFrame = state->time->frameCount;
-    state->suspendedFixedStep = *state->fixedStepCount;
-    if (kind == WaitKind::Seconds) state->resumeAt = state->time->time + seconds;
+    if (kind == WaitKind::FixedStep) state->suspendedFixedStep = *state->fixedStepCount;
+    else if (kind == WaitKind::Seconds) state->resumeAt = state->time->time + seconds;
     else if (kind == WaitKind::RealtimeSeconds) state->resumeAt = state->time->realtimeSinceStartup + seconds;
 }
 // A wait on a condition (WaitUntil, WaitWhile), checked once a frame.

@@ -418,14 +418,13 @@ void World::ResumeRoutines(bool fixedStep) {
         if (fixedStep) {
             due = state.wait == detail::WaitKind::FixedStep && state.suspendedFixedStep < m_FixedStepCount;
         } else if (state.suspendedFrame < m_Time.frameCount) {
-            switch (state.wait) {
-                case detail::WaitKind::Frame: due = true; break;
-                case detail::WaitKind::Seconds: due = m_Time.time >= state.resumeAt; break;
-                case detail::WaitKind::RealtimeSeconds: due = m_Time.realtimeSinceStartup >= state.resumeAt; break;
-                case detail::WaitKind::Until: due = !state.predicate || state.predicate(); break;
-                case detail::WaitKind::While: due = !state.predicate || !state.predicate(); break;
-                default: break;
-            }
+            // Tests in the order of how common the waits are, rather than a jump through a table.
+            const detail::WaitKind wait = state.wait;
+            if (wait == detail::WaitKind::Frame) due = true;
+            else if (wait == detail::WaitKind::Seconds) due = m_Time.time >= state.resumeAt;
+            else if (wait == detail::WaitKind::RealtimeSeconds) due = m_Time.realtimeSinceStartup >= state.resumeAt;
+            else if (wait == detail::WaitKind::Until) due = !state.predicate || state.predicate();
+            else if (wait == detail::WaitKind::While) due = !state.predicate || !state.predicate();
         }
         if (due) Resume(*m_Routines[i]);
     }
