@@ -21,13 +21,14 @@ using namespace engine;
 namespace {
 std::atomic<std::uint64_t> g_Allocations{0};
 }  // namespace
-void* operator new(std::size_t size) {
+// Not inlined: the compiler would see free() meet a block from operator new and warn.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     g_Allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* block = std::malloc(size ? size : 1)) return block;
     throw std::bad_alloc();
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
