@@ -270,8 +270,7 @@ void BM_LoadScene5000(benchmark::State& state) {
         scenes.Load("Empty");
         scenes.FinishPendingLoad();
         world.Step(0.016f);
-        // The previous document is freed off the main thread; let that finish as it would between two
-        // scene changes of a game, so that it does not compete with the next load here.
+        // A pause as between two scene changes of a game, so that nothing of the last one competes here.
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         state.ResumeTiming();
     }

@@ -173,8 +173,8 @@ struct SpareDocument {
     simdjson::dom::document document;
 };
 SpareDocument& Spare() {
-    static SpareDocument spare;
-    return spare;
+    static auto* spare = new SpareDocument;  // never destroyed: documents may be freed by threads ending late
+    return *spare;
 }
 // A document moved from keeps its capacity but not its memory.
 std::size_t MemoryOf(const simdjson::dom::document& document) { return document.tape ? document.capacity() : 0; }

@@ -117,14 +117,6 @@ AsyncOperation::~AsyncOperation() = default;
 
 // ---- the manager -----------------------------------------------------------------------------------------
 
-namespace {
-// A big scene's document takes tens of milliseconds to free; the main thread need not wait for that.
-void FreeInBackground(std::optional<ScenePackage>& package) {
-    if (package) std::thread([document = std::move(*package)]() mutable { ScenePackage(std::move(document)); }).detach();
-    package.reset();
-}
-}  // namespace
-
 SceneManager::SceneManager() = default;
 SceneManager::~SceneManager() {
     // Workers are joined; builds waiting for activation are dropped with the world.
@@ -187,7 +179,7 @@ bool SceneManager::Load(std::string_view sceneName) {
         if (auto file = ReadDataFile(AssetStore::Folder(), scene->path, errors)) package = ScenePackage{std::move(*file), {}};
     SceneBuild build;
     if (package) build = World::Current().GetSubsystem<AssetStore>().BuildScene(*package, errors);
-    FreeInBackground(package);
+    package.reset();  // a document is a few blocks, quick to free
     if (!build) {
         LogErrors(errors);
         Log::Error("Scene \"{}\" was not loaded; the current scene goes on", sceneName);
@@ -269,7 +261,7 @@ void SceneManager::Poll(AsyncOperation& operation) {
         operation.m_Errors = std::move(worker->errors);
         operation.m_Worker.reset();
         if (package) operation.m_Build = World::Current().GetSubsystem<AssetStore>().BuildScene(*package, operation.m_Errors);
-        FreeInBackground(package);
+        package.reset();
         if (!operation.m_Build) {
             LogErrors(operation.m_Errors);
             Log::Error("Scene \"{}\" was not loaded; the current scene goes on", operation.m_Scene.name);
