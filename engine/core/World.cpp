@@ -367,7 +367,8 @@ __attribute__((always_inline)) inline void World::Resume(detail::RoutineState& s
     if (state.done || state.stopped) Finish(state);
 }
 
-void World::Finish(detail::RoutineState& state) {
+// Cold: kept out of the routine pass, whose loop stays small.
+[[gnu::cold, gnu::noinline]] void World::Finish(detail::RoutineState& state) {
     if (!state.root) return;
     state.done = true;
     state.root.destroy();
