@@ -199,7 +199,8 @@ const DataFile* PreRead(const ScenePackage* package, const std::string& key) {
 // The file as the scene read it ahead, or else read now into `read`; null (with the reason) when it cannot be.
 const DataFile* ReadAheadOrRead(const ScenePackage* package, const std::filesystem::path& folder,
                                 const std::string& key, std::optional<DataFile>& read, DataErrors& errors) {
-    if (const DataFile* file = PreRead(package, key)) return file;
+    // A file read ahead unparsed (one of a registered loader) is read as JSON here, as it is without a package.
+    if (const DataFile* file = PreRead(package, key); file && file->document) return file;
     read = ReadDataFile(folder, key, errors);
     return read ? &*read : nullptr;
 }
