@@ -91,6 +91,12 @@ public:
     const Entry* begin() const { return m_Entries; }
     const Entry* end() const { return m_Entries + m_Size; }
     std::size_t size() const { return m_Size; }
+    // The value of a key, or null when the object has no such key.
+    const JsonValue* Find(std::string_view key) const {
+        for (const Entry& entry : *this)
+            if (entry.key == key) return &entry.value;
+        return nullptr;
+    }
 
 private:
     static constexpr std::size_t kInline = 16;  // objects of data files are small: no allocation for them

@@ -124,18 +124,20 @@ GameObject* TreeBuilder::BuildObject(const JsonValue& entry, Place place, Transf
         Error(place, parentObject, "an object entry is a JSON object, found " + Describe(entry));
         return nullptr;
     }
+    const SortedMembers members(entry);
     std::string name = "GameObject";
-    JsonValue nameValue;
-    const bool named = Member(entry, "name", nameValue);
+    const JsonValue* nameValue = members.Find("name");
+    const bool named = nameValue != nullptr;
     if (named) {
-        if (nameValue.is_string()) name = TextOf(nameValue);
-        else Error(place, "name", parentObject, "a name is a text, found " + Describe(nameValue));
+        if (nameValue->is_string()) name = TextOf(*nameValue);
+        else Error(place, "name", parentObject, "a name is a text, found " + Describe(*nameValue));
     }
 
     GameObject* object = nullptr;
-    JsonValue templatePath;
-    const bool isCopy = Member(entry, "template", templatePath);
+    const JsonValue* templateValue = members.Find("template");
+    const bool isCopy = templateValue != nullptr;
     if (isCopy) {
+        const JsonValue& templatePath = *templateValue;
         if (!templatePath.is_string()) {
             Error(place, "template", parentObject, "a template is a path text, found " + Describe(templatePath));
             return nullptr;
@@ -158,7 +160,7 @@ GameObject* TreeBuilder::BuildObject(const JsonValue& entry, Place place, Transf
     // One pass over the keys, in key order; children come last so that they see their parent complete.
     JsonValue children;
     bool hasChildren = false;
-    for (const SortedMembers::Entry& member : SortedMembers(entry)) {
+    for (const SortedMembers::Entry& member : members) {
         const std::string_view key = member.key;
         const JsonValue& value = member.value;
         if (key == "name" || key == "template") continue;
@@ -259,15 +261,16 @@ void TreeBuilder::ReadComponent(GameObject& object, const JsonValue& entry, Plac
         Error(place, &object, "a component entry is a JSON object, found " + Describe(entry));
         return;
     }
-    for (const SortedMembers::Entry& item : SortedMembers(entry))
+    const SortedMembers members(entry);
+    for (const SortedMembers::Entry& item : members)
         if (!IsOneOf(item.key, kComponentKeys))
             Error(place, item.key, &object, "unknown key \"" + std::string(item.key) + "\" of a component");
-    JsonValue type;
-    if (!Member(entry, "type", type) || !type.is_string()) {
+    const JsonValue* type = members.Find("type");
+    if (!type || !type->is_string()) {
         Error(place, &object, "a component needs a \"type\" text");
         return;
     }
-    const std::string_view typeName = TextOf(type);
+    const std::string_view typeName = TextOf(*type);
     if (typeName == "Transform") {
         Error(place, "type", &object, "the transform is given by the object's \"transform\", not as a component");
         return;
@@ -291,10 +294,10 @@ void TreeBuilder::ReadComponent(GameObject& object, const JsonValue& entry, Plac
     }
     made.release();
     object.AttachComponent(std::unique_ptr<Component>(component));
-    if (JsonValue id; Member(entry, "id", id)) RegisterId(id, *component, place, &object);
-    if (JsonValue fields; Member(entry, "fields", fields)) {
-        if (!fields.is_object()) Error(place, "fields", &object, "fields are a JSON object, found " + Describe(fields));
-        else m_Pending.push_back({component, info, fields, m_Places.Key(place, "fields")});
+    if (const JsonValue* id = members.Find("id")) RegisterId(*id, *component, place, &object);
+    if (const JsonValue* fields = members.Find("fields")) {
+        if (!fields->is_object()) Error(place, "fields", &object, "fields are a JSON object, found " + Describe(*fields));
+        else m_Pending.push_back({component, info, *fields, m_Places.Key(place, "fields")});
     }
 }
 
