@@ -100,6 +100,31 @@ INSTANTIATE_TEST_SUITE_P(Walls, MarkOnAWall,
                          ::testing::Values(WallCase{"EvenCube", false}, WallCase{"StretchedChildBox", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Marks sit in the queue after the surfaces (AlphaTest) and write no depth, so they must be drawn after them
+// whatever order the renderer met the shaders in: first a frame with the mark alone, then with the wall alone.
+TEST_F(DecalRenderingTest, MarksDrawOverTheirWallWhicheverShaderTheRendererMetFirst) {
+    MakeCamera({0, 0, -5});
+    MakeLight(engine::LightType::Directional, {0, 0, -5}, {20, 0, 0});
+    GameObject* wall = MakeCube({0, 0, 3.0f}, Wall(), {6, 6, 6});
+    GameObject* mark = MarkOn(wall, {0, 0, 0}, {0, 0, -1}, 1.2f);
+    auto* wallRenderer = wall->GetComponent<engine::MeshRenderer>();
+    auto* markRenderer = mark->GetComponent<engine::MeshRenderer>();
+    for (bool markFirst : {true, false}) {
+        SCOPED_TRACE(markFirst ? "the mark's shader first" : "the wall's shader first");
+        std::string error;
+        renderer = engine::RenderSystem::Create(error);  // meets every shader anew
+        ASSERT_TRUE(renderer) << error;
+        (markFirst ? wallRenderer : markRenderer)->SetEnabled(false);
+        Draw();
+        (markFirst ? wallRenderer : markRenderer)->SetEnabled(true);
+        const auto both = Draw();
+        markRenderer->SetEnabled(false);
+        const auto bare = Draw();
+        markRenderer->SetEnabled(true);
+        EXPECT_LT(Brightness(RegionMean(both, 61, 33, 67, 39)), 0.6f * Brightness(RegionMean(bare, 61, 33, 67, 39)));
+    }
+}
+
 // Each shipped mark shows at its centre and fades out before its square's edge, so the box never shows.
 TEST_F(DecalRenderingTest, EveryShippedMarkShowsAtItsCentreAndFadesBeforeItsEdge) {
     MakeCamera({0, 0, -5});
