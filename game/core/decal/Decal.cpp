@@ -55,10 +55,14 @@ void Decal::Calculate(const DecalPresets& presets, engine::GameObject* affectedO
     CalculateObjectDecal(*affectedObject);
     // A collider's object often carries no mesh of its own: its look is a child (a scaled box, a model). The mark
     // then goes on the meshes below it, each in its own space, but never on other marks parented there.
+    // Marks are known by their mesh's name, which is cheaper to ask than their components: a struck wall may
+    // carry hundreds of them.
     if (!affectedObject->GetComponent<engine::MeshFilter>())
-        for (engine::MeshFilter* visual : affectedObject->GetComponentsInChildren<engine::MeshFilter>())
-            if (&visual->gameObject() != &gameObject() && !visual->GetComponent<Decal>())
+        for (engine::MeshFilter* visual : affectedObject->GetComponentsInChildren<engine::MeshFilter>()) {
+            const Mesh* mesh = visual->sharedMesh.get();
+            if (&visual->gameObject() != &gameObject() && mesh && mesh->name != kMeshName)
                 CalculateObjectDecal(visual->gameObject());
+        }
     if (!m_InstancesList.empty()) {
         auto* renderer = GetComponent<engine::MeshRenderer>();
         if (!renderer) renderer = gameObject().AddComponent<engine::MeshRenderer>();
