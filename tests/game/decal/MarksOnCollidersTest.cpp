@@ -9,6 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
 #include "game/core/debug/DebugMarkShooter.h"
 #include "game/core/decal/Decal.h"
 #include "game/core/managers/BulletDecalsManager.h"
@@ -228,6 +229,38 @@ TEST_F(DebugMarkKey, WithoutAManagerItSaysSoOnceAndLeavesNothing) {
     EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
     EXPECT_TRUE(log.Contains("no BulletDecalsManager"));
     EXPECT_EQ(wall->transform().childCount(), 1) << "only the wall's look";
+}
+
+// Every solid part of the test range takes marks: each collider but the player's and the trigger volumes names
+// its surface, and a shot at its middle from outside leaves a mark on it.
+TEST_F(MarksOnColliders, EverySolidPartOfTheTestRangeTakesMarks) {
+    auto& scenes = world.GetSubsystem<SceneManager>();
+    ASSERT_TRUE(scenes.Load("TestRange"));
+    scenes.FinishPendingLoad();
+    Step();
+    auto* manager = BulletDecalsManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    int parts = 0, marked = 0;
+    for (Collider* collider : world.FindObjectsOfType<Collider>()) {
+        if (collider->isTrigger || collider->transform().root().gameObject().name == "Player") continue;
+        SCOPED_TRACE(collider->gameObject().name);
+        ++parts;
+        auto* surface = collider->GetComponent<SurfaceIdentifier>();
+        ASSERT_NE(surface, nullptr);
+        const Bounds box = collider->bounds();
+        // From above the part, straight down onto its top.
+        RaycastHit hit;
+        const Vector3 above = box.center + Vector3{0, box.extents.y + 20, 0};
+        ASSERT_TRUE(Physics::Raycast(above, Vector3::down(), hit, 40.0f));
+        if (hit.collider.get() != collider) continue;  // covered by another part (the ground under the stairs)
+        const std::size_t before = manager->m_DecalList.size();
+        manager->CreateBulletDecal(surface, hit);
+        ASSERT_EQ(manager->m_DecalList.size(), before + 1);
+        EXPECT_NE(manager->m_DecalList.back()->GetComponent<MeshFilter>(), nullptr) << "the mark found the part's mesh";
+        ++marked;
+    }
+    EXPECT_GE(parts, 40);
+    EXPECT_GE(marked, parts / 2);
 }
 
 }  // namespace
