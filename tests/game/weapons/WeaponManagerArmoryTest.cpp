@@ -2,6 +2,7 @@
 // the refill objects, and the ladder that puts the weapon away.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "engine/scene/Scene.h"
@@ -115,6 +116,27 @@ TEST_F(ArmoryTest, ClimbingTheLadderIsReportedToTheWeaponManager) {
     bool climbing = Until([&] { return manager->m_Climbing; }, 6.0f);
     Release("w");
     EXPECT_TRUE(climbing);
+}
+
+// The scripted walk from the start to the rack: the assault rifle in front comes into reach; the use button
+// takes nothing while the rig has no gun of that kind.
+TEST_F(ArmoryTest, ReplayWalksToTheRackAndFindsTheRifle) {
+    EnterArmory("Spot Start");
+    if (HasFatalFailure()) return;
+    std::string error;
+    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "replays/ArmoryRack.json").string();
+    ASSERT_TRUE(keys->LoadFile(script, &error)) << error;
+    auto until = [&](float seconds) {
+        while (engine::Time::time() < seconds) Step(kFrame);
+    };
+    until(3.4f);
+    ASSERT_NE(manager->Target(), nullptr) << "at the rack, z = " << Position().z;
+    EXPECT_EQ(manager->Target()->name, "Assault Rifle Pickup");
+    EXPECT_LT(Position().z, 2.1f) << "the rack stops the player";
+    until(4.5f);
+    EXPECT_NE(world.Find("Assault Rifle Pickup"), nullptr);
+    EXPECT_TRUE(manager->HasFreeSlot());
+    for (auto& slot : manager->m_EquippedWeaponsList) EXPECT_FALSE(slot);
 }
 
 }  // namespace
