@@ -60,6 +60,10 @@ void Grenade::Init() {
 void Grenade::DisableShadowCasting() { DisableShadowCastingUnder(gameObject()); }
 
 void Grenade::Use() {
+    if (!m_InfiniteGrenades && m_Amount <= 0) {
+        engine::Log::Info("Grenade on \"{}\": no grenade left", gameObject().name);
+        return;
+    }
     if (!m_Initialized) {
         Init();
         DisableShadowCasting();

@@ -1,6 +1,6 @@
 // The hand grenade the player carries: pulls the pin, throws, and releases a physical grenade from its template
 // along the throw reference's forward axis. The weapon manager shows the model, calls Use, and waits
-// PullAndThrowLength before drawing the weapon again; it also checks the amount before using.
+// PullAndThrowLength before drawing the weapon again.
 #pragma once
 
 #include <string>
@@ -43,6 +43,7 @@ public:
     // controller or without either animation name.
     float PullAndThrowLength() const;
 
+    // Pulls and throws, unless no grenade is left (then it logs and does nothing).
     void Use() override;
     void Refill() override { m_Amount = m_MaxAmount; }
 

@@ -104,6 +104,15 @@ TEST_F(GrenadeTest, InfiniteGrenadesReadNinetyNineAndNeverDecrease) {
     EXPECT_EQ(grenade->m_Amount, 3);
 }
 
+// With none left the grenade is not thrown.
+TEST_F(GrenadeTest, RefusesWhenNoneIsLeft) {
+    grenade->m_Amount = 0;
+    grenade->Use();
+    Frames(50, kFrame);
+    EXPECT_EQ(grenade->LastThrown(), nullptr);
+    EXPECT_EQ(grenade->Amount(), 0);
+}
+
 // Without an animation controller the item takes no time of its own: the weapon manager waits nothing.
 TEST_F(GrenadeTest, WithoutAControllerThePullAndThrowTakeNoTime) {
     grenade->m_PullAnimation = "Pull";
