@@ -3,7 +3,10 @@
 #include <optional>
 
 #include "engine/core/Core.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
+#include "engine/data/Data.h"
+#include "engine/particles/Particles.h"
 #include "game/core/items/Grenade.h"
 #include "game/core/items/_grenade.h"
 #include "game/core/items/_grenadeMottle.h"
@@ -159,6 +162,39 @@ TEST_F(GrenadeTest, AnEffectPlacedAgainBeforeItsBlastBlastsOnce) {
     Frames(100, kFrame);
     EXPECT_EQ(near->blasts, 1);
     EXPECT_EQ(far->blasts, 0);
+}
+
+// The shipped grenade: thrown, it bounces, and two seconds after its first impact it bursts into fire and smoke
+// with the blast's sound where it lies, hurting a target nearby.
+TEST_F(GrenadeTest, TheShippedGrenadeExplodesWithFireSmokeAndSound) {
+    GameObject* shipped = Assets::LoadTemplate("templates/ThrownGrenade");
+    ASSERT_NE(shipped, nullptr);
+    auto* fuse = shipped->GetComponent<_grenadeMottle>();
+    ASSERT_NE(fuse, nullptr);
+    ASSERT_TRUE(fuse->m_ExplosionParticle);
+    GameObject* shippedEffect = fuse->m_ExplosionParticle.get();
+    auto* target = Box("Target", {0, 0.5f, 5})->AddComponent<BlastClock>();
+    hand->transform().SetRotation(Quaternion::Euler(20, 0, 0));
+    grenade->m_Grenade = shipped;
+    grenade->m_ThrowForce = 6;
+    grenade->Use();
+    ASSERT_TRUE(StepUntil([&] { return PoolManager::instance()->poolDictionary.contains(shippedEffect->GetInstanceID()); },
+                          5.0f));
+    GameObject* effect = PoolManager::instance()->poolDictionary.at(shippedEffect->GetInstanceID()).back().sceneObject.get();
+    Frames(2, kFrame);
+    EXPECT_TRUE(target->hurtAt.has_value());
+    EXPECT_GT(target->damage, 0.0f);
+    EXPECT_NEAR(effect->transform().position().y, 0.06f, 0.1f);  // on the ground where the grenade came to lie
+    auto* sound = effect->GetComponent<AudioSource>();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->clip);
+    Frames(10, kFrame);
+    int burning = 0;
+    for (auto* system : effect->GetComponentsInChildren<ParticleSystem>(true)) burning += system->particleCount() > 0;
+    EXPECT_EQ(burning, 2);
+    Frames(500, kFrame);
+    EXPECT_FALSE(effect->activeSelf());  // put away once the smoke has cleared
+    EXPECT_EQ(target->blasts, 1);
 }
 
 }  // namespace
