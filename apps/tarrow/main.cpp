@@ -19,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/scene/Scene.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/player/CameraControllerReplay.h"
@@ -113,6 +114,10 @@ int main(int argc, char** argv) {
     app.add_flag("--no-vsync", noVSync, "do not wait for the display's refresh");
     app.add_option("--fps", targetFrameRate, "frame rate to aim for; -1 runs as fast as it can (default)")
         ->check(CLI::Range(-1, 1000));
+    std::string quality;
+    app.add_option("--quality", quality, "rendering quality for this run: Low, Medium or High (default: the last one "
+                                         "chosen, else High)")
+        ->check(CLI::IsMember(engine::QualitySettings::names()));
     app.add_flag("--gamepad", gamepad, "play with the gamepad bindings (" + std::string(kGamepadBindings) + ")");
     std::string replay;
     app.add_option("--replay", replay,
@@ -190,6 +195,10 @@ int main(int argc, char** argv) {
         if (fullscreen) settings.fullscreen = true;
         if (noVSync) settings.vsync = false;
         if (app.count("--fps")) settings.targetFrameRate = targetFrameRate;
+        if (!quality.empty()) {
+            engine::QualitySettings::SetQualityLevel(quality);
+            settings.qualityLevel = engine::QualitySettings::GetQualityLevel();
+        }
         std::string error;
         window = engine::GameWindow::Open(world, settings, error);
         if (!window) {

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSubsystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -89,10 +90,23 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const WindowSettings&
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // The quality level decides the samples per pixel, which only the context's creation can ask for.
+    if (wanted.qualityLevel >= 0) QualitySettings::SetQualityLevel(wanted.qualityLevel);
+    wanted.qualityLevel = QualitySettings::GetQualityLevel();
+    const int samples = QualitySettings::current().antiAliasing;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (wanted.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window->m_Window = SDL_CreateWindow(wanted.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         wanted.width, wanted.height, flags);
+    if (!window->m_Window && samples > 0) {
+        Log::Info("Window: no {}-sample anti-aliasing here ({}); opening without", samples, SDL_GetError());
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window->m_Window = SDL_CreateWindow(wanted.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            wanted.width, wanted.height, flags);
+    }
     if (!window->m_Window) {
         error = std::string("the game window could not be opened with an OpenGL 3.3 core context: ") + SDL_GetError();
         return nullptr;
@@ -149,6 +163,7 @@ GameWindow::~GameWindow() {
     if (m_Opened) {
         SDL_DelEventWatch(&GameWindow::Watch, this);
         m_Settings.targetFrameRate = Application::targetFrameRate();
+        m_Settings.qualityLevel = QualitySettings::GetQualityLevel();
         m_Settings.SaveChangesToPrefs(m_OpenedWith);
     }
     if (m_Input)

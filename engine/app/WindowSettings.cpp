@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/QualitySettings.h"
 
 namespace engine {
 namespace {
@@ -29,6 +30,8 @@ WindowSettings WindowSettings::FromPrefs() {
     settings.vsync = StoredInt(kVSyncKey, settings.vsync ? 1 : 0, 0, 1) == 1;
     settings.targetFrameRate = StoredInt(kTargetFrameRateKey, settings.targetFrameRate, -1, 1000);
     if (settings.targetFrameRate == 0) settings.targetFrameRate = -1;
+    const int lastLevel = static_cast<int>(QualitySettings::levels().size()) - 1;
+    settings.qualityLevel = StoredInt(kQualityLevelKey, QualitySettings::GetQualityLevel(), 0, lastLevel);
     return settings;
 }
 
@@ -42,6 +45,7 @@ void WindowSettings::SaveChangesToPrefs(const WindowSettings& before) const {
     const int target = targetFrameRate > 0 ? targetFrameRate : -1;
     const int targetBefore = before.targetFrameRate > 0 ? before.targetFrameRate : -1;
     if (target != targetBefore) Prefs::SetInt(kTargetFrameRateKey, target);
+    if (qualityLevel != before.qualityLevel && qualityLevel >= 0) Prefs::SetInt(kQualityLevelKey, qualityLevel);
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@ struct WindowSettings {
     static constexpr const char* kFullscreenKey = "window.fullscreen";  // int, 0 or 1
     static constexpr const char* kVSyncKey = "window.vsync";            // int, 0 or 1
     static constexpr const char* kTargetFrameRateKey = "window.targetFrameRate";  // int, -1 for unlimited
+    static constexpr const char* kQualityLevelKey = "QualityLevel";     // int, an index of QualitySettings
     // A windowed size is kept within these (a stored 0×0 or 100000×5 window helps nobody).
     static constexpr int kMinSide = 160;
     static constexpr int kMaxSide = 16384;
@@ -23,6 +24,9 @@ struct WindowSettings {
     bool fullscreen = false;  // the desktop's resolution, borderless
     bool vsync = true;
     int targetFrameRate = -1;
+    // The renderer's quality level (an index of QualitySettings::levels()); set when the window opens, since
+    // its anti-aliasing is asked of the context. -1 keeps the current level.
+    int qualityLevel = -1;
     // The window takes the mouse (locked and hidden) at start and on a click in it; Esc frees it.
     bool captureMouse = true;
 

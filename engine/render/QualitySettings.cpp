@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
 
 namespace engine {
 namespace {
@@ -45,11 +44,5 @@ bool QualitySettings::SetQualityLevel(const std::string& name) {
     Log::Warning("QualitySettings: there is no quality level named \"{}\"; staying at {}", name, current().name);
     return false;
 }
-
-void QualitySettings::LoadFromPreferences() {
-    if (Prefs::HasKey(kPreferenceKey)) SetQualityLevel(Prefs::GetInt(kPreferenceKey, GetQualityLevel()));
-}
-
-void QualitySettings::SaveToPreferences() { Prefs::SetInt(kPreferenceKey, GetQualityLevel()); }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // Quality levels: named sets of shadow resolution and distance, anti-aliasing and texture size, chosen by
-// index or name. The chosen level is process-wide; the game keeps it in the preferences store under
-// kPreferenceKey (SaveToPreferences / LoadFromPreferences are for whoever owns the store).
+// index or name. The chosen level is process-wide; the game window keeps it in the preferences store
+// (engine/app WindowSettings).
 #pragma once
 
 #include <string>
@@ -18,8 +18,6 @@ struct QualityLevel {
 
 class QualitySettings {
 public:
-    static constexpr const char* kPreferenceKey = "QualityLevel";
-
     static const std::vector<QualityLevel>& levels();
     static std::vector<std::string> names();
     static int GetQualityLevel();
@@ -27,9 +25,6 @@ public:
     // Out of range indexes and unknown names are refused with a warning; the level stays.
     static bool SetQualityLevel(int index);
     static bool SetQualityLevel(const std::string& name);
-    // The level kept in the preferences store (an index; a bad one is ignored), and keeping the current one.
-    static void LoadFromPreferences();
-    static void SaveToPreferences();
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
 
+#include <mutex>
+
 namespace engine {
 namespace {
 
@@ -113,9 +115,11 @@ bool ReadColor(const Json& value, Color& color) {
     return true;
 }
 
-// Reads a shader description; on failure says why (with the JSON place) in `why`.
-std::shared_ptr<ShaderDescription> ReadDescription(const std::string& name, const std::string& file,
-                                                   std::string& why) {
+}  // namespace
+
+std::shared_ptr<ShaderDescription> ReadShaderDescription(const std::string& name, std::string& why) {
+    const std::string file = "shaders/" + name + ".json";
+    if (name.empty()) return why = "no shader name given", nullptr;
     auto text = ReadAsset(file, why);
     if (!text) return nullptr;
     DataError parseError;
@@ -209,7 +213,18 @@ std::shared_ptr<ShaderDescription> ReadDescription(const std::string& name, cons
     return description;
 }
 
-}  // namespace
+bool Shader::Exists(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, bool> known;
+    std::lock_guard lock(mutex);
+    auto found = known.find(name);
+    if (found != known.end()) return found->second;
+    std::string why;
+    const bool exists = ReadShaderDescription(name, why) != nullptr;
+    if (!exists) Log::Error("Shader \"{}\": {}", name, why.rfind("shaders/", 0) == 0 ? why : "shaders/" + name + ".json: " + why);
+    known[name] = exists;
+    return exists;
+}
 
 GLint ShaderProgram::Uniform(const char* name) {
     auto found = m_Uniforms.find(name);
@@ -242,7 +257,7 @@ ShaderLibrary::Entry& ShaderLibrary::Find(const std::string& name) {
     std::string why;
     if (name.empty()) {
         why = "a material names no shader";
-    } else if (auto description = ReadDescription(name, file, why)) {
+    } else if (auto description = ReadShaderDescription(name, why)) {
         entry.description = description;
         // Build the plain variant now, so a broken shader is reported when first asked for.
         if (auto program = Build(*description, kVariantNone, why)) entry.programs[kVariantNone] = std::move(program);

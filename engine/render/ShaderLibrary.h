@@ -13,40 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/math/Color.h"
+#include "engine/render/Shader.h"
 
 namespace engine {
-
-enum class ShaderPropertyType { Float, Color, Texture };
-
-struct ShaderProperty {
-    std::string name;
-    ShaderPropertyType type = ShaderPropertyType::Float;
-    float floatValue = 0;
-    Color colorValue = Color::white();
-    std::string textureValue = "white";  // a texture's name, or "white", "black", "gray", "bump"
-};
-
-enum class BlendMode { Off, Alpha, Additive, Premultiplied, Multiply };
-enum class CullMode { Back, Front, Off };
-
-// What a shader file says, beyond its GLSL.
-struct ShaderDescription {
-    std::string name;
-    std::string file;  // "shaders/Standard.json"
-    std::string vertexFile, fragmentFile;
-    std::vector<ShaderProperty> properties;
-    int queue = 2000;  // Geometry 2000; 2500 and above draw after the opaque ones, sorted back to front
-    BlendMode blend = BlendMode::Off;
-    bool zWrite = true;
-    bool zTest = true;
-    CullMode cull = CullMode::Back;
-    // Pulls the surface towards the camera in depth (glPolygonOffset factor, units): marks on walls.
-    float offsetFactor = 0, offsetUnits = 0;
-    bool isError = false;  // the stand-in for a shader that could not be had
-
-    bool transparent() const { return queue >= 2500; }
-};
 
 // Variant bits: a program is built once per shader and combination.
 // kVariantNormalMap: the material sets a normal map ("_BumpMap"); shaders that read one define NORMAL_MAP,

@@ -9,6 +9,7 @@
 #include "engine/core/Core.h"
 #include "engine/core/Reflection.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/QualitySettings.h"
 
 namespace {
 
@@ -181,6 +182,33 @@ TEST_F(WindowTest, RemembersWhatThePlayerChangedInThePreferences) {
     EXPECT_EQ(fallback.width, WindowSettings().width);
     EXPECT_EQ(fallback.height, WindowSettings().height);
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 2);
+}
+
+TEST_F(WindowTest, OpensAtItsQualityLevelAndKeepsTheOneThePlayerChose) {
+    using engine::QualitySettings;
+    using engine::WindowSettings;
+    const int before = QualitySettings::GetQualityLevel();
+    engine::WindowSettings settings = Small();
+    settings.qualityLevel = 0;
+    ASSERT_TRUE(Open(settings));
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
+    Frames(1);
+    window.reset();
+    // Opened with it, not chosen: nothing stored.
+    EXPECT_FALSE(engine::Prefs::HasKey(WindowSettings::kQualityLevelKey));
+
+    ASSERT_TRUE(Open(settings));
+    QualitySettings::SetQualityLevel(1);
+    Frames(1);
+    window.reset();
+    EXPECT_EQ(WindowSettings::FromPrefs().qualityLevel, 1);
+
+    // A stored level that does not exist is left for the current one, with a warning.
+    engine::Prefs::SetInt(WindowSettings::kQualityLevelKey, 99);
+    engine::LogCapture log;
+    EXPECT_EQ(WindowSettings::FromPrefs().qualityLevel, QualitySettings::GetQualityLevel());
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
+    QualitySettings::SetQualityLevel(before);
 }
 
 TEST_F(WindowTest, CursorLockReachesSdlEscFreesTheMouseAndAClickTakesItAgain) {

@@ -12,6 +12,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderScene.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/Shader.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -72,6 +73,25 @@ TEST_F(RenderComponentsTest, PrimitiveMeshAssetsAreBuiltWhenRead) {
     EXPECT_EQ(cube->vertices.size(), 24u);
     EXPECT_EQ(cube->triangles().size(), 36u);
     EXPECT_NEAR(cube->bounds().extents.x, 0.5f, 1e-5f);
+}
+
+TEST(Shader, ExistsWithoutAGpuWhenItsDescriptionReads) {
+    EXPECT_TRUE(engine::Shader::Exists("Standard"));
+    EXPECT_TRUE(engine::Shader::Exists("Dissolve"));
+    engine::LogCapture log;
+    EXPECT_FALSE(engine::Shader::Exists("Hidden/NoSuchShaderOfTheTests"));
+    EXPECT_FALSE(engine::Shader::Exists("Hidden/NoSuchShaderOfTheTests"));
+    EXPECT_EQ(log.Count("shaders/Hidden/NoSuchShaderOfTheTests.json", engine::LogLevel::Error), 1);
+    std::string why;
+    auto standard = engine::ReadShaderDescription("Standard", why);
+    ASSERT_NE(standard, nullptr) << why;
+    EXPECT_FALSE(standard->transparent());
+    bool hasColor = false;
+    for (const auto& property : standard->properties) hasColor |= property.name == "_Color";
+    EXPECT_TRUE(hasColor);
+    auto transparent = engine::ReadShaderDescription("Transparent", why);
+    ASSERT_NE(transparent, nullptr) << why;
+    EXPECT_TRUE(transparent->transparent());
 }
 
 }  // namespace

@@ -72,6 +72,20 @@ TEST_F(RenderingTest, PointLightLightsOnlyWithinItsRange) {
     EXPECT_TRUE(ColorNear(unlit, Color::black(), 0.02f));
 }
 
+TEST_F(RenderingTest, LightCullingMaskLeavesOtherLayersUnlit) {
+    MakeCamera({0, 0, -10});
+    engine::Material* white = MakeMaterial("Standard", Color::white());
+    white->SetFloat("_Glossiness", 0);
+    MakeCube({-3, 0, 0}, white, {2, 2, 2}, "Lit");
+    MakeCube({3, 0, 0}, white, {2, 2, 2}, "Unlit")->SetLayer(8);
+    auto* sun = MakeLight(engine::LightType::Directional, {0, 0, 0}, {0, 0, 0});  // shining along +z, at the faces
+    sun->cullingMask = ~(1 << 8);
+    Make("Settings")->AddComponent<engine::RenderSettings>()->ambientLight = Color::black();
+    auto image = Draw();
+    EXPECT_GT(RegionMean(image, 42, 33, 48, 39).r, 0.9f) << "layer 0 is lit";
+    EXPECT_TRUE(ColorNear(RegionMean(image, 80, 33, 86, 39), Color::black(), 0.02f)) << "layer 8 is not";
+}
+
 TEST_F(RenderingTest, SpotLightLightsOnlyInsideItsCone) {
     MakeCamera({0, 0, -10});
     engine::Material* white = MakeMaterial("Standard", Color::white());
@@ -181,6 +195,27 @@ TEST_F(RenderingTest, MeshChangedAfterItsFirstDrawShowsItsNewShape) {
     auto image = Draw();
     EXPECT_TRUE(ColorNear(RegionMean(image, 56, 28, 72, 44), Color::black())) << "the old place is empty";
     EXPECT_TRUE(ColorNear(RegionMean(image, 110, 30, 118, 42), Color::red())) << "the new place is drawn";
+}
+
+TEST_F(RenderingTest, EachSubmeshDrawsWithItsMaterial) {
+    MakeCamera({0, 0, -3});
+    // Two quads facing the camera, left and right, each its own submesh.
+    auto mesh = std::make_shared<engine::Mesh>("Two Parts");
+    for (float left : {-1.0f, 0.0f})
+        for (auto [x, y] : {std::pair{0.0f, -0.5f}, {0.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, -0.5f}})
+            mesh->vertices.push_back({left + x, y, 0});
+    mesh->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+    mesh->SetTriangles({4, 5, 6, 4, 6, 7}, 1);
+    mesh->RecalculateBounds();
+    engine::Mesh* parts = mesh.get();
+    world.AddAsset(std::move(mesh));
+    engine::GameObject* object = Make("Parts");
+    object->AddComponent<engine::MeshFilter>()->sharedMesh = parts;
+    auto* renderer = object->AddComponent<engine::MeshRenderer>();
+    renderer->sharedMaterials = {MakeMaterial("Unlit/Color", Color::red()), MakeMaterial("Unlit/Color", Color::green())};
+    auto image = Draw();
+    EXPECT_TRUE(ColorNear(RegionMean(image, 50, 32, 60, 40), Color::red()));
+    EXPECT_TRUE(ColorNear(RegionMean(image, 68, 32, 78, 40), Color::green()));
 }
 
 TEST_F(RenderingTest, ManyRenderersSharingMeshAndMaterialDrawInOneCall) {
