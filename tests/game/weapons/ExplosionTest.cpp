@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "game/core/weapons/Explosion.h"
 #include "game/interfaces/Interfaces.h"
+#include "engine/scene/Scene.h"
 #include "physics/PhysicsFixture.h"
 
 namespace {
@@ -162,6 +163,41 @@ TEST_F(ExplosionTest, AtMostTheFirst128CollidersAreAffected) {
     int deafened = 0;
     for (BlastReceiver* t : targets) deafened += !t->deafness.empty();
     EXPECT_EQ(deafened, Explosion::kMaxColliders);
+}
+
+// In the test range's blast yard, a grenade among the crates scatters them, and someone crouching behind the
+// wall is deafened but unhurt.
+TEST_F(ExplosionTest, TheTestRangeWallShieldsTheSpotBehindItFromBlastsAmongTheCrates) {
+    auto& scenes = world.GetSubsystem<SceneManager>();
+    ASSERT_TRUE(scenes.Load("TestRange"));
+    scenes.FinishPendingLoad();
+    GameObject* spot = world.Find("Spot Blast Wall");
+    ASSERT_NE(spot, nullptr);
+    BlastReceiver* hiding = Target("Hiding", spot->transform().position() + Vector3{0, 0.1f, 0});
+    std::vector<Rigidbody*> crates;
+    for (int i = 1; i <= 5; ++i) {
+        GameObject* crate = world.Find("Crate " + std::to_string(i));
+        ASSERT_NE(crate, nullptr);
+        crates.push_back(crate->GetComponent<Rigidbody>());
+        ASSERT_NE(crates.back(), nullptr);
+    }
+    Frames(60);  // the crates settle
+    std::vector<Vector3> before;
+    for (Rigidbody* crate : crates) before.push_back(crate->transform().position());
+
+    const Vector3 centre{-20, 0.3f, -10.5f};
+    Explosion::CalculateExplosionDamage(15, 35, 120, centre, false);
+    Frames(30);
+    ASSERT_EQ(hiding->deafness.size(), 1u);
+    EXPECT_GT(hiding->deafness[0], 0.7f);
+    EXPECT_TRUE(hiding->damage.empty());
+    for (size_t i = 0; i < crates.size(); ++i) {
+        SCOPED_TRACE(crates[i]->gameObject().name);
+        const Vector3 moved = crates[i]->transform().position() - before[i];
+        Vector3 away = before[i] - centre;
+        away.y = 0;
+        EXPECT_GT(Vector3::Dot(moved, away.normalized()), 0.05f);  // pushed away from the blast
+    }
 }
 
 }  // namespace
