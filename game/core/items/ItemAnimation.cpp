@@ -1,5 +1,7 @@
 #include "game/core/items/ItemAnimation.h"
 
+#include <functional>
+
 #include "engine/render/Render.h"
 #include "game/core/managers/AudioManager.h"
 
@@ -19,6 +21,34 @@ void CrossFadeTo([[maybe_unused]] engine::Animator* animator, [[maybe_unused]] c
 #if TARROW_HAS_ANIMATOR
     if (!animator || stateName.empty()) return;
     animator->CrossFadeInFixedTime(stateName, seconds);
+#endif
+}
+
+void PlayState([[maybe_unused]] engine::Animator* animator, [[maybe_unused]] const std::string& stateName) {
+#if TARROW_HAS_ANIMATOR
+    if (!animator || stateName.empty()) return;
+    animator->Play(stateName);
+#endif
+}
+
+void SetAnimatorFloat([[maybe_unused]] engine::Animator* animator, [[maybe_unused]] int parameterHash,
+                      [[maybe_unused]] float value) {
+#if TARROW_HAS_ANIMATOR
+    if (animator) animator->SetFloat(parameterHash, value);
+#endif
+}
+
+void SetAnimatorSpeed([[maybe_unused]] engine::Animator* animator, [[maybe_unused]] float speed) {
+#if TARROW_HAS_ANIMATOR
+    if (animator) animator->speed = speed;
+#endif
+}
+
+int AnimatorParameterHash([[maybe_unused]] const std::string& name) {
+#if TARROW_HAS_ANIMATOR
+    return engine::Animator::StringToHash(name);
+#else
+    return static_cast<int>(std::hash<std::string>{}(name));
 #endif
 }
 

@@ -28,6 +28,11 @@ namespace Tarrow::Core::Items {
 float ClipLength(engine::Animator* animator, const std::string& clipName);
 // Cross-fades over `seconds` of fixed time; nothing without a controller or with an empty name.
 void CrossFadeTo(engine::Animator* animator, const std::string& stateName, float seconds);
+// Starts the state at once; nothing without a controller or with an empty name.
+void PlayState(engine::Animator* animator, const std::string& stateName);
+void SetAnimatorFloat(engine::Animator* animator, int parameterHash, float value);
+void SetAnimatorSpeed(engine::Animator* animator, float speed);
+int AnimatorParameterHash(const std::string& name);
 
 inline constexpr const char* kCharacterBodyEmitter = "[AudioEmitter] CharacterBody";
 // The player's body emitter on `playerRoot` (effects, distances 1 to 3, not spatial), registered on demand;
