@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
+#include "engine/data/Data.h"
 #include "game/core/weapons/Arms.h"
 #include "game/interfaces/Interfaces.h"
 #include "game/player/TestRangeFixture.h"
@@ -124,6 +126,26 @@ TEST_F(ArmsTest, AHitZoneIsPushedButNotHurt) {
     EXPECT_EQ(zone->kills, 0);
     ASSERT_TRUE(landed.has_value());
     EXPECT_GT(Vector3::Dot(bagBody->velocity(), camera->forward()), 5.0f);
+}
+
+// A landed punch plays one of the hit sounds where it struck, positional, at the hit volume.
+TEST_F(ArmsTest, ALandedPunchSoundsWhereItStruck) {
+    PunchBag* bag = EnterWithBag<PunchBag>();
+    ASSERT_NE(bag, nullptr);
+    auto* hitClip = Assets::Load<AudioClip>("audio/punch_hit_1.wav");
+    ASSERT_NE(hitClip, nullptr);
+    arms->m_ArmsAnimator.m_HitSoundList = {hitClip};
+    Tap("mouse 0");
+    ASSERT_TRUE(Until([&] { return !bag->punches.empty(); }, 0.5f));
+    AudioSource* played = nullptr;
+    for (AudioSource* source : world.FindObjectsOfType<AudioSource>(true))
+        if (source->clip.get() == hitClip) played = source;
+    ASSERT_NE(played, nullptr);
+    EXPECT_LT(Vector3::Distance(played->transform().position(), bag->punches[0].hitPosition), 1e-3f);
+    EXPECT_EQ(played->spatialBlend, 1.0f);
+    EXPECT_EQ(played->minDistance, 3.0f);
+    EXPECT_EQ(played->maxDistance, 10.0f);
+    EXPECT_NEAR(played->volume, 0.3f, 1e-4f);
 }
 
 // Out of reach nothing is struck.
