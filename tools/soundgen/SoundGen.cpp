@@ -10,8 +10,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "HealthSounds.h"
+#include "ItemSounds.h"
 #include "Synth.h"
 #include "engine/audio/SoundData.h"
 
@@ -171,31 +174,6 @@ Signal Rustle(float seconds, float centre, std::uint32_t seed) {
     return s;
 }
 
-// A grenade's blast (a crack, a deep boom and a long rumble), and the small sounds of carried items and fists.
-Signal Blast() {
-    Signal crack = WhiteNoise(0.2f, 301);
-    LowPass(crack, 4000);
-    Envelope(crack, 0.0005f, 0.04f);
-    Signal boom = Sweep(0.8f, 90, 30, 1.0f);
-    Envelope(boom, 0.002f, 0.35f);
-    Signal rumble = WhiteNoise(2.0f, 302);
-    LowPass(rumble, 300);
-    LowPass(rumble, 300);
-    Envelope(rumble, 0.02f, 0.9f);
-    Gain(rumble, 8.0f);
-    Signal s = crack;
-    MixInto(s, boom);
-    MixInto(s, rumble);
-    return s;
-}
-
-Signal Click(float cutoff, float seconds, std::uint32_t seed) {
-    Signal s = WhiteNoise(seconds, seed);
-    HighPass(s, cutoff);
-    Envelope(s, 0.0005f, seconds * 0.25f);
-    return s;
-}
-
 struct Clip {
     std::string file;
     std::function<Signal()> make;
@@ -216,15 +194,11 @@ std::vector<Clip> Catalogue() {
     clips.push_back({"player_breath.wav", [] { return Breath(); }, 0.3f});
     clips.push_back({"player_crouch.wav", [] { return Rustle(0.35f, 1800, 211); }, 0.35f});
     clips.push_back({"player_stand.wav", [] { return Rustle(0.45f, 1400, 212); }, 0.35f});
-    clips.push_back({"grenade_explosion.wav", [] { return Blast(); }, 0.95f});
-    clips.push_back({"grenade_pin.wav", [] { return Click(2500, 0.12f, 311); }, 0.4f});
-    clips.push_back({"grenade_throw.wav", [] { return Rustle(0.3f, 900, 312); }, 0.4f});
-    clips.push_back({"syringe_inject.wav", [] { return Click(4000, 0.25f, 313); }, 0.3f});
-    for (int i = 1; i <= 2; ++i) clips.push_back({"punch_swing_" + std::to_string(i) + ".wav", [i] { return Rustle(0.25f, 700.0f + 200.0f * i, 320 + i); }, 0.4f});
-    for (int i = 1; i <= 2; ++i) clips.push_back({"punch_hit_" + std::to_string(i) + ".wav", [i] { return Hit(kMaterials[4], 70 + i, 1.0f, 1.0f, 0.3f); }, 0.6f});
+    for (ItemClip& clip : ItemClips()) clips.push_back({clip.file, std::move(clip.make), clip.peak});
     clips.push_back({"shot_pistol.wav", [] { return Shot(5000, 0.05f, 60, 0.18f, 101); }, 0.9f});
     clips.push_back({"shot_rifle.wav", [] { return Shot(7000, 0.07f, 50, 0.3f, 102); }, 0.95f});
     clips.push_back({"shot_shotgun.wav", [] { return Shot(3500, 0.1f, 40, 0.4f, 103); }, 0.95f});
+    for (HealthClip& clip : HealthClips()) clips.push_back({clip.file, std::move(clip.make), clip.peak});
     return clips;
 }
 
