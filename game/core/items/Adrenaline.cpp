@@ -8,18 +8,14 @@
 namespace Tarrow::Core::Items {
 
 TARROW_REFLECT(Tarrow::Core::Items::Adrenaline, engine::Behaviour, [](auto& c) {
-#if TARROW_HAS_HEALTH_CONTROLLER
     TARROW_FIELD(m_HealthController);
-#endif
     TARROW_FIELD(m_HealAmount);
     TARROW_FIELD(m_DelayToInject);
     TARROW_FIELD(m_StaminaBonusDuration);
     TARROW_FIELD(m_Amount);
     TARROW_FIELD(m_InfiniteShots);
     TARROW_FIELD(m_MaxAmount);
-#if TARROW_HAS_ANIMATOR
     TARROW_FIELD(m_Animator);
-#endif
     TARROW_FIELD(m_ShotAnimation);
     TARROW_FIELD(m_ShotSound);
     TARROW_FIELD(m_ShotVolume);
@@ -34,11 +30,7 @@ constexpr double kInjectionTolerance = 1e-4;
 }  // namespace
 
 engine::Animator* Adrenaline::AnimatorOrNull() const {
-#if TARROW_HAS_ANIMATOR
     return m_Animator.get();
-#else
-    return nullptr;
-#endif
 }
 
 float Adrenaline::ShotLength() const {
@@ -89,14 +81,10 @@ void Adrenaline::Inject() {
 }
 
 void Adrenaline::Heal(float healthAmount, bool bonus, float bonusDuration) {
-#if TARROW_HAS_HEALTH_CONTROLLER
     if (m_HealthController) {
         m_HealthController->Heal(healthAmount, bonus, bonusDuration);
         return;
     }
-#else
-    (void)healthAmount, (void)bonus, (void)bonusDuration;
-#endif
     engine::Log::Error("Adrenaline on \"{}\": m_HealthController was not assigned; the injection heals nobody",
                        gameObject().name);
 }

@@ -10,13 +10,7 @@
 #include "game/core/items/ItemAnimation.h"
 #include "game/interfaces/Interfaces.h"
 
-// The health controller arrives on its own; until it is built, an injection heals nobody (and says so).
-#if __has_include("game/core/player/HealthController.h")
 #include "game/core/player/HealthController.h"
-#define TARROW_HAS_HEALTH_CONTROLLER 1
-#else
-#define TARROW_HAS_HEALTH_CONTROLLER 0
-#endif
 
 namespace Tarrow::Core::Managers {
 class AudioEmitter;
@@ -28,18 +22,14 @@ class Adrenaline : public engine::Behaviour, public Interfaces::IUsable {
 public:
     static constexpr int kInfiniteAmount = 99;  // what the display reads for unlimited syringes
 
-#if TARROW_HAS_HEALTH_CONTROLLER
     engine::Ref<Player::HealthController> m_HealthController;  // required
-#endif
     float m_HealAmount = 100;
     float m_DelayToInject = 1.3f;          // from the start of the animation to the effect
     float m_StaminaBonusDuration = 10;     // 0: no stamina bonus
     int m_Amount = 3;
     bool m_InfiniteShots = false;
     int m_MaxAmount = 3;
-#if TARROW_HAS_ANIMATOR
     engine::Ref<engine::Animator> m_Animator;
-#endif
     std::string m_ShotAnimation = "Inject";
     engine::Ref<engine::AudioClip> m_ShotSound;
     float m_ShotVolume = 0.3f;
@@ -59,11 +49,10 @@ public:
 
     void OnDisable() override;
 
-protected:
-    // The injection takes effect: the health controller heals, with the stamina bonus when there is one.
-    virtual void Heal(float healthAmount, bool bonus, float bonusDuration);
-
 private:
+    // The injection takes effect: the health controller heals, with the stamina bonus when there is one.
+    void Heal(float healthAmount, bool bonus, float bonusDuration);
+
     engine::Animator* AnimatorOrNull() const;
     void Inject();
 

@@ -16,9 +16,7 @@ TARROW_REFLECT(Tarrow::Core::Items::Grenade, engine::Behaviour, [](auto& c) {
     TARROW_FIELD(m_Amount);
     TARROW_FIELD(m_InfiniteGrenades);
     TARROW_FIELD(m_MaxAmount);
-#if TARROW_HAS_ANIMATOR
     TARROW_FIELD(m_Animator);
-#endif
     TARROW_FIELD(m_PullAnimation);
     TARROW_FIELD(m_PullSound);
     TARROW_FIELD(m_PullVolume);
@@ -37,11 +35,7 @@ constexpr double kReleaseTolerance = 1e-4;
 }  // namespace
 
 engine::Animator* Grenade::AnimatorOrNull() const {
-#if TARROW_HAS_ANIMATOR
     return m_Animator.get();
-#else
-    return nullptr;
-#endif
 }
 
 float Grenade::PullAndThrowLength() const {

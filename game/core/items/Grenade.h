@@ -27,9 +27,7 @@ public:
     int m_Amount = 3;
     bool m_InfiniteGrenades = false;
     int m_MaxAmount = 3;
-#if TARROW_HAS_ANIMATOR
     engine::Ref<engine::Animator> m_Animator;  // required
-#endif
     std::string m_PullAnimation;
     engine::Ref<engine::AudioClip> m_PullSound;
     float m_PullVolume = 0.2f;

@@ -1,56 +1,36 @@
 #include "game/core/items/ItemAnimation.h"
 
-#include <functional>
-
 #include "engine/render/Render.h"
 #include "game/core/managers/AudioManager.h"
 
 namespace Tarrow::Core::Items {
 
-float ClipLength([[maybe_unused]] engine::Animator* animator, [[maybe_unused]] const std::string& clipName) {
-#if TARROW_HAS_ANIMATOR
-    if (!animator || clipName.empty() || !animator->runtimeAnimatorController) return 0.0f;
-    for (engine::AnimationClip* clip : animator->runtimeAnimatorController->animationClips())
+float ClipLength(engine::Animator* animator, const std::string& clipName) {
+    if (!animator || clipName.empty()) return 0.0f;
+    for (engine::AnimationClip* clip : animator->animationClips())
         if (clip && clip->name == clipName) return clip->length;
-#endif
     return 0.0f;
 }
 
-void CrossFadeTo([[maybe_unused]] engine::Animator* animator, [[maybe_unused]] const std::string& stateName,
-                 [[maybe_unused]] float seconds) {
-#if TARROW_HAS_ANIMATOR
+void CrossFadeTo(engine::Animator* animator, const std::string& stateName, float seconds) {
     if (!animator || stateName.empty()) return;
     animator->CrossFadeInFixedTime(stateName, seconds);
-#endif
 }
 
-void PlayState([[maybe_unused]] engine::Animator* animator, [[maybe_unused]] const std::string& stateName) {
-#if TARROW_HAS_ANIMATOR
+void PlayState(engine::Animator* animator, const std::string& stateName) {
     if (!animator || stateName.empty()) return;
     animator->Play(stateName);
-#endif
 }
 
-void SetAnimatorFloat([[maybe_unused]] engine::Animator* animator, [[maybe_unused]] int parameterHash,
-                      [[maybe_unused]] float value) {
-#if TARROW_HAS_ANIMATOR
+void SetAnimatorFloat(engine::Animator* animator, int parameterHash, float value) {
     if (animator) animator->SetFloat(parameterHash, value);
-#endif
 }
 
-void SetAnimatorSpeed([[maybe_unused]] engine::Animator* animator, [[maybe_unused]] float speed) {
-#if TARROW_HAS_ANIMATOR
+void SetAnimatorSpeed(engine::Animator* animator, float speed) {
     if (animator) animator->speed = speed;
-#endif
 }
 
-int AnimatorParameterHash([[maybe_unused]] const std::string& name) {
-#if TARROW_HAS_ANIMATOR
-    return engine::Animator::StringToHash(name);
-#else
-    return static_cast<int>(std::hash<std::string>{}(name));
-#endif
-}
+int AnimatorParameterHash(const std::string& name) { return engine::Animator::StringToHash(name); }
 
 Managers::AudioEmitter* CharacterBodyEmitter(engine::Transform& playerRoot) {
     auto* audio = Managers::AudioManager::Instance();

@@ -7,16 +7,7 @@
 
 #include "engine/core/Core.h"
 
-// The animation module arrives on its own; until it is built, items run as if their model had no controller.
-#if __has_include("engine/anim/Animator.h")
 #include "engine/anim/Animator.h"
-#define TARROW_HAS_ANIMATOR 1
-#else
-#define TARROW_HAS_ANIMATOR 0
-namespace engine {
-class Animator;
-}
-#endif
 
 namespace Tarrow::Core::Managers {
 class AudioEmitter;

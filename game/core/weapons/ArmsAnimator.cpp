@@ -14,9 +14,7 @@ using Items::ClipLength;
 using Items::CrossFadeTo;
 
 TARROW_REFLECT_STRUCT(Tarrow::Core::Weapons::ArmsAnimator, [](auto& c) {
-#if TARROW_HAS_ANIMATOR
     TARROW_FIELD(m_Animator);
-#endif
     TARROW_FIELD(m_VelocityParameter);
     TARROW_FIELD(m_Draw);
     TARROW_FIELD(m_DrawAnimation);
@@ -46,11 +44,7 @@ TARROW_REFLECT_STRUCT(Tarrow::Core::Weapons::ArmsAnimator, [](auto& c) {
 });
 
 engine::Animator* ArmsAnimator::Animator() const {
-#if TARROW_HAS_ANIMATOR
     return m_Animator.get();
-#else
-    return nullptr;
-#endif
 }
 
 void ArmsAnimator::Init(Player::FirstPersonCharacterController* controller) {

@@ -26,9 +26,7 @@ public:
     enum class AnimationType : int { Sequential = 0, Random = 1 };
     static constexpr float kCrossFadeSeconds = 0.1f;
 
-#if TARROW_HAS_ANIMATOR
     engine::Ref<engine::Animator> m_Animator;  // required
-#endif
     std::string m_VelocityParameter = "Velocity";
 
     bool m_Draw = false;

@@ -3,8 +3,11 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/World.h"
+#include "engine/data/Data.h"
 #include "game/core/items/Adrenaline.h"
+#include "game/core/player/HealthController.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -12,8 +15,8 @@ namespace {
 using namespace engine;
 using Tarrow::Core::Items::Adrenaline;
 
-// An adrenaline whose injections are recorded instead of reaching a health controller.
-class RecordedAdrenaline : public Adrenaline {
+// A health controller that records the heals it is asked for.
+class RecordingHealth : public Tarrow::Core::Player::HealthController {
 public:
     struct Injection {
         float healthAmount;
@@ -22,8 +25,6 @@ public:
         double at;
     };
     std::vector<Injection> injections;
-
-protected:
     void Heal(float healthAmount, bool bonus, float bonusDuration) override {
         injections.push_back({healthAmount, bonus, bonusDuration, Time::time()});
     }
@@ -32,7 +33,13 @@ protected:
 class AdrenalineTest : public testing_support::WorldTest {
 protected:
     static constexpr float kFrame = 1.0f / 100.0f;
-    RecordedAdrenaline* syringe = Make("Syringe")->AddComponent<RecordedAdrenaline>();
+    RecordingHealth* health = Make("Player")->AddComponent<RecordingHealth>();
+    Adrenaline* syringe = MakeSyringe();
+    Adrenaline* MakeSyringe() {
+        Adrenaline* item = Make("Syringe")->AddComponent<Adrenaline>();
+        item->m_HealthController = health;
+        return item;
+    }
 };
 
 // An injection heals 100 with a 10 s stamina bonus, 1.3 s after the start, one syringe fewer.
@@ -40,10 +47,10 @@ TEST_F(AdrenalineTest, HealsByItsAmountWithTheBonusAfterTheDelay) {
     const double usedAt = Time::time();
     syringe->Use();
     Frames(129, kFrame);
-    EXPECT_TRUE(syringe->injections.empty());
+    EXPECT_TRUE(health->injections.empty());
     Frames(3, kFrame);
-    ASSERT_EQ(syringe->injections.size(), 1u);
-    const auto& shot = syringe->injections[0];
+    ASSERT_EQ(health->injections.size(), 1u);
+    const RecordingHealth::Injection& shot = health->injections[0];
     EXPECT_FLOAT_EQ(shot.healthAmount, 100.0f);
     EXPECT_TRUE(shot.bonus);
     EXPECT_FLOAT_EQ(shot.bonusDuration, 10.0f);
@@ -57,9 +64,9 @@ TEST_F(AdrenalineTest, NoBonusDurationHealsWithoutBonus) {
     syringe->m_HealAmount = 40;
     syringe->Use();
     Frames(140, kFrame);
-    ASSERT_EQ(syringe->injections.size(), 1u);
-    EXPECT_FLOAT_EQ(syringe->injections[0].healthAmount, 40.0f);
-    EXPECT_FALSE(syringe->injections[0].bonus);
+    ASSERT_EQ(health->injections.size(), 1u);
+    EXPECT_FLOAT_EQ(health->injections[0].healthAmount, 40.0f);
+    EXPECT_FALSE(health->injections[0].bonus);
 }
 
 // Three syringes, three injections; the fourth use is refused, until a refill.
@@ -68,7 +75,7 @@ TEST_F(AdrenalineTest, RefusesWhenNoneIsLeftUntilRefilled) {
         syringe->Use();
         Frames(140, kFrame);
     }
-    EXPECT_EQ(syringe->injections.size(), 3u);
+    EXPECT_EQ(health->injections.size(), 3u);
     EXPECT_EQ(syringe->Amount(), 0);
     EXPECT_TRUE(syringe->CanRefill());
     syringe->Refill();
@@ -76,7 +83,7 @@ TEST_F(AdrenalineTest, RefusesWhenNoneIsLeftUntilRefilled) {
     EXPECT_FALSE(syringe->CanRefill());
     syringe->Use();
     Frames(140, kFrame);
-    EXPECT_EQ(syringe->injections.size(), 4u);
+    EXPECT_EQ(health->injections.size(), 4u);
 }
 
 // Infinite syringes read 99 and never run out.
@@ -85,7 +92,7 @@ TEST_F(AdrenalineTest, InfiniteShotsReadNinetyNineAndNeverDecrease) {
     syringe->m_Amount = 0;
     syringe->Use();
     Frames(140, kFrame);
-    EXPECT_EQ(syringe->injections.size(), 1u);
+    EXPECT_EQ(health->injections.size(), 1u);
     EXPECT_EQ(syringe->Amount(), Adrenaline::kInfiniteAmount);
     EXPECT_EQ(syringe->m_Amount, 0);
 }
@@ -110,14 +117,47 @@ TEST_F(AdrenalineTest, HiddenAsTheInjectionFallsDueStillHeals) {
     hider->at = Time::time() + 0.25;
     syringe->Use();
     Frames(50, kFrame);
-    EXPECT_TRUE(syringe->injections.empty());  // halfway: lost with the routine
+    EXPECT_TRUE(health->injections.empty());  // halfway: lost with the routine
 
     syringe->gameObject().SetActive(true);
     hider->at = Time::time() + 0.5;
     syringe->Use();
     Frames(60, kFrame);
     EXPECT_FALSE(syringe->gameObject().activeSelf());
-    EXPECT_EQ(syringe->injections.size(), 1u);
+    EXPECT_EQ(health->injections.size(), 1u);
+}
+
+// Without a health controller the injection heals nobody and says so.
+TEST_F(AdrenalineTest, WithoutAHealthControllerTheInjectionSaysSo) {
+    LogCapture log;
+    syringe->m_HealthController = nullptr;
+    syringe->Use();
+    Frames(140, kFrame);
+    EXPECT_TRUE(log.Contains("m_HealthController was not assigned"));
+    EXPECT_TRUE(health->injections.empty());
+}
+
+// On the generated syringe model the injection plays, and the weapon manager waits the longer of its clip
+// and the delay.
+TEST_F(AdrenalineTest, TheInjectionPlaysOnTheModel) {
+    GameObject* stored = Assets::LoadTemplate("models/Adrenaline.glb");
+    ASSERT_NE(stored, nullptr);
+    GameObject* model = Object::Instantiate(*stored);
+    model->SetActive(true);
+    auto* animator = model->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    float inject = 0;
+    for (AnimationClip* clip : animator->animationClips())
+        if (clip->name == "Inject") inject = clip->length;
+    ASSERT_GT(inject, 0.0f);
+    syringe->m_Animator = animator;
+    EXPECT_NEAR(syringe->ShotLength(), std::max(inject, 1.3f), 1e-5f);
+    Step(kFrame);
+    syringe->Use();
+    Frames(20, kFrame);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Inject"));
+    Frames(120, kFrame);
+    EXPECT_EQ(health->injections.size(), 1u);
 }
 
 // Without an animation controller the injection takes no time of the weapon manager's.

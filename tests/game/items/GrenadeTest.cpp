@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/core/Core.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/data/Data.h"
@@ -114,6 +115,47 @@ TEST_F(GrenadeTest, RefusesWhenNoneIsLeft) {
     Frames(50, kFrame);
     EXPECT_EQ(grenade->LastThrown(), nullptr);
     EXPECT_EQ(grenade->Amount(), 0);
+}
+
+// The state the animator is in or heading to.
+bool PlayingOrEntering(Animator& animator, const std::string& state) {
+    return animator.IsInTransition(0) ? animator.GetNextAnimatorStateInfo(0).IsName(state)
+                                      : animator.GetCurrentAnimatorStateInfo(0).IsName(state);
+}
+
+// On the generated grenade model: the pin is pulled for the pull clip's length, then the throw plays and the
+// grenade leaves the hand the release delay into it; the weapon manager waits the pull plus the longer of the
+// throw clip and the delay.
+TEST_F(GrenadeTest, PullAndThrowFollowTheModelsClips) {
+    GameObject* stored = Assets::LoadTemplate("models/Grenade.glb");
+    ASSERT_NE(stored, nullptr);
+    GameObject* model = Object::Instantiate(*stored);
+    model->SetActive(true);
+    model->transform().SetParent(&hand->transform(), false);
+    auto* animator = model->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    float pull = 0, thrown = 0;
+    for (AnimationClip* clip : animator->animationClips()) {
+        if (clip->name == "Pull") pull = clip->length;
+        if (clip->name == "Throw") thrown = clip->length;
+    }
+    ASSERT_GT(pull, 0.0f);
+    ASSERT_GT(thrown, 0.0f);
+    grenade->m_Animator = animator;
+    grenade->m_PullAnimation = "Pull";
+    grenade->m_ThrowAnimation = "Throw";
+    EXPECT_NEAR(grenade->PullAndThrowLength(), pull + std::max(thrown, 0.14f), 1e-5f);
+
+    Step(kFrame);
+    const double usedAt = Time::time();
+    grenade->Use();
+    Step(kFrame);
+    EXPECT_TRUE(PlayingOrEntering(*animator, "Pull"));
+    ASSERT_TRUE(StepUntil([&] { return PlayingOrEntering(*animator, "Throw"); }, 2.0f));
+    EXPECT_NEAR(Time::time() - usedAt, pull, 1.5 * kFrame);
+    EXPECT_EQ(grenade->LastThrown(), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return grenade->LastThrown() != nullptr; }, 1.0f));
+    EXPECT_NEAR(Time::time() - usedAt, pull + 0.14, 2.5 * kFrame);
 }
 
 // Without an animation controller the item takes no time of its own: the weapon manager waits nothing.
