@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/data/Data.h"
@@ -146,6 +147,42 @@ TEST_F(ArmsTest, ALandedPunchSoundsWhereItStruck) {
     EXPECT_EQ(played->minDistance, 3.0f);
     EXPECT_EQ(played->maxDistance, 10.0f);
     EXPECT_NEAR(played->volume, 0.3f, 1e-4f);
+}
+
+// On the generated arms model: fire and aim pressed together throw the left punch only, and its swing sound
+// plays on the player's body; the next left punch alternates through the list.
+TEST_F(ArmsTest, FireAndAimTogetherThrowTheLeftPunchOnTheModel) {
+    PunchBag* bag = EnterWithBag<PunchBag>();
+    ASSERT_NE(bag, nullptr);
+    GameObject* stored = Assets::LoadTemplate("models/Arms.glb");
+    ASSERT_NE(stored, nullptr);
+    GameObject* model = Object::Instantiate(*stored);
+    model->SetActive(true);
+    model->transform().SetParent(&arms->transform(), false);
+    auto* animator = model->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    auto& look = arms->m_ArmsAnimator;
+    look.m_Animator = animator;
+    look.m_Attack = true;
+    look.m_LeftAttackAnimationList = {"Left Punch"};
+    look.m_RightAttackAnimationList = {"Right Punch"};
+    auto* swing = Assets::Load<AudioClip>("audio/punch_swing_1.wav");
+    ASSERT_NE(swing, nullptr);
+    look.m_AttackSoundList = {swing};
+
+    Hold("mouse 0");
+    Hold("mouse 1");
+    ASSERT_TRUE(Until([&] { return arms->MeleeAttacking(); }, 0.5f));
+    Step(kFrame);
+    const bool left = animator->IsInTransition(0) ? animator->GetNextAnimatorStateInfo(0).IsName("Left Punch")
+                                                  : animator->GetCurrentAnimatorStateInfo(0).IsName("Left Punch");
+    EXPECT_TRUE(left);
+    Seconds(0.5f);
+    EXPECT_EQ(bag->punches.size(), 1u);
+    bool swingPlayed = false;
+    for (AudioSource* source : world.FindObjectsOfType<AudioSource>(true))
+        swingPlayed |= source->clip.get() == swing && source->gameObject().name == "[AudioEmitter] CharacterBody";
+    EXPECT_TRUE(swingPlayed);
 }
 
 // Out of reach nothing is struck.
