@@ -45,7 +45,8 @@ void Explosion::CalculateExplosionDamage(float radius, float force, float damage
         if (!struck[static_cast<size_t>(i)]) continue;
 
         engine::Rigidbody* body = collider->attachedRigidbody();
-        if (body && !body->isKinematic && !object.CompareTag("Player"))
+        // The player is never thrown, whether the struck collider is his capsule or one of his body parts.
+        if (body && !body->isKinematic && !object.CompareTag("Player") && !body->gameObject().CompareTag("Player"))
             body->AddForce(direction * intensity * force, engine::ForceMode::Impulse);
     }
 }
@@ -66,8 +67,12 @@ bool Explosion::TargetInSight(Vector3 position, Collider* target, bool ignoreCov
     const Vector3 e = bounds.extents;
     const std::array<Vector3, 5> points{c, c + Vector3::up() * e.y, c + Vector3::down() * e.y,
                                         c + Vector3::right() * e.x, c + Vector3::left() * e.x};
+    // The shell of the target's own body does not hide it: the player's body parts lie inside his capsule.
+    engine::Rigidbody* body = target->attachedRigidbody();
     for (const Vector3& point : points) {
-        if (engine::Physics::Linecast(position, point, hitInfo) && hitInfo.collider.get() == target) return true;
+        if (!engine::Physics::Linecast(position, point, hitInfo)) continue;
+        Collider* struck = hitInfo.collider.get();
+        if (struck == target || (body && struck && struck->attachedRigidbody() == body)) return true;
     }
     return false;
 }

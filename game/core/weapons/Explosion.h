@@ -22,8 +22,9 @@ public:
                                          bool ignoreCover);
 
     // Whether `target` can be seen from `position`: a line cast to its bounds' centre or to the middle of one of
-    // four faces (top, bottom, right, left) strikes it first. Always true with `ignoreCover`, and true when
-    // `position` lies inside the target's bounds (nothing can stand between).
+    // four faces (top, bottom, right, left) strikes it, or another collider of its own physics body, first.
+    // Always true with `ignoreCover`, and true when `position` lies inside the target's bounds (nothing can
+    // stand between).
     static bool TargetInSight(engine::Vector3 position, engine::Collider* target, bool ignoreCover);
 };
 

@@ -7,6 +7,8 @@
 #include "game/core/weapons/Explosion.h"
 #include "game/interfaces/Interfaces.h"
 #include "engine/scene/Scene.h"
+#include "game/core/player/HealthController.h"
+#include "game/player/TestRangeFixture.h"
 #include "physics/PhysicsFixture.h"
 
 namespace {
@@ -198,6 +200,35 @@ TEST_F(ExplosionTest, TheTestRangeWallShieldsTheSpotBehindItFromBlastsAmongTheCr
         away.y = 0;
         EXPECT_GT(Vector3::Dot(moved, away.normalized()), 0.05f);  // pushed away from the blast
     }
+}
+
+}  // namespace
+
+namespace {
+
+using PlayerBlastTest = testing_support::TestRangeTest;
+
+// The player crouching behind the blast yard's wall is deafened by a grenade among the crates but not hurt;
+// the same blast on his side of the wall hurts him through his capsule, without throwing him.
+TEST_F(PlayerBlastTest, TheWallShieldsThePlayersBodyButNotHisEars) {
+    Enter("Spot Blast Wall");
+    ASSERT_FALSE(HasFatalFailure());
+    auto* health = player->GetComponent<Tarrow::Core::Player::HealthController>();
+    ASSERT_NE(health, nullptr);
+    int deafened = 0;
+    health->ExplosionEvent.Subscribe([&] { ++deafened; });
+    const float before = health->HealthPercent();
+
+    Explosion::CalculateExplosionDamage(15, 35, 120, {-20, 0.3f, -10.5f}, false);
+    Seconds(0.5f);
+    EXPECT_GT(deafened, 0);
+    EXPECT_FLOAT_EQ(health->HealthPercent(), before);
+
+    const Vector3 velocity = body->velocity();
+    Explosion::CalculateExplosionDamage(15, 35, 120, Position() + Vector3{2, -0.6f, 0}, false);
+    EXPECT_EQ(body->velocity(), velocity);  // hurt, but not thrown
+    Seconds(0.5f);
+    EXPECT_LT(health->HealthPercent(), before);
 }
 
 }  // namespace
