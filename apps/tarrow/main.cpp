@@ -1,22 +1,30 @@
 // The Tarrow FPS executable: runs the game, or a headless session for tools, tests and CI.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "engine/app/App.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/scene/Scene.h"
+#include "game/core/input/InputManager.h"
 #include "game/core/player/CameraControllerReplay.h"
 #include "game/core/player/CharacterControllerReplay.h"
+#include "game/core/player/PlayerStatus.h"
 
 namespace {
 
@@ -58,17 +66,36 @@ const char* FolderOrigin(bool givenOnCommandLine) {
     return "the source tree's assets/, the default";
 }
 
+// --size: WIDTHxHEIGHT in pixels, each side within what a window may be.
+std::string CheckWindowSize(const std::string& text) {
+    using engine::WindowSettings;
+    int width = 0, height = 0;
+    char extra = 0;
+    const bool parsed = std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) == 2;
+    if (!parsed || std::min(width, height) < WindowSettings::kMinSide ||
+        std::max(width, height) > WindowSettings::kMaxSide)
+        return "the window size is WIDTHxHEIGHT, each from " + std::to_string(engine::WindowSettings::kMinSide) +
+               " to " + std::to_string(engine::WindowSettings::kMaxSide) + " pixels, not \"" + text + "\"";
+    return {};
+}
+
+constexpr const char* kGamepadBindings = "data/InputBindingsGamepad.json";
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Tarrow FPS - a level-based first-person shooter"};
-    app.footer("Exit status: 0 on success; 1 when the run or the check fails (missing asset folder or build list, "
+    app.footer("Playing: the game opens in a window (its size and mode are remembered). W A S D walk, the mouse "
+               "looks, Shift runs, Ctrl crouches, Space jumps; a gamepad's sticks walk and look with --gamepad. "
+               "Esc frees the mouse and a click takes it again; F3 shows the debug overlay; F11 or Alt+Enter "
+               "toggles fullscreen. Without a display, run --headless.\n\n"
+               "Exit status: 0 on success; 1 when the run or the check fails (missing asset folder or build list, "
                "a scene that does not load, errors found by --validate); 2 for a bad command line.");
     bool headless = false;
     int frames = 600;
     float frameTime = 1.0f / 60.0f;
     app.add_flag("--headless", headless, "run without a window or sound device, stepping frames as fast as possible");
-    app.add_option("--frames", frames, "number of frames to run (headless)")
+    app.add_option("--frames", frames, "number of frames to run (headless: default 600; windowed: until closed)")
         ->check(CLI::Validator(CheckFrameCount, "FRAMES >= 0"));
     app.add_option("--frame-time", frameTime, "seconds of each frame (headless)")
         ->check(CLI::Validator(CheckFrameTime, "SECONDS > 0"));
@@ -78,6 +105,20 @@ int main(int argc, char** argv) {
     app.add_flag("--validate", validate, "load every scene and data file of the build, report every error, exit 1 on any");
     app.add_option("--assets", assetFolder, "asset folder (default: the source tree's assets/, or $TARROW_ASSETS)");
     app.add_option("--prefs", prefsPath, "preferences store (default: $XDG_DATA_HOME/tarrow/preferences.sqlite3)");
+    std::string windowSize;
+    bool fullscreen = false, noVSync = false, gamepad = false;
+    int targetFrameRate = -1;
+    app.add_option("--size", windowSize, "window size, WIDTHxHEIGHT (default: the last size, else 1280x720)")
+        ->check(CLI::Validator(CheckWindowSize, "WIDTHxHEIGHT"));
+    app.add_flag("--fullscreen", fullscreen, "start fullscreen at the desktop's resolution (F11 toggles)");
+    app.add_flag("--no-vsync", noVSync, "do not wait for the display's refresh");
+    app.add_option("--fps", targetFrameRate, "frame rate to aim for; -1 runs as fast as it can (default)")
+        ->check(CLI::Range(-1, 1000));
+    std::string quality;
+    app.add_option("--quality", quality, "rendering quality for this run: Low, Medium or High (default: the last one "
+                                         "chosen, else High)")
+        ->check(CLI::IsMember(engine::QualitySettings::names()));
+    app.add_flag("--gamepad", gamepad, "play with the gamepad bindings (" + std::string(kGamepadBindings) + ")");
     std::string replay;
     app.add_option("--replay", replay,
                    "input script (docs/input.md) to play headless: with --scene it drives the scene's player and "
@@ -130,9 +171,6 @@ int main(int argc, char** argv) {
         return Tarrow::Core::Player::RunLookReplay(options).ok ? 0 : 1;
     }
 
-    if (!headless)
-        engine::Log::Warning("The windowed game arrives with the rendering module; running headless for now");
-
     // The scene manager would log an unreadable build list and go on with none: that is no game to run.
     engine::DataErrors buildListErrors;
     std::optional<engine::BuildList> buildList = engine::BuildList::Read(folder, buildListErrors);
@@ -149,6 +187,38 @@ int main(int argc, char** argv) {
     }
 
     engine::World world;
+    // The window comes before the scene, so that a machine without a display says so at once.
+    std::unique_ptr<engine::GameWindow> window;
+    if (!headless) {
+        engine::WindowSettings settings = engine::WindowSettings::FromPrefs();
+        if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &settings.width, &settings.height);
+        if (fullscreen) settings.fullscreen = true;
+        if (noVSync) settings.vsync = false;
+        if (app.count("--fps")) settings.targetFrameRate = targetFrameRate;
+        if (!quality.empty()) {
+            engine::QualitySettings::SetQualityLevel(quality);
+            settings.qualityLevel = engine::QualitySettings::GetQualityLevel();
+        }
+        std::string error;
+        window = engine::GameWindow::Open(world, settings, error);
+        if (!window) {
+            std::fprintf(stderr, "tarrow: %s\n", error.c_str());
+            return kExitFailure;
+        }
+        window->overlay().AddSection("Player", Tarrow::Core::Player::DescribePlayerStatus);
+    }
+    if (gamepad) {
+        // Looked up before the scene wakes, so the player's controls take these instead of the scene's.
+        engine::DataErrors errors;
+        auto* bindings = dynamic_cast<Tarrow::Core::Input::InputBindings*>(
+            world.GetSubsystem<engine::AssetStore>().LoadAsset(kGamepadBindings, errors));
+        if (!bindings) {
+            for (const engine::DataError& error : errors) std::fprintf(stderr, "%s\n", error.ToString().c_str());
+            std::fprintf(stderr, "tarrow: the gamepad bindings %s could not be loaded\n", kGamepadBindings);
+            return kExitFailure;
+        }
+        Tarrow::Core::Input::InputManager::m_InputBindings = bindings;
+    }
     auto& scenes = world.GetSubsystem<engine::SceneManager>();
     bool started = sceneName.empty() ? scenes.Load(0) : scenes.Load(sceneName);
     if (!started) {
@@ -157,6 +227,12 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
     scenes.FinishPendingLoad();
+    if (window) {
+        window->Run(app.count("--frames") ? frames : -1);
+        std::printf("tarrow: ran %lld frames in a window in %.3f s of game time\n",
+                    static_cast<long long>(window->lastFrame().frame), world.time().time);
+        return kExitSuccess;
+    }
     for (int frame = 0; frame < frames && !world.quitRequested(); ++frame) world.Step(frameTime);
     world.Quit();
     std::printf("tarrow: ran %d frames headless in %.3f s of game time; %zu objects\n", world.time().frameCount,

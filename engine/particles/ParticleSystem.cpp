@@ -22,6 +22,12 @@ TARROW_REFLECT(ParticleSystem, Behaviour, [](auto& c) {
     TARROW_FIELD(maxParticles);
     TARROW_FIELD(coneAngle);
     TARROW_FIELD(gravityModifier);
+    TARROW_FIELD(startSize);
+    TARROW_FIELD(startColor);
+    TARROW_FIELD(sizeOverLifetime);
+    TARROW_FIELD(colorOverLifetime);
+    TARROW_FIELD(colorOverLifetimeStart);
+    TARROW_FIELD(colorOverLifetimeEnd);
     c.op("Play", &ParticleSystem::Play);
     c.op("Emit", &ParticleSystem::Emit);
 });
@@ -80,7 +86,23 @@ void ParticleSystem::Spawn(int count) {
         Vector2 offset = Random::insideUnitCircle() * spread;
         Vector3 direction = (forward + right * offset.x + up * offset.y).normalized();
         const float lifetime = std::max(0.0f, startLifetime);
-        m_Particles.push_back({origin, direction * startSpeed, lifetime, lifetime});
+        Particle particle{origin, direction * startSpeed, lifetime, lifetime};
+        Age(particle);
+        m_Particles.push_back(particle);
+    }
+}
+
+void ParticleSystem::Age(Particle& particle) const {
+    const float age = particle.age();
+    particle.size = startSize * (sizeOverLifetime.keys.empty() ? 1.0f : sizeOverLifetime.Evaluate(age));
+    particle.color = startColor;
+    if (colorOverLifetime) {
+        const Color& a = colorOverLifetimeStart;
+        const Color& b = colorOverLifetimeEnd;
+        particle.color.r *= a.r + (b.r - a.r) * age;
+        particle.color.g *= a.g + (b.g - a.g) * age;
+        particle.color.b *= a.b + (b.b - a.b) * age;
+        particle.color.a *= a.a + (b.a - a.a) * age;
     }
 }
 
@@ -92,6 +114,7 @@ void ParticleSystem::Simulate(float deltaTime) {
         particle.remainingLifetime -= deltaTime;
         particle.velocity += fall;
         particle.position += particle.velocity * deltaTime;
+        Age(particle);
     }
     std::erase_if(m_Particles, [](const Particle& p) { return p.remainingLifetime <= 0; });
     if (!m_Playing) return;

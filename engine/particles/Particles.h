@@ -6,6 +6,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 
 namespace engine {
@@ -17,6 +19,10 @@ struct Particle {
     Vector3 velocity;      // units per second
     float startLifetime = 0;
     float remainingLifetime = 0;
+    float size = 1;                 // now: the start size times the size over lifetime
+    Color color = Color::white();  // now: the start colour times the colour over lifetime
+    // 0 when born, 1 when it dies.
+    float age() const { return startLifetime > 0 ? 1.0f - remainingLifetime / startLifetime : 1.0f; }
 };
 
 class ParticleSystem : public Behaviour {
@@ -32,6 +38,14 @@ public:
     int maxParticles = 1000;
     float coneAngle = 25.0f;       // emission spread around the object's forward, in degrees
     float gravityModifier = 0.0f;  // multiples of 9.81 units per second² downward
+    float startSize = 1.0f;        // side of a particle's quad when born
+    Color startColor = Color::white();
+    // Over a particle's life (0 born, 1 dead): its size is startSize × sizeOverLifetime (no keys: constant),
+    // its colour startColor × the blend from colorOverLifetimeStart to colorOverLifetimeEnd, when enabled.
+    AnimationCurve sizeOverLifetime;
+    bool colorOverLifetime = false;
+    Color colorOverLifetimeStart = Color::white();
+    Color colorOverLifetimeEnd{1, 1, 1, 0};
 
     // Starts (or restarts, if stopped) the cycle, with its delay; with `withChildren` every child system too.
     void Play(bool withChildren = true);
@@ -60,6 +74,7 @@ public:
 private:
     std::vector<ParticleSystem*> ChildSystems() const;
     void Spawn(int count);
+    void Age(Particle& particle) const;  // size and colour for the particle's age
 
     std::vector<Particle> m_Particles;
     bool m_Playing = false;

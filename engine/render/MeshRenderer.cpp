@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/geometry/MeshFilter.h"
+#include "engine/render/RenderScene.h"
 
 namespace engine {
 
@@ -28,6 +30,17 @@ std::vector<Material*> Renderer::materials() {
     std::vector<Material*> result;
     for (const auto& own : sharedMaterials) result.push_back(own.get());
     return result;
+}
+
+void Renderer::OnEnable() { gameObject().world().GetSubsystem<RenderScene>().Add(*this); }
+
+void Renderer::OnDisable() {
+    if (auto* scene = gameObject().world().FindSubsystem<RenderScene>()) scene->Remove(*this);
+}
+
+Mesh* MeshRenderer::mesh() const {
+    if (!m_Filter) m_Filter = GetComponent<MeshFilter>();
+    return m_Filter ? m_Filter->sharedMesh.get() : nullptr;
 }
 
 Material* Renderer::material() {

@@ -1,25 +1,35 @@
 // The frame renderer: draws a world's enabled cameras into the current OpenGL 3.3 core context. The window
 // (engine/app) owns the context and calls Render once a frame, after the world has stepped.
+//
+// Per camera, in depth order (cameras with a render texture first): the directional shadow map, then the
+// frustum-culled opaque renderers grouped by shader, material and mesh and drawn instanced, the sky, then
+// particles, lines and transparent renderers from far to near, then the camera's image effects.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/render/Screenshot.h"
+
 namespace engine {
 
 class World;
+class RenderTexture;
 
 // What the last frame cost the GPU front end: for the debug overlay and the benchmarks.
 struct RenderStats {
     int drawCalls = 0;
     std::int64_t triangles = 0;
     int visibleRenderers = 0;
+    int cameras = 0;
+    int shadowCasters = 0;
 };
 
 class RenderSystem {
 public:
     // Needs a current OpenGL 3.3 core context. Returns null and says why in error when it cannot start.
+    // While it lives, screenshots (ScreenCapture) render the current world through it.
     static std::unique_ptr<RenderSystem> Create(std::string& error);
     ~RenderSystem();
 
@@ -27,8 +37,20 @@ public:
     void Render(World& world, int width, int height);
     const RenderStats& LastFrameStats() const { return m_Stats; }
 
+    // Renders the world offscreen at this size and reads the picture back (screenshots, tests).
+    FrameImage RenderToImage(World& world, int width, int height);
+    // The pixels a camera drew into a render texture.
+    FrameImage ReadPixels(RenderTexture& texture);
+
+    // Whether a shader name loads and builds; its error (naming the file) when it does not.
+    bool HasShader(const std::string& name);
+    std::string ShaderError(const std::string& name);
+
+    struct Impl;
+
 private:
-    RenderSystem() = default;
+    RenderSystem();
+    std::unique_ptr<Impl> m_Impl;
     RenderStats m_Stats;
 };
 

@@ -1,4 +1,5 @@
 // A renderer whose mesh is bent by a skeleton: the mesh and the bone transforms that move its vertices.
+// Skinning runs on the GPU: vertex = sum of weight × bone.localToWorld × bindpose[bone] × rest position.
 #pragma once
 
 #include <vector>
@@ -14,6 +15,8 @@ public:
     Ref<Mesh> sharedMesh;
     std::vector<Ref<Transform>> bones;
     Ref<Transform> rootBone;
+
+    SkinnedMeshRenderer() { m_Kind = Kind::SkinnedMesh; }
 };
 
 }  // namespace engine

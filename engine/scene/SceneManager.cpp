@@ -399,7 +399,8 @@ DataErrors SceneManager::ValidateBuild(DataErrors* warnings) {
     }
     // Files no scene uses may still be loaded by name at run time: check them by their shape.
     for (const std::string& path : DataFilesOf(folder)) {
-        if (path == "build.json" || scenes.count(path)) continue;
+        // Shader descriptions are the renderer's, which reads and checks them when a shader is first used.
+        if (path == "build.json" || scenes.count(path) || path.rfind("shaders/", 0) == 0) continue;
         DataErrors fileErrors;
         auto file = ReadDataFile(folder, path, fileErrors);
         if (file && file->root.is_object() && file->root.contains("objects")) {

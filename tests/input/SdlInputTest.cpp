@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "engine/input/Input.h"
 
@@ -12,7 +14,21 @@ using namespace engine;
 namespace {
 
 struct SdlInputTest : ::testing::Test {
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+    // The dummy driver needs no display; the previous choice comes back after the suite, so window and
+    // rendering tests run later in the same process still find the real display.
+    static void SetUpTestSuite() {
+        const char* previous = std::getenv("SDL_VIDEODRIVER");
+        PreviousDriver() = previous ? std::optional<std::string>(previous) : std::nullopt;
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    static void TearDownTestSuite() {
+        if (PreviousDriver()) setenv("SDL_VIDEODRIVER", PreviousDriver()->c_str(), 1);
+        else unsetenv("SDL_VIDEODRIVER");
+    }
+    static std::optional<std::string>& PreviousDriver() {
+        static std::optional<std::string> driver;
+        return driver;
+    }
 
     InputSystem system;
     std::shared_ptr<InputSource> sdl;

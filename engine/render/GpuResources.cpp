@@ -1,0 +1,330 @@
+#include "engine/render/GpuResources.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/Data.h"
+#include "engine/render/QualitySettings.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+
+GpuResources::GpuResources() {
+    glGenBuffers(1, &m_InstanceBuffer);
+    glGenBuffers(1, &m_BoneBuffer);
+    glGenTextures(1, &m_BoneTexture);
+}
+
+GpuResources::~GpuResources() {
+    for (auto& [id, mesh] : m_Meshes) {
+        glDeleteVertexArrays(1, &mesh.vertexArray);
+        glDeleteBuffers(1, &mesh.vertexBuffer);
+        glDeleteBuffers(1, &mesh.indexBuffer);
+    }
+    for (auto& [name, texture] : m_Textures) glDeleteTextures(1, &texture);
+    for (auto& [id, entry] : m_Targets) FreeTarget(entry.target);
+    for (auto& scratch : m_Scratch) FreeTarget(scratch);
+    glDeleteBuffers(1, &m_InstanceBuffer);
+    glDeleteBuffers(1, &m_BoneBuffer);
+    glDeleteTextures(1, &m_BoneTexture);
+}
+
+GpuMesh* GpuResources::Mesh(engine::Mesh& mesh) {
+    GpuMesh& gpu = m_Meshes[mesh.GetInstanceID()];
+    if (gpu.vertexArray && gpu.version == mesh.version() && gpu.mesh) return gpu.vertexCount ? &gpu : nullptr;
+    if (gpu.vertexArray && !mesh.isReadable) return &gpu;  // data dropped after upload: keep what was sent
+    gpu.mesh = &mesh;
+    gpu.version = mesh.version();
+    const std::size_t count = mesh.vertices.size();
+    gpu.vertexCount = static_cast<int>(count);
+    if (!count || mesh.triangles().empty()) {
+        gpu.vertexCount = 0;
+        return nullptr;
+    }
+    if (!gpu.vertexArray) {
+        glGenVertexArrays(1, &gpu.vertexArray);
+        glGenBuffers(1, &gpu.vertexBuffer);
+        glGenBuffers(1, &gpu.indexBuffer);
+    }
+    gpu.hasNormals = mesh.normals.size() == count;
+    gpu.hasTangents = mesh.tangents.size() == count;
+    gpu.hasUV = mesh.uv.size() == count;
+    gpu.hasUV2 = mesh.uv2.size() == count;
+    gpu.hasColors = mesh.colors.size() == count;
+    gpu.hasBones = mesh.boneWeights.size() == count;
+
+    // The channels one after another in one buffer.
+    std::vector<std::uint8_t> data;
+    auto append = [&](const void* source, std::size_t bytes) {
+        std::size_t at = data.size();
+        data.resize(at + bytes);
+        std::memcpy(data.data() + at, source, bytes);
+        return at;
+    };
+    std::size_t positions = append(mesh.vertices.data(), count * sizeof(Vector3));
+    std::size_t normals = gpu.hasNormals ? append(mesh.normals.data(), count * sizeof(Vector3)) : 0;
+    std::size_t tangents = gpu.hasTangents ? append(mesh.tangents.data(), count * sizeof(Vector4)) : 0;
+    std::size_t uvs = gpu.hasUV ? append(mesh.uv.data(), count * sizeof(Vector2)) : 0;
+    std::size_t colors = gpu.hasColors ? append(mesh.colors.data(), count * sizeof(Color)) : 0;
+    std::size_t uv2s = gpu.hasUV2 ? append(mesh.uv2.data(), count * sizeof(Vector2)) : 0;
+    std::size_t boneIndices = 0, boneWeights = 0;
+    if (gpu.hasBones) {
+        std::vector<std::int32_t> indices(count * 4);
+        std::vector<float> weights(count * 4);
+        for (std::size_t i = 0; i < count; ++i)
+            for (int k = 0; k < 4; ++k) {
+                indices[i * 4 + k] = std::max(0, mesh.boneWeights[i].boneIndex[k]);
+                weights[i * 4 + k] = mesh.boneWeights[i].weight[k];
+            }
+        boneIndices = append(indices.data(), indices.size() * sizeof(std::int32_t));
+        boneWeights = append(weights.data(), weights.size() * sizeof(float));
+    }
+
+    glBindVertexArray(gpu.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(), GL_STATIC_DRAW);
+    auto attribute = [](GLuint location, bool present, int size, std::size_t offset) {
+        if (!present) {
+            glDisableVertexAttribArray(location);
+            return;
+        }
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, true, 3, positions);
+    attribute(1, gpu.hasNormals, 3, normals);
+    attribute(2, gpu.hasTangents, 4, tangents);
+    attribute(3, gpu.hasUV, 2, uvs);
+    attribute(4, gpu.hasColors, 4, colors);
+    attribute(6, gpu.hasBones, 4, boneWeights);
+    attribute(7, gpu.hasUV2, 2, uv2s);
+    if (gpu.hasBones) {
+        glEnableVertexAttribArray(5);
+        glVertexAttribIPointer(5, 4, GL_INT, 0, reinterpret_cast<const void*>(boneIndices));
+    } else {
+        glDisableVertexAttribArray(5);
+    }
+
+    std::vector<std::uint32_t> indices;
+    indices.reserve(mesh.triangles().size());
+    gpu.submeshes.clear();
+    for (int submesh = 0; submesh < std::max(1, mesh.subMeshCount()); ++submesh) {
+        std::vector<int> triangles = mesh.subMeshCount() ? mesh.GetTriangles(submesh) : mesh.triangles();
+        const int first = static_cast<int>(indices.size());
+        for (int index : triangles)
+            indices.push_back(index >= 0 && static_cast<std::size_t>(index) < count ? static_cast<std::uint32_t>(index) : 0u);
+        gpu.submeshes.emplace_back(first, static_cast<int>(triangles.size()));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    BindInstanceAttributes(0);
+    glBindVertexArray(0);
+    return &gpu;
+}
+
+void GpuResources::BindInstanceAttributes(std::size_t offset) {
+    glBindBuffer(GL_ARRAY_BUFFER, m_InstanceBuffer);
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(8 + column);
+        glVertexAttribPointer(8 + column, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<const void*>(offset + column * 4 * sizeof(float)));
+        glVertexAttribDivisor(8 + column, 1);
+    }
+    glEnableVertexAttribArray(12);
+    glVertexAttribIPointer(12, 1, GL_INT, sizeof(InstanceData),
+                           reinterpret_cast<const void*>(offset + offsetof(InstanceData, boneOffset)));
+    glVertexAttribDivisor(12, 1);
+}
+
+std::size_t GpuResources::AddInstances(const InstanceData* instances, std::size_t count) {
+    const std::size_t offset = m_Instances.size() * sizeof(InstanceData);
+    m_Instances.insert(m_Instances.end(), instances, instances + count);
+    return offset;
+}
+
+void GpuResources::UploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, m_InstanceBuffer);
+    const std::size_t bytes = m_Instances.size() * sizeof(InstanceData);
+    if (bytes > m_InstanceCapacity) {
+        m_InstanceCapacity = std::max(bytes, m_InstanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_InstanceCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_InstanceCapacity), nullptr, GL_STREAM_DRAW);  // orphan
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_Instances.data());
+}
+
+void GpuResources::UploadBones() {
+    if (m_Bones.empty()) m_Bones.assign(16, 0.0f);
+    const std::size_t bytes = m_Bones.size() * sizeof(float);
+    glBindBuffer(GL_TEXTURE_BUFFER, m_BoneBuffer);
+    if (bytes > m_BoneCapacity) m_BoneCapacity = std::max(bytes, m_BoneCapacity * 2);
+    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(m_BoneCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_Bones.data());
+    glBindTexture(GL_TEXTURE_BUFFER, m_BoneTexture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m_BoneBuffer);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+}
+
+GLuint GpuResources::Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    GLuint texture = 0;
+    const std::uint8_t pixel[4] = {r, g, b, a};
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+GLuint GpuResources::LoadImage(const std::string& name, std::string& why) {
+    const bool hasExtension = name.find('.', name.rfind('/') == std::string::npos ? 0 : name.rfind('/')) != std::string::npos;
+    std::vector<std::string> candidates;
+    if (hasExtension) candidates.push_back(name);
+    else
+        for (const char* extension : {".png", ".jpg", ".jpeg", ".tga"}) candidates.push_back(name + extension);
+    for (const auto& candidate : candidates) {
+        std::string reason;
+        auto located = LocateAssetFile(AssetStore::Folder(), candidate, reason);
+        std::error_code error;
+        if (!located || !std::filesystem::is_regular_file(*located, error)) {
+            if (!located) why = reason;
+            continue;
+        }
+        int width = 0, height = 0, channels = 0;
+        stbi_set_flip_vertically_on_load(1);  // uv (0, 0) is the image's bottom left
+        std::uint8_t* pixels = stbi_load(located->string().c_str(), &width, &height, &channels, 4);
+        if (!pixels) {
+            why = candidate + ": not a readable image (" + stbi_failure_reason() + ")";
+            return 0;
+        }
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        stbi_image_free(pixels);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        int levels = 1;
+        for (int size = std::max(width, height); size > 1; size /= 2) ++levels;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(QualitySettings::current().textureLimit, levels - 1));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        return texture;
+    }
+    if (why.empty()) why = "no image " + name + ".png or .jpg in the asset folders";
+    return 0;
+}
+
+GLuint GpuResources::Texture(const std::string& name, const std::string& fallback) {
+    auto found = m_Textures.find(name);
+    if (found != m_Textures.end()) return found->second;
+    if (auto target = m_TargetsByName.find(name); target != m_TargetsByName.end() && target->second)
+        return Target(*target->second).color;
+    GLuint texture = 0;
+    if (name == "white" || name.empty()) texture = Solid(255, 255, 255, 255);
+    else if (name == "black") texture = Solid(0, 0, 0, 255);
+    else if (name == "gray" || name == "grey") texture = Solid(128, 128, 128, 255);
+    else if (name == "bump") texture = Solid(128, 128, 255, 255);
+    else {
+        std::string why;
+        texture = LoadImage(name, why);
+        if (!texture) {
+            Log::Error("Texture \"{}\": {}; drawing it {}", name, why, fallback);
+            texture = Texture(fallback == name ? "white" : fallback);
+            m_Textures[name] = texture;
+            return texture;
+        }
+    }
+    m_Textures[name] = texture;
+    return texture;
+}
+
+void GpuResources::MakeTarget(GpuRenderTarget& target, int width, int height, bool depth) {
+    FreeTarget(target);
+    target.width = width;
+    target.height = height;
+    glGenTextures(1, &target.color);
+    glBindTexture(GL_TEXTURE_2D, target.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color, 0);
+    if (depth) {
+        glGenRenderbuffers(1, &target.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+    }
+}
+
+void GpuResources::FreeTarget(GpuRenderTarget& target) {
+    if (target.framebuffer) glDeleteFramebuffers(1, &target.framebuffer);
+    if (target.color) glDeleteTextures(1, &target.color);
+    if (target.depth) glDeleteRenderbuffers(1, &target.depth);
+    target = {};
+}
+
+GpuRenderTarget& GpuResources::Target(RenderTexture& texture) {
+    TargetEntry& entry = m_Targets[texture.GetInstanceID()];
+    const int width = std::clamp(texture.width, 1, 8192), height = std::clamp(texture.height, 1, 8192);
+    if (!entry.target.framebuffer || entry.target.width != width || entry.target.height != height ||
+        (entry.target.depth != 0) != texture.depthBuffer) {
+        GLint previous = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+        MakeTarget(entry.target, width, height, texture.depthBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    }
+    entry.texture = &texture;
+    if (!texture.name.empty()) m_TargetsByName[texture.name] = &texture;
+    return entry.target;
+}
+
+GpuRenderTarget& GpuResources::Scratch(int slot, int width, int height, bool depth) {
+    GpuRenderTarget& target = m_Scratch[slot];
+    if (!target.framebuffer || target.width != width || target.height != height || (target.depth != 0) != depth) {
+        GLint previous = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+        MakeTarget(target, width, height, depth);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    }
+    return target;
+}
+
+void GpuResources::Collect() {
+    for (auto it = m_Meshes.begin(); it != m_Meshes.end();) {
+        if (it->second.mesh) {
+            ++it;
+            continue;
+        }
+        glDeleteVertexArrays(1, &it->second.vertexArray);
+        glDeleteBuffers(1, &it->second.vertexBuffer);
+        glDeleteBuffers(1, &it->second.indexBuffer);
+        it = m_Meshes.erase(it);
+    }
+    for (auto it = m_Targets.begin(); it != m_Targets.end();) {
+        if (it->second.texture) {
+            ++it;
+            continue;
+        }
+        FreeTarget(it->second.target);
+        it = m_Targets.erase(it);
+    }
+    std::erase_if(m_TargetsByName, [](const auto& entry) { return !entry.second; });
+}
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+// What the frame renderer keeps on the GPU: meshes (uploaded on first draw and again when their version
+// changes), textures by name (PNG/JPEG through stb_image, with mipmaps; a missing one is reported once and
+// drawn white), and render textures' frame buffers. Needs a current OpenGL 3.3 context; internal to render.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/render/RenderTexture.h"
+
+namespace engine {
+
+// Per-instance attributes of every mesh draw (locations 8–12): the model matrix and the first bone's index.
+struct InstanceData {
+    float model[16];
+    std::int32_t boneOffset;
+    std::int32_t padding[3];
+};
+
+struct GpuMesh {
+    GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    unsigned version = ~0u;
+    int vertexCount = 0;
+    std::vector<std::pair<int, int>> submeshes;  // first index, index count
+    bool hasNormals = false, hasTangents = false, hasUV = false, hasColors = false, hasBones = false, hasUV2 = false;
+    Ref<Mesh> mesh;  // to notice a destroyed mesh
+};
+
+struct GpuRenderTarget {
+    GLuint framebuffer = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
+class GpuResources {
+public:
+    GpuResources();
+    ~GpuResources();
+
+    // The mesh's GPU copy, uploaded or refreshed as needed; null for an empty or unreadable mesh.
+    GpuMesh* Mesh(engine::Mesh& mesh);
+    // The texture of that name: a render texture named so, else the image file (textures are named by their
+    // asset path without extension: "textures/surfaces/concrete"), else one of the built-in "white", "black",
+    // "gray", "bump" (a flat normal map). A missing file is reported once and reads as `fallback`.
+    GLuint Texture(const std::string& name, const std::string& fallback = "white");
+    // A render texture's frame buffer, (re)made at its size.
+    GpuRenderTarget& Target(RenderTexture& texture);
+    // A scratch target of this size (slot 0 and 1 for image effects' ping-pong, 2 for screenshots).
+    GpuRenderTarget& Scratch(int slot, int width, int height, bool depth);
+
+    // Every instance's data for one draw pass goes here; returns the byte offset where `instances` start.
+    void BeginInstances() { m_Instances.clear(); }
+    std::size_t AddInstances(const InstanceData* instances, std::size_t count);
+    void UploadInstances();
+    GLuint instanceBuffer() const { return m_InstanceBuffer; }
+    // Points the bound vertex array's instance attributes at the instances from this byte offset.
+    void BindInstanceAttributes(std::size_t offset);
+
+    // Bone matrices (bone → world) of the skinned draws of a pass, four RGBA32F texels each.
+    std::vector<float>& bones() { return m_Bones; }
+    void UploadBones();
+    GLuint boneTexture() const { return m_BoneTexture; }
+
+    // Drops meshes and render targets whose objects are gone.
+    void Collect();
+    std::size_t textureCount() const { return m_Textures.size(); }
+
+private:
+    GLuint Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+    GLuint LoadImage(const std::string& name, std::string& why);
+    static void MakeTarget(GpuRenderTarget& target, int width, int height, bool depth);
+    static void FreeTarget(GpuRenderTarget& target);
+
+    std::unordered_map<int, GpuMesh> m_Meshes;  // by mesh instance id
+    std::unordered_map<std::string, GLuint> m_Textures;
+    struct TargetEntry {
+        GpuRenderTarget target;
+        Ref<RenderTexture> texture;
+    };
+    std::unordered_map<int, TargetEntry> m_Targets;
+    std::unordered_map<std::string, Ref<RenderTexture>> m_TargetsByName;
+    GpuRenderTarget m_Scratch[3];
+    std::vector<InstanceData> m_Instances;
+    GLuint m_InstanceBuffer = 0;
+    std::size_t m_InstanceCapacity = 0;
+    std::vector<float> m_Bones;
+    GLuint m_BoneBuffer = 0, m_BoneTexture = 0;
+    std::size_t m_BoneCapacity = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#include "support/GlTestContext.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+namespace testing_support {
+namespace {
+
+struct Context {
+    bool ready = false;
+    std::string why;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+
+    bool TryDriver(const char* driver) {
+        if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why += std::string(driver ? driver : "default") + " video driver: " + SDL_GetError() + "; ";
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window = SDL_CreateWindow("tarrow render tests", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (!context) {
+            why += std::string(driver ? driver : "default") + " video driver: no OpenGL 3.3 core context (" +
+                   SDL_GetError() + "); ";
+            if (window) SDL_DestroyWindow(window);
+            window = nullptr;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        return true;
+    }
+
+    Context() {
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        ready = TryDriver(nullptr) || (!chosen && TryDriver("offscreen"));
+        if (ready) SDL_GL_MakeCurrent(window, context);
+    }
+};
+
+}  // namespace
+
+bool GlTestContext::Acquire(std::string& why) {
+    static Context context;
+    if (context.ready) SDL_GL_MakeCurrent(context.window, context.context);
+    why = context.why;
+    return context.ready;
+}
+
+}  // namespace testing_support
