@@ -150,8 +150,7 @@ void Gun::Select() {
     if (m_FirstDraw) {
         m_FirstDraw = false;
         if (m_CameraTransformReference)
-            if (auto* camera = m_CameraTransformReference->gameObject().GetComponent<ICameraFieldOfView>())
-                m_Camera = dynamic_cast<engine::Component*>(camera);
+            m_Camera = m_CameraTransformReference->gameObject().GetComponent<engine::Camera>();
         m_GunAnimator.Init(&transform(), m_Camera.get());
     }
     m_GunAnimator.Draw();

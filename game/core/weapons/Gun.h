@@ -52,7 +52,7 @@ public:
     float m_FireInterval = 0.1f;
     float m_NextFireTime = 0, m_NextReloadTime = 0, m_NextSwitchModeTime = 0, m_NextInteractTime = 0;
     float m_Accuracy = 0;
-    engine::Ref<engine::Component> m_Camera;  // the camera's field of view (ICameraFieldOfView), if any
+    engine::Ref<engine::Camera> m_Camera;  // found on the camera object at the first draw
     float m_IsShooting = 0;
     engine::Vector3 m_NextShootDirection;
     std::shared_ptr<Input::Button> m_FireButton, m_AimButton, m_ReloadButton, m_Melee, m_FireMode;

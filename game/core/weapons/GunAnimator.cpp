@@ -30,7 +30,7 @@ Vector3 WrapDegrees(Vector3 degrees) {
 
 }  // namespace
 
-void GunAnimator::Init(engine::Transform* targetTransform, engine::Component* camera) {
+void GunAnimator::Init(engine::Transform* targetTransform, engine::Camera* camera) {
     m_TargetTransform = targetTransform;
     m_Camera = camera;
     if (targetTransform) {
@@ -89,8 +89,8 @@ bool GunAnimator::IsAiming() const {
             (rotation - m_AimingRotation).sqrMagnitude() < 0.001f)
             return true;
     }
-    if (const ICameraFieldOfView* camera = Camera())
-        if (Mathf::Abs(camera->FieldOfView() - m_AimFOV) < 0.1f && Mathf::Abs(m_AimFOV - normalFov) > 0.001f)
+    if (const engine::Camera* camera = m_Camera.get())
+        if (Mathf::Abs(camera->fieldOfView - m_AimFOV) < 0.1f && Mathf::Abs(m_AimFOV - normalFov) > 0.001f)
             return true;
     return false;
 }
@@ -102,10 +102,10 @@ void GunAnimator::BlendToward(Vector3 position, Vector3 eulerRotation, float spe
 }
 
 void GunAnimator::MoveFieldOfViewToward(float fieldOfView, float speed) {
-    ICameraFieldOfView* camera = Camera();
+    engine::Camera* camera = m_Camera.get();
     if (!camera) return;
     const float t = Mathf::Clamp01(engine::Time::deltaTime() * speed);
-    camera->SetFieldOfView(Mathf::Lerp(camera->FieldOfView(), fieldOfView, t));
+    camera->fieldOfView = Mathf::Lerp(camera->fieldOfView, fieldOfView, t);
 }
 
 void GunAnimator::Aim(bool isAiming) {

@@ -9,18 +9,11 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
+#include "engine/render/Camera.h"
 #include "game/interfaces/Interfaces.h"
 #include "game/core/weapons/AnimatorExtension.h"
 
 namespace Tarrow::Core::Weapons {
-
-// The camera's field of view, as the gun animator zooms it; implemented by the component on the camera.
-class ICameraFieldOfView {
-public:
-    virtual ~ICameraFieldOfView() = default;
-    virtual float FieldOfView() const = 0;
-    virtual void SetFieldOfView(float degrees) = 0;
-};
 
 class GunAnimator : public Interfaces::IWeaponComponent {
 public:
@@ -139,7 +132,7 @@ public:
     int m_SpeedParameterHash = 0;
     bool m_HasSpeedParameterHash = false;
     int m_LastIndex = 0;  // next index of sequential fire animations, shared by both lists
-    engine::Ref<engine::Component> m_Camera;  // implements ICameraFieldOfView
+    engine::Ref<engine::Camera> m_Camera;  // zoomed while aiming; none leaves the view alone
     engine::Ref<engine::Transform> m_TargetTransform;
     engine::Vector3 m_TargetPos;
     engine::Quaternion m_TargetRot = engine::Quaternion::identity();
@@ -151,7 +144,7 @@ public:
 
     // ---- Set-up ---------------------------------------------------------------------------------------------
     // Takes the gun's rest pose and registers the three emitters. `camera` may be none (no zoom).
-    void Init(engine::Transform* targetTransform, engine::Component* camera);
+    void Init(engine::Transform* targetTransform, engine::Camera* camera);
     IAnimationController* Animator() const { return dynamic_cast<IAnimationController*>(m_Animator.get()); }
 
     // ---- Lengths (seconds; 0 when the group is off, unnamed or has no clip) ----------------------------------
@@ -207,7 +200,6 @@ private:
     void StopEmitter(const char* emitter);
     void MoveFieldOfViewToward(float fieldOfView, float speed);
     void BlendToward(engine::Vector3 position, engine::Vector3 eulerRotation, float speed);
-    ICameraFieldOfView* Camera() const { return dynamic_cast<ICameraFieldOfView*>(m_Camera.get()); }
 };
 
 }  // namespace Tarrow::Core::Weapons

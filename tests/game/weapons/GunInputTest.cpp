@@ -8,6 +8,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "game/core/managers/GameplaySettings.h"
 #include "game/player/TestRangeFixture.h"
 #include "game/weapons/GunTestSupport.h"
@@ -17,7 +18,6 @@ namespace {
 using namespace engine;
 using guntest::Delivery;
 using guntest::RecordingAnimator;
-using guntest::RecordingCamera;
 using guntest::TargetRecorder;
 using Tarrow::Core::Managers::ActionMode;
 using Tarrow::Core::Weapons::Gun;
@@ -320,9 +320,10 @@ TEST_F(GunInputTest, FireModeButtonTogglesBetweenTheTwoModes) {
 }
 
 TEST_F(GunInputTest, AimingZoomsToTheAimFieldOfViewAndBack) {
-    RecordingCamera* lens = nullptr;
+    Camera* lens = nullptr;
     Equip([&](GunData&, Gun& g) {
-        lens = world.Find("Main Camera")->AddComponent<RecordingCamera>();
+        lens = world.Find("Main Camera")->GetComponent<Camera>();
+        if (!lens) lens = world.Find("Main Camera")->AddComponent<Camera>();
         g.m_GunAnimator.m_AimAnimation = true;
         g.m_GunAnimator.m_AimingPosition = {0, -0.05f, 0.1f};
         g.m_GunAnimator.m_ZoomAnimation = true;

@@ -87,13 +87,6 @@ public:
     }
 };
 
-class RecordingCamera : public engine::Behaviour, public Tarrow::Core::Weapons::ICameraFieldOfView {
-public:
-    float fieldOfView = 75.0f;
-    float FieldOfView() const override { return fieldOfView; }
-    void SetFieldOfView(float degrees) override { fieldOfView = degrees; }
-};
-
 // A player root at the origin with its camera at eye height looking along +z and a gun under the camera.
 // The controller is there for the gun's references only: it never starts.
 struct BareRig {
