@@ -1,0 +1,77 @@
+// The five gun templates: each names its definition and its own muzzle, shell and drop points, and, placed
+// under the player's camera in the test range, draws, fires a round with its flash and shell, and drops its
+// magazine on a reload (the shotgun, loaded round by round, drops none).
+#include <gtest/gtest.h>
+
+#include "engine/core/Core.h"
+#include "engine/data/Data.h"
+#include "engine/particles/Particles.h"
+#include "game/player/TestRangeFixture.h"
+#include "game/core/weapons/Gun.h"
+
+namespace {
+
+using namespace engine;
+using Tarrow::Core::Weapons::Gun;
+using Tarrow::Core::Weapons::GunData;
+
+using GunTemplateTest = testing_support::TestRangeTest;
+
+TEST_F(GunTemplateTest, EachGunIsReadyInThePlayersHands) {
+    struct Case {
+        const char* path;
+        const char* gunName;
+        bool dropsMagazines;
+    };
+    const Case cases[] = {
+        {"templates/guns/AssaultRifle.json", "Assault Rifle", true},
+        {"templates/guns/Pistol.json", "Pistol", true},
+        {"templates/guns/Shotgun.json", "Shotgun", false},
+        {"templates/guns/SniperRifle.json", "Sniper Rifle", true},
+        {"templates/guns/SubmachineGun.json", "Submachine Gun", true},
+    };
+    Enter();
+    ASSERT_FALSE(HasFatalFailure());
+    GameObject* camera = world.Find("Main Camera");
+    ASSERT_NE(camera, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        GameObject* stored = Assets::LoadTemplate(c.path);
+        ASSERT_NE(stored, nullptr);
+        const Gun* model = stored->GetComponent<Gun>();
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->m_GunData.get(), nullptr);
+        EXPECT_EQ(model->m_GunData->GunName(), c.gunName);
+        EXPECT_FALSE(stored->activeSelf());
+        ASSERT_TRUE(model->m_GunEffects.m_MuzzleParticle);
+        ASSERT_TRUE(model->m_GunEffects.m_ShellParticle);
+        ASSERT_TRUE(model->m_GunEffects.m_DropOrigin);
+        EXPECT_TRUE(model->m_GunEffects.m_TracerTemplate);
+        EXPECT_TRUE(model->m_GunEffects.m_MagazineTemplate);
+
+        GameObject* held = Object::Instantiate(*stored, &camera->transform());
+        Gun* gun = held->GetComponent<Gun>();
+        gun->m_CameraTransformReference = &camera->transform();
+        gun->m_FPController = player;
+        held->SetActive(true);
+        Step(kFrame);
+        gun->Select();
+        ASSERT_TRUE(Until([&] { return gun->m_GunActive; }, 2.0f));
+        EXPECT_EQ(gun->CurrentRounds, gun->m_GunData->Capacity());
+        // The copy's own muzzle and shell points, not the stored template's.
+        EXPECT_EQ(&gun->m_GunEffects.m_MuzzleParticle->transform().root(), &held->transform().root());
+
+        gun->PullTheTrigger();
+        EXPECT_TRUE(gun->m_GunEffects.m_MuzzleParticle->isPlaying());
+        EXPECT_TRUE(gun->m_GunEffects.m_ShellParticle->isPlaying());
+        Seconds(1.0f);
+        gun->Reload();
+        Seconds(2.0f);
+        EXPECT_EQ(gun->m_GunEffects.m_MagazineList.size(), c.dropsMagazines ? 1u : 0u);
+        EXPECT_EQ(gun->CurrentRounds, gun->m_GunData->Capacity());
+        gun->Deselect();
+        Object::DestroyImmediate(held);
+    }
+}
+
+}  // namespace
