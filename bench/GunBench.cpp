@@ -1,7 +1,8 @@
 // One full-automatic bullet end to end, as the gun fires it: the spread, the ray from the camera onto a
 // 20,000-triangle wall, the fall-off, the penetration checks, the mark projected by the bullet-mark manager
 // and the impact effect from the simple pool. The camera is moved to a new random spot before each shot, so
-// marks land all over the wall and the manager keeps its usual number of them.
+// marks land all over the wall and the manager keeps its usual number of them. The gun's own share (rays,
+// fall-off, delivery) is measured alone beside it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,13 +69,13 @@ struct Range {
     Transform* camera = nullptr;
     std::vector<Vector3> places;
 
-    Range() {
+    explicit Range(bool marks) {
         Tarrow::Core::Input::InputManager::m_InputBindings = nullptr;
         for (auto [button, key] : {std::pair{"Fire", "mouse 0"}, {"Aim", "mouse 1"}, {"Reload", "r"}, {"Melee", "v"},
                                    {"Fire Mode", "b"}})
             bindings->AddButton(button, key);
         world.AddAsset(bindings);
-        world.CreateGameObject("Managers")->AddComponent<Tarrow::Core::Managers::BulletDecalsManager>();
+        if (marks) world.CreateGameObject("Managers")->AddComponent<Tarrow::Core::Managers::BulletDecalsManager>();
         world.CreateGameObject("Pools")->AddComponent<PoolManager>();
         GameObject* impact = world.CreateGameObject("ConcreteImpact");
         impact->AddComponent<ParticleSystem>()->loop = false;
@@ -117,8 +118,8 @@ struct Range {
     ~Range() { Tarrow::Core::Input::InputManager::m_InputBindings = nullptr; }
 };
 
-void BM_GunFullAutoBulletEndToEnd20k(benchmark::State& state) {
-    Range range;
+void FireBullets(benchmark::State& state, bool marks) {
+    Range range(marks);
     std::size_t next = 0;
     range.gun->m_Accuracy = range.data->m_BaseAccuracy;  // full-auto fire: the base accuracy
     for (auto _ : state) {
@@ -131,6 +132,12 @@ void BM_GunFullAutoBulletEndToEnd20k(benchmark::State& state) {
     state.counters["marks kept"] = static_cast<double>(manager ? manager->m_DecalList.size() : 0);
 }
 
+// The whole bullet, marks and impacts included.
+void BM_GunFullAutoBulletEndToEnd20k(benchmark::State& state) { FireBullets(state, true); }
+// The gun's own share: spread, the three rays, fall-off and delivery, without a bullet-mark manager.
+void BM_GunBulletRaysOnly20k(benchmark::State& state) { FireBullets(state, false); }
+
 }  // namespace
 
 BENCHMARK(BM_GunFullAutoBulletEndToEnd20k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GunBulletRaysOnly20k)->Unit(benchmark::kMicrosecond);
