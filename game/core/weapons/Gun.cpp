@@ -107,7 +107,6 @@ void Gun::Start() {
         m_Pivot = pivot;
     }
     m_WeaponSwing.Init(m_Pivot.get(), m_MotionAnimation.m_ScaleFactor);
-    if (!m_MotionAnimation.m_TargetTransform) m_MotionAnimation.m_TargetTransform = &self;
 
     for (engine::Renderer* renderer : gameObject().GetComponentsInChildren<engine::Renderer>(true))
         renderer->castShadows = false;
@@ -212,9 +211,9 @@ void Gun::Update() {
 
     m_WeaponSwing.Swing(m_Pivot.get(), controller);
     if (controller) {
-        // The gun's own pose is the gun animator's; the motion animation moves the pivot's child pose only
-        // when it was given a target of its own.
-        if (m_MotionAnimation.m_TargetTransform.get() != &transform()) m_MotionAnimation.MovementAnimation(*controller);
+        // The gun's own pose is the gun animator's: the motion animation moves a transform under it (the
+        // model), and nothing when it has none.
+        m_MotionAnimation.MovementAnimation(*controller);
         m_MotionAnimation.BreathingAnimation(controller->IsAiming() ? 0.0f : 1.0f);
     }
 }

@@ -38,7 +38,7 @@ public:
     engine::Ref<Player::FirstPersonCharacterController> m_FPController;  // required
     engine::Ref<Player::CameraAnimator> m_CameraAnimationsController;  // optional: camera recoil and lean
     WeaponSwing m_WeaponSwing;
-    Animation::MotionAnimation m_MotionAnimation;
+    Animation::MotionAnimation m_MotionAnimation;  // moves its own target (the model under the gun)
     GunAnimator m_GunAnimator;
     GunEffects m_GunEffects;
 

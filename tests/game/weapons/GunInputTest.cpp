@@ -296,6 +296,27 @@ TEST_F(RoundByRoundTest, AFirePressEndsTheReloadOnlyWithMoreThanTheChamberedRoun
     EXPECT_EQ(gun->Magazines, 9);
 }
 
+TEST_F(GunInputTest, AccuracyDropsWhileShootingAndRecoversOnlyAfter) {
+    Equip([](GunData& d, Gun&) {
+        d.m_PrimaryFireMode = GunData::FireMode::Single;
+        d.m_BaseAccuracy = 0.5f;
+        d.m_HIPAccuracy = 0.8f;
+        d.m_AIMAccuracy = 0.9f;
+        d.m_DecreaseRateByWalking = 1.0f;
+        d.m_DecreaseRateByShooting = 0.25f;
+    });
+    Run(1.0f);
+    ASSERT_EQ(player->State(), Tarrow::Core::Player::MotionState::Idle);
+    EXPECT_FLOAT_EQ(gun->Accuracy(), 0.8f);  // from the hip, standing still
+    Tap("mouse 0");
+    Step(kGunFrame);
+    ASSERT_EQ(gun->CurrentRounds, 29);
+    Run(11 * kGunFrame);  // still within 0.1 s of the round: toward the base at the shooting rate
+    EXPECT_NEAR(gun->Accuracy(), 0.8f - 0.25f * 12 * kGunFrame, 1e-4f);
+    Run(0.05f);  // the round is past: back to the hip at the walking rate, four times as fast
+    EXPECT_FLOAT_EQ(gun->Accuracy(), 0.8f);
+}
+
 TEST_F(GunInputTest, FireModeButtonTogglesBetweenTheTwoModes) {
     Equip([](GunData& d, Gun&) {
         d.m_PrimaryRateOfFire = 700;
