@@ -84,6 +84,8 @@ void Gun::Start() {
             m_CompleteReloadDuration = m_GunAnimator.FullReloadAnimationLength();
             break;
         default:
+            m_Failed = true;
+            SetEnabled(false);
             throw std::out_of_range("Gun '" + gameObject().name + "': unknown reload mode " +
                                     std::to_string(static_cast<int>(data.ReloadType())));
     }

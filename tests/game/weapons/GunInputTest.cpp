@@ -467,6 +467,42 @@ TEST_F(GunInputTest, MeleeStrikesWhatIsWithinReach) {
     ASSERT_TRUE(Until([&] { return !gun->MeleeAttacking(); }, 1.0f));
 }
 
+TEST_F(GunInputTest, TheControllersEventsMoveTheGunOnlyWhileItIsDrawn) {
+    Equip([](GunData&, Gun& g) { g.m_GunAnimator.m_Vault = true; });
+    player->VaultEvent.Invoke();
+    EXPECT_EQ(animator->Count("Vault"), 1);
+    player->GettingUpEvent.Invoke();  // getting up from a slide vaults the gun when it could vault
+    EXPECT_EQ(animator->Count("Vault"), 2);
+    player->PreJumpEvent.Invoke();
+    Step(kGunFrame);
+    EXPECT_NE(gun->m_MotionAnimation.m_JumpAnimation.Position(), Vector3::zero());
+    gun->Deselect();
+    player->VaultEvent.Invoke();
+    player->GettingUpEvent.Invoke();
+    EXPECT_EQ(animator->Count("Vault"), 2);
+}
+
+TEST_F(GunInputTest, AnUnknownReloadModeIsRefusedBeforeTheFirstFrame) {
+    Enter();
+    ASSERT_FALSE(HasFatalFailure());
+    data->m_ReloadMode = static_cast<GunData::ReloadMode>(7);
+    world.AddAsset(data);
+    GameObject* object = Make("Gun");
+    object->SetActive(false);
+    object->transform().SetParent(&world.Find("Main Camera")->transform(), false);
+    gun = object->AddComponent<Gun>();
+    gun->m_GunData = data.get();
+    gun->m_CameraTransformReference = &world.Find("Main Camera")->transform();
+    gun->m_FPController = player;
+    LogCapture log;
+    object->SetActive(true);
+    Step(kGunFrame);
+    EXPECT_EQ(log.Count("unknown reload mode 7", LogLevel::Error), 1);
+    gun->Select();
+    Run(0.5f);
+    EXPECT_FALSE(gun->m_GunActive);
+}
+
 TEST(GunCreation, AMissingReferenceIsReportedAndLeavesTheGunUnusable) {
     struct Case {
         const char* message;
