@@ -69,13 +69,13 @@ struct Range {
     Transform* camera = nullptr;
     std::vector<Vector3> places;
 
-    explicit Range(bool marks) {
+    Range(bool manager, bool marks) {
         Tarrow::Core::Input::InputManager::m_InputBindings = nullptr;
         for (auto [button, key] : {std::pair{"Fire", "mouse 0"}, {"Aim", "mouse 1"}, {"Reload", "r"}, {"Melee", "v"},
                                    {"Fire Mode", "b"}})
             bindings->AddButton(button, key);
         world.AddAsset(bindings);
-        if (marks) world.CreateGameObject("Managers")->AddComponent<Tarrow::Core::Managers::BulletDecalsManager>();
+        if (manager) world.CreateGameObject("Managers")->AddComponent<Tarrow::Core::Managers::BulletDecalsManager>();
         world.CreateGameObject("Pools")->AddComponent<PoolManager>();
         GameObject* impact = world.CreateGameObject("ConcreteImpact");
         impact->AddComponent<ParticleSystem>()->loop = false;
@@ -88,7 +88,7 @@ struct Range {
         wall->AddComponent<MeshCollider>()->sharedMesh = mesh.get();
         auto* surface = wall->AddComponent<Tarrow::Core::Surface::SurfaceIdentifier>();
         // Penetrable, so every bullet also looks for what lies behind the wall.
-        surface->m_SurfaceList = {{concrete.get(), true, true, 1}};
+        surface->m_SurfaceList = {{concrete.get(), marks, true, 1}};
         MeshTriangleTree::Of(*mesh);  // built once per mesh, before the shots
 
         data->m_DamageMode = GunData::DamageMode::DecreaseByDistance;
@@ -118,8 +118,8 @@ struct Range {
     ~Range() { Tarrow::Core::Input::InputManager::m_InputBindings = nullptr; }
 };
 
-void FireBullets(benchmark::State& state, bool marks) {
-    Range range(marks);
+void FireBullets(benchmark::State& state, bool manager, bool marks) {
+    Range range(manager, marks);
     std::size_t next = 0;
     range.gun->m_Accuracy = range.data->m_BaseAccuracy;  // full-auto fire: the base accuracy
     for (auto _ : state) {
@@ -128,16 +128,19 @@ void FireBullets(benchmark::State& state, bool marks) {
         range.gun->m_NextShootDirection = range.gun->GetBulletSpread();
         range.gun->Shot();
     }
-    auto* manager = Tarrow::Core::Managers::BulletDecalsManager::Instance();
-    state.counters["marks kept"] = static_cast<double>(manager ? manager->m_DecalList.size() : 0);
+    auto* decals = Tarrow::Core::Managers::BulletDecalsManager::Instance();
+    state.counters["marks kept"] = static_cast<double>(decals ? decals->m_DecalList.size() : 0);
 }
 
 // The whole bullet, marks and impacts included.
-void BM_GunFullAutoBulletEndToEnd20k(benchmark::State& state) { FireBullets(state, true); }
+void BM_GunFullAutoBulletEndToEnd20k(benchmark::State& state) { FireBullets(state, true, true); }
+// The same with marks not allowed on the wall: the impact effect and sound only.
+void BM_GunBulletImpactOnly20k(benchmark::State& state) { FireBullets(state, true, false); }
 // The gun's own share: spread, the three rays, fall-off and delivery, without a bullet-mark manager.
-void BM_GunBulletRaysOnly20k(benchmark::State& state) { FireBullets(state, false); }
+void BM_GunBulletRaysOnly20k(benchmark::State& state) { FireBullets(state, false, false); }
 
 }  // namespace
 
 BENCHMARK(BM_GunFullAutoBulletEndToEnd20k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GunBulletImpactOnly20k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GunBulletRaysOnly20k)->Unit(benchmark::kMicrosecond);
