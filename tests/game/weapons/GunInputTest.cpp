@@ -33,8 +33,8 @@ protected:
     RecordingAnimator* animator = nullptr;
 
     // The player on the range holding a new gun; `configure` runs before the gun is created.
-    void Equip(const std::function<void(GunData&, Gun&)>& configure = {}) {
-        Enter();
+    void Equip(const std::function<void(GunData&, Gun&)>& configure = {}, const std::string& spot = "") {
+        Enter(spot);
         if (HasFatalFailure()) return;
         data->name = "Range Gun";
         data->m_RoundsPerMagazine = 30;
@@ -315,6 +315,36 @@ TEST_F(GunInputTest, AccuracyDropsWhileShootingAndRecoversOnlyAfter) {
     EXPECT_NEAR(gun->Accuracy(), 0.8f - 0.25f * 12 * kGunFrame, 1e-4f);
     Run(0.05f);  // the round is past: back to the hip at the walking rate, four times as fast
     EXPECT_FLOAT_EQ(gun->Accuracy(), 0.8f);
+}
+
+TEST_F(GunInputTest, RunningStopsFiringAimingAndSwitchingButNotAReload) {
+    Equip(
+        [](GunData& d, Gun&) { d.m_SecondaryFireMode = GunData::FireMode::Single; }, "Spot Open Ground");
+    Settings().m_SprintStyle = ActionMode::Hold;
+    Hold("w");
+    Hold("left shift");
+    ASSERT_TRUE(Until([&] { return player->State() == Tarrow::Core::Player::MotionState::Running; }, 3.0f));
+    gun->SetAmmo(10, 60);
+    Hold("mouse 0");
+    Tap("mouse 1");
+    Tap("b");
+    Run(0.1f);
+    EXPECT_EQ(gun->CurrentRounds, 10);
+    EXPECT_FALSE(gun->m_Aiming);
+    EXPECT_EQ(gun->FireMode, GunData::FireMode::FullAuto);
+    Release("mouse 0");
+    Tap("r");
+    Step(kGunFrame);
+    EXPECT_TRUE(gun->m_IsReloading);
+    Run(0.1f);
+    EXPECT_EQ(gun->CurrentRounds, 30);
+    // Stopping lets the trigger through again.
+    Release("left shift");
+    Release("w");
+    ASSERT_TRUE(Until([&] { return player->State() != Tarrow::Core::Player::MotionState::Running; }, 3.0f));
+    Hold("mouse 0");
+    Run(0.2f);
+    EXPECT_LT(gun->CurrentRounds, 30);
 }
 
 TEST_F(GunInputTest, FireModeButtonTogglesBetweenTheTwoModes) {
