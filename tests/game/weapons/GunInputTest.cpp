@@ -82,16 +82,28 @@ protected:
 };
 
 TEST_F(GunInputTest, FullAutoFiresAtItsRateWhileHeld) {
-    Equip([](GunData& d, Gun&) { d.m_PrimaryRateOfFire = 600; });
-    ASSERT_EQ(gun->CurrentRounds, 30);
-    Hold("mouse 0");
-    const std::vector<int> fired = FramesFired(128);  // one second held
-    // A round every 0.1 s, allowed once the previous timestamp is strictly past: every 13th frame.
-    EXPECT_EQ(fired.size(), 10u);
-    for (std::size_t i = 1; i < fired.size(); ++i) EXPECT_EQ(fired[i] - fired[i - 1], 13);
-    Release("mouse 0");
-    Run(0.5f);
-    EXPECT_EQ(gun->CurrentRounds, 20);
+    struct Case {
+        int roundsPerMinute;
+        std::size_t roundsInASecond;
+        int framesApart;
+    };
+    // 0.1 s is 12.8 frames: each round waits for the 13th. 0.125 s is exactly 16 frames, and a timestamp
+    // allows only once it is strictly past: the 17th.
+    const Case cases[] = {{600, 10, 13}, {480, 8, 17}};
+    Equip([](GunData& d, Gun&) { d.m_MaxMagazines = 10; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roundsPerMinute);
+        data->m_PrimaryRateOfFire = c.roundsPerMinute;
+        gun->m_FireInterval = data->PrimaryRateOfFire();
+        gun->SetAmmo(30, 0);
+        Hold("mouse 0");
+        const std::vector<int> fired = FramesFired(128);  // one second held
+        EXPECT_EQ(fired.size(), c.roundsInASecond);
+        for (std::size_t i = 1; i < fired.size(); ++i) EXPECT_EQ(fired[i] - fired[i - 1], c.framesApart);
+        Release("mouse 0");
+        Run(0.5f);
+        EXPECT_EQ(gun->CurrentRounds, 30 - static_cast<int>(c.roundsInASecond));
+    }
 }
 
 TEST_F(GunInputTest, SingleFireNeedsANewPress) {
