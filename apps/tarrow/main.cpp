@@ -18,6 +18,7 @@
 #include "engine/core/Core.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
+#include "engine/nav/NavSceneFiles.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/scene/Scene.h"
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
     std::string spotName;
     app.add_option("--spot", spotName, "with --replay and --scene: the scene object the player starts at (its position "
                                        "and facing)");
+    std::string bakeScene;
+    app.add_option("--bake", bakeScene,
+                   "bake the navigation mesh of a scene of the build list and save it beside the scene's file");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -143,6 +147,7 @@ int main(int argc, char** argv) {
                      FolderOrigin(!assetFolder.empty()));
         return kExitFailure;
     }
+    if (!bakeScene.empty()) return engine::BakeSceneNavMesh(bakeScene) ? kExitSuccess : kExitFailure;
     if (validate) {
         engine::DataErrors warnings;
         engine::DataErrors errors = engine::SceneManager::ValidateBuild(&warnings);

@@ -96,7 +96,7 @@ struct BodyRec : PooledRecord<BodyId> {
     uint32_t layerBits = 0;          // layers of the solid children
     uint32_t layerMask = 0;          // layers those children collide with
     bool hasMove = false;
-    btTransform moveTarget;
+    btTransform moveTarget = btTransform::getIdentity();
     btVector3 velocityBefore{0, 0, 0};
     btScalar sweepRadius = 0;  // half the body's thinnest extent; 0 without solid colliders
 };

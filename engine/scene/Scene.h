@@ -61,6 +61,12 @@ private:
     SceneBuild m_Build;                // built, waiting for activation
 };
 
+// A check of the build that another module adds without this one depending on it (the navigation module
+// reports stale navigation meshes so). ValidateBuild shows it every scene file it builds: the file's path in the
+// asset folder and its root objects, built but not activated. Returns true, for a static initialiser.
+using SceneCheck = void (*)(const std::string& scenePath, const std::vector<GameObject*>& roots, DataErrors& warnings);
+bool AddSceneCheck(SceneCheck check);
+
 class SceneManager : public Subsystem {
 public:
     static constexpr SubsystemOrder kFrameOrder = SubsystemOrder::Scene;

@@ -366,9 +366,15 @@ void CheckPlacement(const DataFile& file, const GameObject& object, const std::s
     }
 }
 
+std::vector<SceneCheck>& SceneChecks() {
+    static std::vector<SceneCheck> checks;
+    return checks;
+}
+
 // A built scene's roots are its "objects" entries, in order.
 void CheckScene(const DataFile& file, const SceneBuild& build, DataErrors& warnings) {
     const std::vector<GameObject*> roots = build.roots();
+    for (SceneCheck check : SceneChecks()) check(file.path, roots, warnings);
     const Json* objects = file.root.is_object() && file.root.contains("objects") ? &file.root["objects"] : nullptr;
     for (std::size_t i = 0; i < roots.size(); ++i) {
         const bool written = objects && objects->is_array() && i < objects->size();
@@ -377,6 +383,11 @@ void CheckScene(const DataFile& file, const SceneBuild& build, DataErrors& warni
     }
 }
 } // namespace
+
+bool AddSceneCheck(SceneCheck check) {
+    SceneChecks().push_back(check);
+    return true;
+}
 
 DataErrors SceneManager::ValidateBuild(DataErrors* warnings) {
     DataErrors errors;

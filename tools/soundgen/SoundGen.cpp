@@ -10,8 +10,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "HealthSounds.h"
 #include "Synth.h"
 #include "engine/audio/SoundData.h"
 
@@ -194,6 +196,7 @@ std::vector<Clip> Catalogue() {
     clips.push_back({"shot_pistol.wav", [] { return Shot(5000, 0.05f, 60, 0.18f, 101); }, 0.9f});
     clips.push_back({"shot_rifle.wav", [] { return Shot(7000, 0.07f, 50, 0.3f, 102); }, 0.95f});
     clips.push_back({"shot_shotgun.wav", [] { return Shot(3500, 0.1f, 40, 0.4f, 103); }, 0.95f});
+    for (HealthClip& clip : HealthClips()) clips.push_back({clip.file, std::move(clip.make), clip.peak});
     return clips;
 }
 

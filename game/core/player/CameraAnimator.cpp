@@ -3,14 +3,23 @@
 #include "engine/core/Reflection.h"
 #include "engine/physics/Physics.h"
 #include "game/core/input/InputManager.h"
+#include "game/core/managers/AudioManager.h"
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"
+#include "game/core/player/HealthController.h"
 
 namespace Tarrow::Core::Player {
 
 using Animation::BreathAnimationMode;
 using Input::InputManager;
 using Managers::ActionMode;
+using Managers::AudioEmitter;
+using Managers::AudioManager;
+
+namespace {
+constexpr float kBreathRecovery = 3.0f;     // seconds added to the time held before the next hold
+constexpr float kExhaleAfterShare = 0.7f;   // a breath let go after this share of the clip is exhaled
+}  // namespace
 
 void CameraAnimator::Start() {
     if (!m_FPController) {
@@ -20,9 +29,31 @@ void CameraAnimator::Start() {
         SetEnabled(false);
         return;
     }
-    m_LeanLeft = InputManager::FindButton("Lean Left");
     m_LeanRight = InputManager::FindButton("Lean Right");
+    m_LeanLeft = InputManager::FindButton("Lean Left");
+    m_RunButton = InputManager::FindButton("Run");
+    if (AudioManager* audio = AudioManager::Instance()) {
+        m_AudioManager = audio;
+        m_PlayerGenericSource =
+            audio->RegisterSource(kGenericEmitter, &transform().root(), Managers::AudioCategory::SFx, 1, 3, 0.3f);
+    }
     // The start step may run again on a reused object; the handlers are attached once per controller.
+    if (m_SubscribedHealth.get() != m_HealthController.get()) {
+        if (HealthController* old = m_SubscribedHealth.get()) {
+            old->ExplosionEvent.Unsubscribe(m_ExplosionToken);
+            old->HitEvent.Unsubscribe(m_HitToken);
+        }
+        m_SubscribedHealth = nullptr;
+        if (HealthController* health = m_HealthController.get()) {
+            m_SubscribedHealth = health;
+            m_ExplosionToken = health->ExplosionEvent.Subscribe([this] { GrenadeExplosion(); });
+            m_HitToken = health->HitEvent.Subscribe([this] { Hit(); });
+        }
+    }
+    if (!m_HealthController)
+        engine::Log::Error("CameraAnimator on '{}' needs m_HealthController; the view will not kick on hits nor "
+                           "shake at blasts",
+                           gameObject().name);
     if (m_Subscribed.get() == m_FPController.get()) return;
     Unsubscribe();
     FirstPersonCharacterController& controller = *m_FPController;
@@ -43,7 +74,10 @@ void CameraAnimator::Update() {
     const bool breathing = m_BreathAnimationMode == BreathAnimationMode::Unrestricted ||
                            (m_BreathAnimationMode == BreathAnimationMode::DisableWhenAim && !aiming) ||
                            (m_BreathAnimationMode == BreathAnimationMode::EnableWhenAim && aiming);
-    m_MotionAnimation.BreathingAnimation(breathing ? 1.0f : 0.0f);
+    const bool holdingBreath = m_HoldBreathDuration > 0.0f;
+    m_MotionAnimation.BreathingAnimation(breathing && !holdingBreath ? 1.0f : 0.0f);
+
+    if (m_HoldBreathEnabled) UpdateHoldBreath();
 
     if (m_MotionAnimation.Lean()) {
         UpdateLeanDirection();
@@ -75,6 +109,38 @@ void CameraAnimator::UpdateLeanDirection() {
     }
 }
 
+void CameraAnimator::UpdateHoldBreath() {
+    const FirstPersonCharacterController& controller = *m_FPController;
+    const float now = engine::Time::time();
+    const float length = HoldBreathLength();
+    const bool holding = InputManager::GetButton(m_RunButton) && now > m_NextHoldBreathTime && controller.IsAiming() &&
+                         !controller.TremorTrauma();
+    AudioEmitter* generic = GenericSource();
+    if (holding) {
+        if (m_HoldBreathDuration == 0.0f && generic) generic->Play(m_HoldBreath.get(), m_HoldBreathVolume);
+        m_HoldBreathDuration += engine::Time::deltaTime();
+        if (m_HoldBreathDuration > length) {
+            // Out of breath: it must be drawn again, for longer the longer it was held.
+            m_NextHoldBreathTime = now + kBreathRecovery + m_HoldBreathDuration;
+            m_HoldBreathDuration = 0.0f;
+            if (generic) generic->Play(m_Exhale.get(), m_HoldBreathVolume);
+        }
+        return;
+    }
+    if (m_HoldBreathDuration > 0.0f) {
+        if (generic) generic->Stop();
+        if (m_HoldBreathDuration > kExhaleAfterShare * length) {
+            m_NextHoldBreathTime = now + kBreathRecovery + m_HoldBreathDuration;
+            if (generic) generic->Play(m_Exhale.get(), m_HoldBreathVolume);
+        }
+    }
+    m_HoldBreathDuration = 0.0f;
+}
+
+float CameraAnimator::HoldBreathLength() const { return m_HoldBreath ? m_HoldBreath->length() : 0.0f; }
+
+AudioEmitter* CameraAnimator::GenericSource() const { return m_AudioManager ? m_PlayerGenericSource : nullptr; }
+
 bool CameraAnimator::CanLean(int direction) const {
     if (!m_FPController) return false;
     const engine::Transform& body = m_FPController->transform();
@@ -86,7 +152,14 @@ bool CameraAnimator::CanLean(int direction) const {
                                         engine::QueryTriggerInteraction::Ignore);
 }
 
-void CameraAnimator::OnDestroy() { Unsubscribe(); }
+void CameraAnimator::OnDestroy() {
+    Unsubscribe();
+    if (HealthController* health = m_SubscribedHealth.get()) {
+        health->ExplosionEvent.Unsubscribe(m_ExplosionToken);
+        health->HitEvent.Unsubscribe(m_HitToken);
+    }
+    m_SubscribedHealth = nullptr;
+}
 
 void CameraAnimator::Unsubscribe() {
     if (FirstPersonCharacterController* controller = m_Subscribed.get()) {
@@ -125,8 +198,12 @@ void CameraAnimator::GrenadeExplosion() {
 
 TARROW_REFLECT(Tarrow::Core::Player::CameraAnimator, engine::Behaviour, [](auto& c) {
     TARROW_FIELD(m_FPController);
+    TARROW_FIELD(m_HealthController);
     TARROW_FIELD(m_BreathAnimationMode);
     TARROW_FIELD(m_MotionAnimation);
+    TARROW_FIELD(m_HoldBreath);
+    TARROW_FIELD(m_Exhale);
+    TARROW_FIELD(m_HoldBreathVolume);
     c.op("CameraBraceForJump", &Tarrow::Core::Player::CameraAnimator::CameraBraceForJump);
     c.op("CameraJump", &Tarrow::Core::Player::CameraAnimator::CameraJump);
     c.op("CameraLanding", &Tarrow::Core::Player::CameraAnimator::CameraLanding);

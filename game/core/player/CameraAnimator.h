@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Core.h"
 #include "game/core/animation/BreathAnimationMode.h"
 #include "game/core/animation/MotionAnimation.h"
@@ -13,17 +14,38 @@
 namespace Tarrow::Core::Input {
 class Button;
 }
+namespace Tarrow::Core::Managers {
+class AudioEmitter;
+class AudioManager;
+}  // namespace Tarrow::Core::Managers
 
 namespace Tarrow::Core::Player {
 
 class FirstPersonCharacterController;
+class HealthController;
 
 class CameraAnimator : public engine::Behaviour {
 public:
     // ---- Configuration --------------------------------------------------------------------------------------
+    static constexpr const char* kGenericEmitter = "[AudioEmitter] Generic";
+
     engine::Ref<FirstPersonCharacterController> m_FPController;  // required
+    engine::Ref<HealthController> m_HealthController;            // required: its hits kick, its blasts shake
     Animation::BreathAnimationMode m_BreathAnimationMode = Animation::BreathAnimationMode::EnableWhenAim;
     Animation::MotionAnimation m_MotionAnimation;  // its target transform is the camera's holder
+    engine::Ref<engine::AudioClip> m_HoldBreath;   // the breath drawn and held while aiming with "Run"
+    engine::Ref<engine::AudioClip> m_Exhale;
+    float m_HoldBreathVolume = 0.3f;
+
+    // ---- Run-time -------------------------------------------------------------------------------------------
+    float m_NextHoldBreathTime = 0.0f;  // game time before which the breath cannot be held again
+    float m_HoldBreathDuration = 0.0f;  // seconds the breath has been held; 0 when not holding
+    // "[AudioEmitter] Generic"; it belongs to the audio manager and is reached only while it lives.
+    Managers::AudioEmitter* m_PlayerGenericSource = nullptr;
+
+    // Whether the breath can be held (the gun allows it for scoped aiming): "Run" while aiming holds it.
+    bool HoldBreath() const { return m_HoldBreathEnabled; }
+    void SetHoldBreath(bool enabled) { m_HoldBreathEnabled = enabled; }
 
     // -1 leaning left, 0 upright, 1 right; the gun leans its weapon with it.
     int LeanDirection() const { return m_LeanDirection; }
@@ -54,9 +76,16 @@ public:
 private:
     void Unsubscribe();
     void UpdateLeanDirection();
+    void UpdateHoldBreath();
+    float HoldBreathLength() const;  // seconds of the hold-breath clip; 0 without one
+    Managers::AudioEmitter* GenericSource() const;
 
     int m_LeanDirection = 0;
-    std::shared_ptr<Input::Button> m_LeanLeft, m_LeanRight;
+    bool m_HoldBreathEnabled = false;
+    std::shared_ptr<Input::Button> m_LeanLeft, m_LeanRight, m_RunButton;
+    engine::Ref<Managers::AudioManager> m_AudioManager;
+    engine::Ref<HealthController> m_SubscribedHealth;  // the health controller whose events are attached
+    int m_ExplosionToken = 0, m_HitToken = 0;
     engine::Coroutine m_CurrentShakeRoutine;
     engine::Ref<FirstPersonCharacterController> m_Subscribed;  // the controller whose events are attached
     int m_PreJumpToken = 0, m_JumpToken = 0, m_LandingToken = 0, m_VaultToken = 0, m_GettingUpToken = 0;

@@ -11,6 +11,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
 #include "game/core/player/CameraAnimator.h"
+#include "game/player/PlayerHealth.h"
 #include "game/player/TestRangeFixture.h"
 
 namespace {
@@ -104,7 +105,7 @@ TEST_F(CameraHolder, RunningAndHurtLegsBobHarderThanWalking) {
     Seconds(0.5f);
     const Bob running = Record(1.5f);
     Release("left shift");
-    player->SetLowerBodyDamaged(true);
+    testing_support::BreakLegs(player->gameObject());
     ASSERT_TRUE(Until([&] { return player->State() == MotionState::Walking; }, 1.0f));
     Seconds(0.5f);
     const Bob limping = Record(1.5f);

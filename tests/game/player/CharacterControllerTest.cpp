@@ -16,6 +16,7 @@
 #include "game/core/player/CharacterControllerReplay.h"
 #include "game/core/player/FirstPersonCharacterController.h"
 #include "game/core/surface/SurfaceIdentifier.h"
+#include "game/player/PlayerHealth.h"
 #include "game/player/TestRangeFixture.h"
 #include "support/WorldFixture.h"
 
@@ -375,7 +376,11 @@ public:
         Seconds(0.3f);
         ASSERT_TRUE(player->IsCrouched());
     }
-    void InjureLegs() { player->SetLowerBodyDamaged(true); }
+    void InjureLegs() {
+        testing_support::BreakLegs(player->gameObject());
+        Step(kFrame);
+        ASSERT_TRUE(player->LowerBodyDamaged());
+    }
 };
 
 TEST_P(Jumping, JumpsOnlyWhenAllowed) {

@@ -1,0 +1,223 @@
+// The horde: N agents chasing a player who circles the level, each re-planning every half second, with a
+// capsule on a kinematic body that follows it through the physics world, while 100 rays a frame are cast from
+// the player against the level and the agents (the horde scenario shared with other engines' figures). Reports
+// the mean and 95th percentile milliseconds per frame over 600 frames after 60 of warm-up, the shares of
+// navigation, physics and rays (all as the thread's processor time), the bake's time and the peak memory.
+//
+// "Tiered" is the engine as the game uses it, the player being the crowd's focus; "Direct" is the same crowd
+// without a focus: every agent avoids the others at full quality every step; "Naive" is Direct with Detour's
+// sample neighbour range (12 radii), the libraries used as they come. Measure a release build on one core:
+//     taskset -c 2 build-release/bench/tarrow_bench --benchmark_filter=Horde
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/core/World.h"
+#include "engine/nav/Nav.h"
+#include "engine/nav/NavigationWorld.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+
+using namespace engine;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 60, kMeasuredFrames = 600;
+constexpr int kObstacles = 40, kRays = 100, kReplanFrames = 30;
+constexpr float kCircleRadius = 30.0f, kPlayerSpeed = 3.0f, kRayLength = 50.0f;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+// The thread's own processor time: what a frame costs on one core, whatever else the machine is running.
+double CpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Time stamps around the physics and navigation stages of each step, from subsystems placed between them.
+struct StageClock {
+    double beforePhysics = 0, afterPhysics = 0, afterNavigation = 0;
+    double physics = 0, navigation = 0;
+};
+StageClock* g_Clock = nullptr;
+
+class BeforePhysicsProbe : public Subsystem {
+public:
+    static constexpr SubsystemOrder kFrameOrder = static_cast<SubsystemOrder>(350);
+    void FixedStep(float) override { g_Clock->beforePhysics = CpuMilliseconds(); }
+};
+class AfterPhysicsProbe : public Subsystem {
+public:
+    static constexpr SubsystemOrder kFrameOrder = static_cast<SubsystemOrder>(450);
+    void FixedStep(float) override {
+        g_Clock->afterPhysics = CpuMilliseconds();
+        g_Clock->physics += g_Clock->afterPhysics - g_Clock->beforePhysics;
+    }
+};
+class AfterNavigationProbe : public Subsystem {
+public:
+    static constexpr SubsystemOrder kFrameOrder = static_cast<SubsystemOrder>(550);
+    void FixedStep(float) override {
+        g_Clock->afterNavigation = CpuMilliseconds();
+        g_Clock->navigation += g_Clock->afterNavigation - g_Clock->afterPhysics;
+    }
+};
+
+// Moves the player round the circle, re-plans a thirtieth of the horde each step, and casts the rays each frame.
+class HordeDirector : public Behaviour {
+public:
+    std::vector<NavMeshAgent*> agents;
+    Transform* player = nullptr;
+    std::mt19937 rayRandom{9};
+    double raysMilliseconds = 0;
+    int step = 0;
+    int hits = 0;
+
+    void FixedUpdate() override {
+        const float angle = kPlayerSpeed / kCircleRadius * Time::fixedTime();
+        player->SetPosition({kCircleRadius * std::cos(angle), 0, kCircleRadius * std::sin(angle)});
+        for (size_t i = static_cast<size_t>(step % kReplanFrames); i < agents.size(); i += kReplanFrames)
+            agents[i]->SetDestination(player->position());
+        ++step;
+    }
+    void Update() override {
+        const double start = CpuMilliseconds();
+        std::normal_distribution<float> axis;
+        const Vector3 eye = player->position() + Vector3{0, 1.5f, 0};
+        for (int i = 0; i < kRays; ++i) {
+            Vector3 direction{axis(rayRandom), axis(rayRandom), axis(rayRandom)};
+            RaycastHit hit;
+            if (Physics::Raycast(eye, direction.normalized(), hit, kRayLength)) ++hits;
+        }
+        raysMilliseconds += CpuMilliseconds() - start;
+    }
+};
+
+long PeakResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+enum class Crowd { Tiered, Direct, Naive };
+
+void Horde(benchmark::State& state, Crowd crowd) {
+    const bool tiered = crowd == Crowd::Tiered;
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ResetPeakResident();
+        StageClock clock;
+        g_Clock = &clock;
+        World world;
+        world.time().fixedDeltaTime = kFrame;
+        world.GetSubsystem<BeforePhysicsProbe>();
+        world.GetSubsystem<PhysicsWorld>();
+        world.GetSubsystem<AfterPhysicsProbe>();
+        NavigationWorld& navigation = world.GetSubsystem<NavigationWorld>();
+        world.GetSubsystem<AfterNavigationProbe>();
+
+        GameObject* ground = world.CreateGameObject("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->size = {100, 1, 100};
+        std::mt19937 obstacleRandom(7);
+        std::uniform_real_distribution<float> obstacleSpread(-45.0f, 45.0f);
+        std::vector<Vector3> obstacles;
+        while (static_cast<int>(obstacles.size()) < kObstacles) {
+            const Vector3 centre{obstacleSpread(obstacleRandom), 1, obstacleSpread(obstacleRandom)};
+            if (std::hypot(centre.x, centre.z) < 6.0f) continue;
+            obstacles.push_back(centre);
+            GameObject* box = world.CreateGameObject("Obstacle");
+            box->transform().SetPosition(centre);
+            box->AddComponent<BoxCollider>()->size = {2, 2, 2};
+        }
+        NavMeshBuildSettings settings;
+        settings.agentRadius = 0.4f;
+        settings.agentHeight = 1.8f;
+        const auto bakeStart = Clock::now();
+        navigation.Bake(settings);
+        const double bakeMilliseconds = Since(bakeStart);  // wall time: tiles bake on every core there is
+
+        GameObject* playerObject = world.CreateGameObject("Player");
+        auto* director = world.CreateGameObject("Director")->AddComponent<HordeDirector>();
+        director->player = &playerObject->transform();
+        director->player->SetPosition({kCircleRadius, 0, 0});
+        if (tiered) navigation.SetFocus(director->player);
+        if (crowd == Crowd::Naive) navigation.neighbourRangeRadii = 12.0f;
+        std::mt19937 agentRandom(42);
+        std::uniform_real_distribution<float> agentSpread(-49.5f, 49.5f);
+        const float clearance = 1.0f + settings.agentRadius;
+        while (static_cast<int>(director->agents.size()) < count) {
+            const Vector3 start{agentSpread(agentRandom), 0, agentSpread(agentRandom)};
+            if (std::any_of(obstacles.begin(), obstacles.end(), [&](Vector3 o) {
+                    return std::abs(o.x - start.x) < clearance && std::abs(o.z - start.z) < clearance;
+                }))
+                continue;
+            GameObject* object = world.CreateGameObject("Agent");
+            object->transform().SetPosition(start);
+            auto* capsule = object->AddComponent<CapsuleCollider>();
+            capsule->radius = 0.4f;
+            capsule->height = 1.8f;
+            capsule->center = {0, 0.9f, 0};
+            object->AddComponent<Rigidbody>()->isKinematic = true;
+            auto* agent = object->AddComponent<NavMeshAgent>();
+            agent->radius = 0.4f;
+            agent->height = 1.8f;
+            agent->speed = 6.0f;
+            agent->acceleration = 20.0f;
+            director->agents.push_back(agent);
+        }
+
+        for (int frame = 0; frame < kWarmUpFrames; ++frame) world.Step(kFrame);
+        clock.physics = clock.navigation = 0;
+        director->raysMilliseconds = 0;
+        std::vector<double> frames;
+        frames.reserve(kMeasuredFrames);
+        for (int frame = 0; frame < kMeasuredFrames; ++frame) {
+            const double start = CpuMilliseconds();
+            world.Step(kFrame);
+            frames.push_back(CpuMilliseconds() - start);
+        }
+        double total = 0;
+        for (double f : frames) total += f;
+        std::vector<double> sorted = frames;
+        std::sort(sorted.begin(), sorted.end());
+        float near = 0;
+        for (NavMeshAgent* agent : director->agents)
+            near += Vector3::Distance(agent->transform().position(), director->player->position()) < 5.0f;
+        state.counters["mean_ms"] = total / kMeasuredFrames;
+        state.counters["p95_ms"] = sorted[static_cast<size_t>(kMeasuredFrames * 95 / 100)];
+        state.counters["nav_ms"] = clock.navigation / kMeasuredFrames;
+        state.counters["physics_ms"] = clock.physics / kMeasuredFrames;
+        state.counters["rays_ms"] = director->raysMilliseconds / kMeasuredFrames;
+        state.counters["bake_ms"] = bakeMilliseconds;
+        state.counters["tiles"] = navigation.tileCount();
+        state.counters["peak_rss_MB"] = static_cast<double>(PeakResidentKilobytes()) / 1024.0;
+        state.counters["within_5m"] = near;
+        g_Clock = nullptr;
+    }
+}
+
+void HordeTiered(benchmark::State& state) { Horde(state, Crowd::Tiered); }
+void HordeDirect(benchmark::State& state) { Horde(state, Crowd::Direct); }
+void HordeNaive(benchmark::State& state) { Horde(state, Crowd::Naive); }
+
+}  // namespace
+
+BENCHMARK(HordeTiered)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HordeDirect)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HordeNaive)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
