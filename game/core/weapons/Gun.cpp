@@ -192,15 +192,18 @@ void Gun::Update() {
         if (controller->Controllable()) HandleInput();
     }
 
-    if (m_Aiming) {
-        m_GunAnimator.Aim(true);
-    } else {
-        const bool running = Running() && m_GunActive && !m_IsReloading && Elapsed(m_NextReloadTime) &&
-                             Elapsed(m_NextSwitchModeTime) && Elapsed(m_NextFireTime) &&
-                             Elapsed(m_NextInteractTime) && !m_Attacking && !Sliding();
-        m_GunAnimator.Sprint(running, Sliding());
+    // Until its first draw the gun animator knows no rest pose: posing the gun then would lose it.
+    if (m_GunAnimator.Initialized) {
+        if (m_Aiming) {
+            m_GunAnimator.Aim(true);
+        } else {
+            const bool running = Running() && m_GunActive && !m_IsReloading && Elapsed(m_NextReloadTime) &&
+                                 Elapsed(m_NextSwitchModeTime) && Elapsed(m_NextFireTime) &&
+                                 Elapsed(m_NextInteractTime) && !m_Attacking && !Sliding();
+            m_GunAnimator.Sprint(running, Sliding());
+        }
+        m_GunAnimator.PerformAnimation();
     }
-    m_GunAnimator.PerformAnimation();
 
     const GunData& data = *m_GunData;
     const float rate = m_IsShooting > 0 ? data.DecreaseRateByShooting() : data.DecreaseRateByWalking();

@@ -36,6 +36,11 @@ void GunAnimator::Init(engine::Transform* targetTransform, engine::Camera* camer
     if (targetTransform) {
         m_HIPPosition = targetTransform->localPosition();
         m_HIPRotation = WrapDegrees(targetTransform->localEulerAngles());
+        // The working pose starts at rest, so the first blends do not pull the gun in from its pivot.
+        if (!Initialized) {
+            m_TargetPos = m_HIPPosition;
+            m_TargetRot = targetTransform->localRotation();
+        }
         if (!m_Animator)
             if (auto* found = targetTransform->gameObject().GetComponentInChildren<IAnimationController>(true))
                 m_Animator = dynamic_cast<engine::Component*>(found);

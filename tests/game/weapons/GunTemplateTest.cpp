@@ -58,6 +58,8 @@ TEST_F(GunTemplateTest, EachGunIsReadyInThePlayersHands) {
         gun->Select();
         ASSERT_TRUE(Until([&] { return gun->m_GunActive; }, 2.0f));
         EXPECT_EQ(gun->CurrentRounds, gun->m_GunData->Capacity());
+        Seconds(0.5f);
+        EXPECT_EQ(held->transform().localPosition(), stored->transform().localPosition());  // at its hip pose
         // The copy's own muzzle and shell points, not the stored template's.
         EXPECT_EQ(&gun->m_GunEffects.m_MuzzleParticle->transform().root(), &held->transform().root());
 
