@@ -66,6 +66,15 @@ public:
     void SetAsLastSibling();
     void DetachChildren();
 
+    // For writers of whole hierarchies at once (the animator writes a skeleton a frame): local values set without
+    // telling the subtree (the rotation must be unit length), then MarkSubtreeChanged once on each top-most
+    // transform written, instead of one subtree walk per value.
+    void SetLocalValuesUnmarked(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+        m_LocalPosition = position;
+        m_LocalRotation = rotation;
+        m_LocalScale = scale;
+    }
+    void MarkSubtreeChanged() { MarkChanged(); }
     // Increases whenever this transform's world pose may have changed (its own or an ancestor's).
     unsigned long long changeVersion() const { return m_ChangeVersion; }
     // Increases whenever any transform's world pose may have changed; lets a module skip a scan.

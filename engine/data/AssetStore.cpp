@@ -58,7 +58,17 @@ bool RegisterAssetFileLoader(std::string extension, std::string typeName, AssetF
     extension = LowerExtension("file" + extension);
     LoaderTables& tables = Tables();
     std::lock_guard lock(tables.mutex);
-    tables.loaders[extension] = {extension, std::move(typeName), std::move(decode), std::move(whenMissing)};
+    tables.loaders[extension] = {extension, std::move(typeName), std::move(decode), std::move(whenMissing), {}};
+    return true;
+}
+
+bool RegisterTemplateFileLoader(std::string extension, AssetFileLoader::BuildTemplate build, std::string whenMissing) {
+    if (!extension.starts_with('.')) extension.insert(0, ".");
+    extension = LowerExtension("file" + extension);
+    LoaderTables& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    AssetFileLoader& loader = tables.loaders[extension];
+    loader = {extension, "GameObject", {}, std::move(whenMissing), std::move(build)};
     return true;
 }
 
@@ -214,7 +224,14 @@ Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const S
         errors.push_back({key, {}, 0, "is a template, not a named asset"});
         return nullptr;
     }
-    if (const AssetFileLoader* loader = FindAssetFileLoader(key)) return LoadAssetFile(key, *loader, errors, package);
+    if (std::size_t hash = key.find('#'); hash != std::string::npos) return LoadInnerAsset(key, hash, errors, package);
+    if (const AssetFileLoader* loader = FindAssetFileLoader(key)) {
+        if (loader->buildTemplate) {
+            errors.push_back({key, {}, 0, "is a template, not a named asset (its assets are \"" + key + "#<name>\")"});
+            return nullptr;
+        }
+        return LoadAssetFile(key, *loader, errors, package);
+    }
     std::optional<DataFile> read;
     const DataFile* file = ReadAheadOrRead(package, Folder(), key, read, errors);
     if (!file) return nullptr;
@@ -305,6 +322,104 @@ Object* AssetStore::LoadAssetFile(const std::string& key, const AssetFileLoader&
     return asset.get();
 }
 
+Object* AssetStore::LoadInnerAsset(const std::string& key, std::size_t hash, DataErrors& errors, const ScenePackage* package) {
+    const std::string file = key.substr(0, hash);
+    const std::string inner = key.substr(hash + 1);
+    const AssetFileLoader* loader = FindAssetFileLoader(file);
+    if (!loader || !loader->buildTemplate) {
+        errors.push_back({key, {}, 0, "\"#\" names an asset inside a file that holds a template (a model), and \"" + file +
+                                          "\" is not one"});
+        return nullptr;
+    }
+    std::size_t before = errors.size();
+    if (!LoadTemplateAt(file, errors, package, 0)) {
+        if (errors.size() == before) errors.push_back({file, {}, 0, "could not be loaded"});
+        return nullptr;
+    }
+    if (auto it = m_ByPath.find(key); it != m_ByPath.end() && it->second.object) return it->second.object.get();
+    std::string known;
+    for (auto it = m_ByPath.lower_bound(file + "#"); it != m_ByPath.end() && it->first.starts_with(file + "#"); ++it)
+        known += (known.empty() ? "" : ", ") + it->first.substr(file.size() + 1);
+    errors.push_back({file, {}, 0, "has no asset \"" + inner + "\"" + (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")")});
+    return nullptr;
+}
+
+GameObject* AssetStore::LoadTemplateFile(const std::string& key, const AssetFileLoader& loader, DataErrors& errors,
+                                         const ScenePackage* package) {
+    std::optional<DataFile> read;
+    const DataFile* file = PreRead(package, key);
+    if (!file) {
+        std::string why;
+        std::error_code ec;
+        auto resolved = LocateAssetFile(Folder(), key, why);
+        if (resolved && !std::filesystem::exists(*resolved, ec) && !loader.whenMissing.empty()) {
+            errors.push_back({key, {}, 0, "missing file (" + loader.whenMissing + ")"});
+            return nullptr;
+        }
+        read = ReadRawDataFile(Folder(), key, errors);
+        if (!read) return nullptr;
+        file = &*read;
+    }
+    std::string why;
+    TemplateFileOutput output;
+    GameObject* root = nullptr;
+    try {
+        root = loader.buildTemplate(file->text, key, TemplateHolder()->transform(), output, why);
+    } catch (const std::exception& error) {
+        why = error.what();
+        root = nullptr;
+    }
+    if (!root) {
+        errors.push_back({key, {}, 0, why.empty() ? "cannot be read as a template" : why});
+        return nullptr;
+    }
+    root->name = std::filesystem::path(key).stem().string();
+    root->sceneHandle = -1;
+    m_ByPath[key] = {root, true};
+    m_PathOf[root] = key;
+    std::vector<std::string> innerKeys;
+    for (auto& [name, asset] : output.assets) {
+        if (!asset) continue;
+        const std::string innerKey = key + "#" + name;
+        if (m_ByPath.contains(innerKey)) continue;  // the first of a name wins
+        m_ByPath[innerKey] = {asset.get(), false};
+        m_PathOf[asset.get()] = innerKey;
+        innerKeys.push_back(innerKey);
+        World::Current().AddAsset(asset);
+    }
+    // Known first, so that a linked asset may name them.
+    bool linked = true;
+    for (const TemplateFileOutput::Link& link : output.links) {
+        std::size_t before = errors.size();
+        Object* asset = LoadAsset(link.path, errors, package);
+        std::string linkWhy;
+        if (!asset) {
+            linkWhy = errors.size() > before ? errors[before].ToString() : "it could not be loaded";
+            errors.resize(before);
+        } else if (!link.assign(*asset, linkWhy)) {
+            if (linkWhy.empty()) linkWhy = "it is of the wrong kind";
+        } else {
+            continue;
+        }
+        errors.push_back({key, {}, 0, "\"" + link.path + "\": " + linkWhy});
+        linked = false;
+        break;
+    }
+    if (!linked) {
+        for (const std::string& innerKey : innerKeys) {
+            auto it = m_ByPath.find(innerKey);
+            m_PathOf.erase(it->second.object.get());
+            World::Current().RemoveAsset(it->second.object.get());
+            m_ByPath.erase(it);
+        }
+        m_ByPath.erase(key);
+        m_PathOf.erase(root);
+        World::Current().DestroyImmediate(root);
+        return nullptr;
+    }
+    return root;
+}
+
 GameObject* AssetStore::LoadTemplate(std::string_view path, DataErrors& errors, const ScenePackage* package) {
     return LoadTemplateAt(path, errors, package, 0);
 }
@@ -329,6 +444,8 @@ GameObject* AssetStore::LoadTemplateAt(std::string_view path, DataErrors& errors
         errors.push_back({key, {}, 0, "template cycle: " + cycle + key});
         return nullptr;
     }
+    if (const AssetFileLoader* loader = FindAssetFileLoader(key); loader && loader->buildTemplate)
+        return LoadTemplateFile(key, *loader, errors, package);
     std::optional<DataFile> read;
     const DataFile* file = ReadAheadOrRead(package, Folder(), key, read, errors);
     if (!file) return nullptr;
@@ -379,10 +496,11 @@ SceneBuild AssetStore::BuildScene(const ScenePackage& package, DataErrors& error
 AssetStore& Assets::Store() { return World::Current().GetSubsystem<AssetStore>(); }
 
 namespace {
-// ".json" may be left out; files of a registered loader keep their own extension.
+// ".json" may be left out; files of a registered loader keep their own extension, as do assets inside them.
 std::string WithExtension(std::string_view path) {
     std::string p(path);
-    if (std::filesystem::path(p).extension() != ".json" && !FindAssetFileLoader(p)) p += ".json";
+    if (p.find('#') == std::string::npos && std::filesystem::path(p).extension() != ".json" && !FindAssetFileLoader(p))
+        p += ".json";
     return p;
 }
 } // namespace

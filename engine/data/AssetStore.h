@@ -42,6 +42,10 @@ private:
     GameObject* LoadTemplateAt(std::string_view path, DataErrors& errors, const ScenePackage* preRead, int depth);
     Object* LoadAssetFile(const std::string& key, const AssetFileLoader& loader, DataErrors& errors,
                           const ScenePackage* preRead);
+    GameObject* LoadTemplateFile(const std::string& key, const AssetFileLoader& loader, DataErrors& errors,
+                                 const ScenePackage* preRead);
+    // "file#name": an asset made with a template file, loading the file first.
+    Object* LoadInnerAsset(const std::string& key, std::size_t hash, DataErrors& errors, const ScenePackage* preRead);
 
     struct Entry {
         Ref<Object> object;

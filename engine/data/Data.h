@@ -126,6 +126,8 @@ private:
     Ref<GameObject> m_Holder;
 };
 
+struct TemplateFileOutput;  // below
+
 // Asset files that are not JSON (sounds, say) are decoded by the module that knows them, chosen by the file's
 // extension; the store reads the bytes, names the asset after the file and keeps it once like any named
 // asset. The module registers its loader from a static initialiser, so the data module depends on none of them.
@@ -136,11 +138,32 @@ struct AssetFileLoader {
     std::string typeName;   // the registered class it makes
     Decode decode;
     std::string whenMissing;  // added to the "missing file" error, when the files are made rather than written
+    // Set for files that hold a template (models): the file's object tree, built under `parent`, and what came
+    // with it (see TemplateFileOutput). Null with the reason (without the file name) in `why`, having left
+    // nothing under `parent`.
+    using BuildTemplate = std::function<GameObject*(std::string_view bytes, const std::string& path, Transform& parent,
+                                                    TemplateFileOutput& output, std::string& why)>;
+    BuildTemplate buildTemplate;
 };
 // Registers (or replaces) the loader of an extension (".wav" or "wav"); returns true so that a static initialiser
 // can call it. Registration belongs to start-up: loads on other threads read the table.
 bool RegisterAssetFileLoader(std::string extension, std::string typeName, AssetFileLoader::Decode decode,
                              std::string whenMissing = {});
+// What a template file brings besides its tree. Assets made with it (meshes, clips) are known as
+// "<file>#<name>" ("models/Pistol.glb#Fire"). Links are named assets the tree refers to (a model naming its
+// animator controller, which may itself name the model's clips): loaded once the file's own assets are known,
+// each handed to its `assign`; one that fails to load refuses the file.
+struct TemplateFileOutput {
+    std::vector<std::pair<std::string, std::shared_ptr<Object>>> assets;
+    struct Link {
+        std::string path;
+        std::function<bool(Object& asset, std::string& why)> assign;  // false (with why) for an asset of the wrong kind
+    };
+    std::vector<Link> links;
+};
+// Registers (or replaces) the loader of files of an extension that hold templates: {"template": "models/Pistol.glb"}
+// and Assets::LoadTemplate work as for JSON templates, and "models/Pistol.glb#Fire" names one of its assets.
+bool RegisterTemplateFileLoader(std::string extension, AssetFileLoader::BuildTemplate build, std::string whenMissing = {});
 // The loader of a path's extension (compared without case), or null for JSON and unknown extensions.
 const AssetFileLoader* FindAssetFileLoader(std::string_view path);
 

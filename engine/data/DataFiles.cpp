@@ -50,7 +50,11 @@ void CollectFileReferences(const Json& value, std::vector<std::string>& found) {
             const Json& member = it.value();
             if (member.is_string()) {
                 const std::string& key = it.key();
-                if (key == "template" || key == "asset") found.push_back(member.get<std::string>());
+                if (key == "template" || key == "asset") {
+                    // "models/Pistol.glb#Fire" is read with its file.
+                    const std::string& path = member.get_ref<const std::string&>();
+                    found.push_back(path.substr(0, path.find('#')));
+                }
             } else if (member.is_structured()) {
                 CollectFileReferences(member, found);
             }
