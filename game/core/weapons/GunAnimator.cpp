@@ -41,6 +41,7 @@ void GunAnimator::Init(engine::Transform* targetTransform, engine::Camera* camer
             m_TargetPos = m_HIPPosition;
             m_TargetRot = targetTransform->localRotation();
         }
+        if (!m_Animator) m_Animator = targetTransform->gameObject().GetComponentInChildren<engine::Animator>(true);
         if (!m_Animator)
             if (auto* found = targetTransform->gameObject().GetComponentInChildren<IAnimationController>(true))
                 m_Animator = dynamic_cast<engine::Component*>(found);
@@ -56,6 +57,16 @@ void GunAnimator::Init(engine::Transform* targetTransform, engine::Camera* camer
         audio->RegisterSource(kWeaponEmitter, pivot, AudioCategory::SFx, 10, 25, 0);
     }
     Initialized = true;
+}
+
+IAnimationController* GunAnimator::Animator() const {
+    engine::Component* component = m_Animator.get();
+    if (auto* controller = dynamic_cast<IAnimationController*>(component)) return controller;
+    if (auto* animator = dynamic_cast<engine::Animator*>(component)) {
+        m_EngineAnimator.Bind(animator);
+        return &m_EngineAnimator;
+    }
+    return nullptr;
 }
 
 float GunAnimator::Length(bool enabled, const std::string& name, float speed) const {

@@ -45,7 +45,8 @@ public:
     bool m_HoldBreath = false;
 
     // ---- Controller -----------------------------------------------------------------------------------------
-    // The component on the model that implements IAnimationController; found on the gun at Init when unset.
+    // The model's Animator (or a component implementing IAnimationController); found under the gun at Init
+    // when unset.
     engine::Ref<engine::Component> m_Animator;
     std::string m_SpeedParameter = "Speed";
 
@@ -145,7 +146,8 @@ public:
     // ---- Set-up ---------------------------------------------------------------------------------------------
     // Takes the gun's rest pose and registers the three emitters. `camera` may be none (no zoom).
     void Init(engine::Transform* targetTransform, engine::Camera* camera);
-    IAnimationController* Animator() const { return dynamic_cast<IAnimationController*>(m_Animator.get()); }
+    // What the animations are played through; none without an animator.
+    IAnimationController* Animator() const;
 
     // ---- Lengths (seconds; 0 when the group is off, unnamed or has no clip) ----------------------------------
     float DrawAnimationLength() const { return Length(m_Draw, m_DrawAnimation, m_DrawSpeed); }
@@ -193,6 +195,7 @@ public:
     void Vault() override;
 
 private:
+    mutable EngineAnimatorController m_EngineAnimator;
     float Length(bool enabled, const std::string& name, float speed) const;
     // Sets the speed parameter and cross-fades (or plays, without a fade) to the state.
     void PlayState(bool enabled, const std::string& name, float speed, bool crossFade = true);

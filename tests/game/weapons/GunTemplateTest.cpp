@@ -3,6 +3,7 @@
 // magazine on a reload (the shotgun, loaded round by round, drops none).
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Core.h"
 #include "engine/data/Data.h"
 #include "engine/particles/Particles.h"
@@ -38,16 +39,16 @@ TEST_F(GunTemplateTest, EachGunIsReadyInThePlayersHands) {
         SCOPED_TRACE(c.path);
         GameObject* stored = Assets::LoadTemplate(c.path);
         ASSERT_NE(stored, nullptr);
-        const Gun* model = stored->GetComponent<Gun>();
-        ASSERT_NE(model, nullptr);
-        ASSERT_NE(model->m_GunData.get(), nullptr);
-        EXPECT_EQ(model->m_GunData->GunName(), c.gunName);
+        const Gun* stock = stored->GetComponent<Gun>();
+        ASSERT_NE(stock, nullptr);
+        ASSERT_NE(stock->m_GunData.get(), nullptr);
+        EXPECT_EQ(stock->m_GunData->GunName(), c.gunName);
         EXPECT_FALSE(stored->activeSelf());
-        ASSERT_TRUE(model->m_GunEffects.m_MuzzleParticle);
-        ASSERT_TRUE(model->m_GunEffects.m_ShellParticle);
-        ASSERT_TRUE(model->m_GunEffects.m_DropOrigin);
-        EXPECT_TRUE(model->m_GunEffects.m_TracerTemplate);
-        EXPECT_TRUE(model->m_GunEffects.m_MagazineTemplate);
+        ASSERT_TRUE(stock->m_GunEffects.m_MuzzleParticle);
+        ASSERT_TRUE(stock->m_GunEffects.m_ShellParticle);
+        ASSERT_TRUE(stock->m_GunEffects.m_DropOrigin);
+        EXPECT_TRUE(stock->m_GunEffects.m_TracerTemplate);
+        EXPECT_TRUE(stock->m_GunEffects.m_MagazineTemplate);
 
         GameObject* held = Object::Instantiate(*stored, &camera->transform());
         Gun* gun = held->GetComponent<Gun>();
@@ -56,19 +57,28 @@ TEST_F(GunTemplateTest, EachGunIsReadyInThePlayersHands) {
         held->SetActive(true);
         Step(kFrame);
         gun->Select();
-        ASSERT_TRUE(Until([&] { return gun->m_GunActive; }, 2.0f));
+        auto* model = dynamic_cast<Animator*>(gun->m_GunAnimator.m_Animator.get());
+        ASSERT_NE(model, nullptr);
+        Step(kFrame);
+        EXPECT_TRUE(model->GetCurrentAnimatorStateInfo(0).IsName("Draw"));
+        ASSERT_TRUE(Until([&] { return gun->m_GunActive; }, 3.0f));
         EXPECT_EQ(gun->CurrentRounds, gun->m_GunData->Capacity());
+        EXPECT_GT(gun->m_GunAnimator.DrawAnimationLength(), 0.0f);  // the model's own clip
         Seconds(0.5f);
         EXPECT_EQ(held->transform().localPosition(), stored->transform().localPosition());  // at its hip pose
         // The copy's own muzzle and shell points, not the stored template's.
         EXPECT_EQ(&gun->m_GunEffects.m_MuzzleParticle->transform().root(), &held->transform().root());
 
         gun->PullTheTrigger();
+        EXPECT_TRUE(model->GetNextAnimatorStateInfo(0).IsName("Fire"));
         EXPECT_TRUE(gun->m_GunEffects.m_MuzzleParticle->isPlaying());
         EXPECT_TRUE(gun->m_GunEffects.m_ShellParticle->isPlaying());
-        Seconds(1.0f);
+        ASSERT_TRUE(Until([&] { return gun->Idle(); }, 3.0f));
         gun->Reload();
-        Seconds(2.0f);
+        EXPECT_TRUE(gun->Reloading());
+        // Each reload lasts as long as its clips.
+        ASSERT_TRUE(Until([&] { return !gun->Reloading() && gun->CurrentRounds == gun->m_GunData->Capacity(); }, 20.0f));
+        Seconds(0.5f);
         EXPECT_EQ(gun->m_GunEffects.m_MagazineList.size(), c.dropsMagazines ? 1u : 0u);
         EXPECT_EQ(gun->CurrentRounds, gun->m_GunData->Capacity());
         gun->Deselect();
