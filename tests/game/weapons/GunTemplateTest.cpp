@@ -9,6 +9,7 @@
 #include "engine/particles/Particles.h"
 #include "game/player/TestRangeFixture.h"
 #include "game/core/weapons/Gun.h"
+#include "game/core/weapons/GunLoadout.h"
 
 namespace {
 
@@ -84,6 +85,28 @@ TEST_F(GunTemplateTest, EachGunIsReadyInThePlayersHands) {
         gun->Deselect();
         Object::DestroyImmediate(held);
     }
+}
+
+TEST_F(GunTemplateTest, TheRangeLoadoutPutsTheChosenGunInThePlayersHands) {
+    Load();
+    ASSERT_FALSE(HasFatalFailure());
+    GameObject* loadoutObject = world.Find("Range Loadout");
+    ASSERT_NE(loadoutObject, nullptr);
+    auto* loadout = loadoutObject->GetComponent<Tarrow::Core::Weapons::GunLoadout>();
+    ASSERT_NE(loadout, nullptr);
+    EXPECT_FALSE(loadout->m_GunTemplate);  // unarmed unless the scene chooses
+    loadout->m_GunTemplate = Assets::LoadTemplate("templates/guns/Pistol.json");
+    Settle();
+    Gun* gun = loadout->HeldGun();
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->GunName(), "Pistol");
+    EXPECT_EQ(gun->m_FPController.get(), player);
+    ASSERT_TRUE(Until([&] { return gun->m_GunActive; }, 3.0f));
+    EXPECT_EQ(gun->transform().parent()->gameObject().name, "WeaponSwing");
+    EXPECT_EQ(gun->transform().parent()->parent(), player->m_MainCamera.get());
+    Tap("mouse 0");
+    Seconds(0.1f);
+    EXPECT_EQ(gun->CurrentRounds, gun->m_GunData->Capacity() - 1);
 }
 
 }  // namespace
