@@ -1,6 +1,7 @@
 #include "game/core/weapons/Gun.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "engine/core/Reflection.h"
 #include "engine/math/Mathf.h"
@@ -27,6 +28,26 @@ using Surface::SurfaceIdentifier;
 namespace {
 
 constexpr engine::QueryTriggerInteraction kHitTriggers = engine::QueryTriggerInteraction::Collide;
+
+// The first object named `name` below `root`, depth first.
+engine::Transform* FindBelow(engine::Transform& root, const std::string& name) {
+    for (engine::Transform* child : root.children()) {
+        if (child->gameObject().name == name) return child;
+        if (engine::Transform* found = FindBelow(*child, name)) return found;
+    }
+    return nullptr;
+}
+
+// Moves an effect's object onto the model's point of that name, keeping its own turn, when the model has one.
+void RideOnPoint(engine::Transform& gun, engine::Transform* effect, const std::string& pointName) {
+    if (!effect) return;
+    engine::Transform* point = FindBelow(gun, pointName);
+    if (!point || point == effect) return;
+    const engine::Quaternion turn = effect->localRotation();
+    effect->SetParent(point, false);
+    effect->SetLocalPosition(Vector3::zero());
+    effect->SetLocalRotation(turn);
+}
 
 Vector3 NormalisedOrZero(Vector3 v) { return v.magnitude() > 1e-5f ? v.normalized() : Vector3::zero(); }
 
@@ -109,6 +130,11 @@ void Gun::Start() {
         m_Pivot = pivot;
     }
     m_WeaponSwing.Init(m_Pivot.get(), m_MotionAnimation.m_ScaleFactor);
+
+    // The muzzle flash, the shells and the dropped magazines leave from the model's own points.
+    if (m_GunEffects.m_MuzzleParticle) RideOnPoint(self, &m_GunEffects.m_MuzzleParticle->transform(), "Muzzle");
+    if (m_GunEffects.m_ShellParticle) RideOnPoint(self, &m_GunEffects.m_ShellParticle->transform(), "ShellEjection");
+    RideOnPoint(self, m_GunEffects.m_DropOrigin.get(), "MagazineDrop");
 
     for (engine::Renderer* renderer : gameObject().GetComponentsInChildren<engine::Renderer>(true))
         renderer->castShadows = false;

@@ -67,6 +67,10 @@ TEST_F(GunTemplateTest, EachGunIsReadyInThePlayersHands) {
         EXPECT_GT(gun->m_GunAnimator.DrawAnimationLength(), 0.0f);  // the model's own clip
         Seconds(0.5f);
         EXPECT_EQ(held->transform().localPosition(), stored->transform().localPosition());  // at its hip pose
+        // The effects leave from the model's own points.
+        EXPECT_EQ(gun->m_GunEffects.m_MuzzleParticle->transform().parent()->gameObject().name, "Muzzle");
+        EXPECT_EQ(gun->m_GunEffects.m_ShellParticle->transform().parent()->gameObject().name, "ShellEjection");
+        EXPECT_EQ(gun->m_GunEffects.m_DropOrigin->parent()->gameObject().name, "MagazineDrop");
         // The copy's own muzzle and shell points, not the stored template's.
         EXPECT_EQ(&gun->m_GunEffects.m_MuzzleParticle->transform().root(), &held->transform().root());
 
