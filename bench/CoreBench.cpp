@@ -105,7 +105,7 @@ static void BM_RoutineResume(benchmark::State& state) {
     state.counters["ns_per_resume"] =
         PerItem(count);
 }
-BENCHMARK(BM_RoutineResume)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoutineResume)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A 50-object template: a root with 49 descendants in a few levels, each with a linked component.
 static void BM_InstantiateFiftyObjectTemplate(benchmark::State& state) {

@@ -1,17 +1,34 @@
 // Loading a 5,000-object scene: reading and parsing, building the objects, and the whole scene change.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <fstream>
 #include <thread>
 
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/JsonDocument.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
+
+// Every allocation of the benchmark program is counted, for the loads' allocations per object.
+namespace {
+std::atomic<std::uint64_t> g_Allocations{0};
+}  // namespace
+// Not inlined: the compiler would see free() meet a block from operator new and warn.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -117,8 +134,39 @@ struct BigSceneFolder {
     }
 };
 
-// The JSON text alone, into a document (freeing the document is left out of the time). Argument:
-// the indentation of the text, 2 or -1 (compact).
+// The JSON text alone, into the document the loader reads (simdjson's, with comments blanked and duplicate
+// keys and depth checked), as ReadDataFile parses every data file. Argument: the indentation of the text,
+// 2 or -1 (compact).
+void BM_ParseDataFileScene5000(benchmark::State& state) {
+    const std::string text = BigScene(5000, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        DataError error;
+        std::shared_ptr<const JsonDocument> document = ParseDataFile(text, "scenes/Big.json", error);
+        benchmark::DoNotOptimize(document);
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) * 1e-6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseDataFileScene5000)->Arg(2)->Arg(-1)->Unit(benchmark::kMillisecond);
+
+// simdjson alone on the same text with a reused parser and document: what the checks around it cost.
+void BM_ParseScene5000SimdjsonAlone(benchmark::State& state) {
+    const std::string text = BigScene(5000, static_cast<int>(state.range(0)));
+    simdjson::padded_string padded(text);
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        auto error = parser.parse(padded).get(root);
+        benchmark::DoNotOptimize(error);
+    }
+}
+BENCHMARK(BM_ParseScene5000SimdjsonAlone)->Arg(2)->Arg(-1)->Unit(benchmark::kMillisecond);
+
+// The reference reader (nlohmann-json through our SAX handler), which words the errors: the text alone,
+// into its document (freeing the document is left out of the time).
 void BM_ParseScene5000(benchmark::State& state) {
     const std::string text = BigScene(5000, static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -192,8 +240,11 @@ void BM_BuildScene5000(benchmark::State& state) {
     DataErrors errors;
     auto package = ReadScenePackage(folder.root, "scenes/Big.json", errors);
     AssetStore& store = world.GetSubsystem<AssetStore>();
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
+        const std::uint64_t before = g_Allocations.load(std::memory_order_relaxed);
         SceneBuild build = store.BuildScene(*package, errors);
+        allocations += g_Allocations.load(std::memory_order_relaxed) - before;
         auto roots = build.Activate(1);
         benchmark::DoNotOptimize(roots);
         state.PauseTiming();
@@ -202,6 +253,7 @@ void BM_BuildScene5000(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["objects"] = 5000;
+    state.counters["allocations/object"] = static_cast<double>(allocations) / 5000.0 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BuildScene5000)->Unit(benchmark::kMillisecond);
 
@@ -218,8 +270,7 @@ void BM_LoadScene5000(benchmark::State& state) {
         scenes.Load("Empty");
         scenes.FinishPendingLoad();
         world.Step(0.016f);
-        // The previous document is freed off the main thread; let that finish as it would between two
-        // scene changes of a game, so that it does not compete with the next load here.
+        // A pause as between two scene changes of a game, so that nothing of the last one competes here.
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         state.ResumeTiming();
     }

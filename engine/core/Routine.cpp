@@ -20,6 +20,17 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     return std::noop_coroutine();
 }
 
+namespace detail {
+void ReportWaitOutsideRoutine() {
+    Log::Error("A routine waited without being started through StartCoroutine; it will not resume");
+}
+
+void SuspendUntil(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, Function<bool()> predicate) {
+    SuspendFor(state, handle, kind, 0.0);
+    if (state) state->predicate = std::move(predicate);
+}
+}  // namespace detail
+
 void Routine::promise_type::unhandled_exception() {
     std::string owner = state && state->owner ? state->owner->gameObject().name : std::string("?");
     try {

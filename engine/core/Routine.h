@@ -7,33 +7,55 @@
 #include <utility>
 
 #include "engine/core/Function.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
 class Behaviour;
 
 namespace detail {
-enum class WaitKind { None, Frame, Seconds, RealtimeSeconds, FixedStep, Until, While };
+enum class WaitKind : unsigned char { None, Frame, Seconds, RealtimeSeconds, FixedStep, Until, While };
 
-// One started routine as the scheduler sees it.
-struct RoutineState {
-    int id = 0;
-    Behaviour* owner = nullptr;
-    std::string name;                  // set when started by name
+// One started routine as the scheduler sees it. What a resume touches comes first and fits one cache line:
+// thousands are resumed a frame, and each resume should cost one line of the state and one of the frame.
+struct alignas(64) RoutineState {
     std::coroutine_handle<> root;      // owns the frames
     std::coroutine_handle<> leaf;      // the innermost routine, the one to resume
-    WaitKind wait = WaitKind::None;
     double resumeAt = 0.0;
-    int suspendedFrame = 0;
     long long suspendedFixedStep = 0;
-    Function<bool()> predicate;
+    const TimeState* time = nullptr;   // the world's clock and physics step count, read by waits
+    const long long* fixedStepCount = nullptr;
+    Function<bool()> predicate;        // WaitUntil and WaitWhile only
+    int suspendedFrame = 0;
+    WaitKind wait = WaitKind::None;
     bool done = false;
     bool stopped = false;
     bool running = false;
+    // Not touched by resumes.
+    int id = 0;
+    Behaviour* owner = nullptr;
+    std::string name;                  // set when started by name
 };
 
-void SuspendFor(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, double seconds,
-                Function<bool()> predicate);
+void ReportWaitOutsideRoutine();
+
+// Records the wait of the innermost routine. Inline and without a condition: the common waits are
+// made and resumed many thousands of times a frame.
+inline void SuspendFor(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, double seconds) {
+    if (!state) [[unlikely]] {  // a state is only given by World::StartRoutine, with its clock
+        ReportWaitOutsideRoutine();
+        return;
+    }
+    // `kind` is known where the wait is written: only what it needs is stored.
+    state->leaf = handle;
+    state->wait = kind;
+    state->suspendedFrame = state->time->frameCount;
+    if (kind == WaitKind::FixedStep) state->suspendedFixedStep = *state->fixedStepCount;
+    else if (kind == WaitKind::Seconds) state->resumeAt = state->time->time + seconds;
+    else if (kind == WaitKind::RealtimeSeconds) state->resumeAt = state->time->realtimeSinceStartup + seconds;
+}
+// A wait on a condition (WaitUntil, WaitWhile), checked once a frame.
+void SuspendUntil(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, Function<bool()> predicate);
 }  // namespace detail
 
 // The return type of a routine: `Routine Reload() { co_await WaitForSeconds(1); }`.
@@ -98,14 +120,26 @@ struct Coroutine {
 };
 
 namespace detail {
-struct WaitAwaiter {
+// A wait for time, a frame or a physics step: two words, nothing to free.
+struct TimedWait {
     WaitKind kind;
     double seconds = 0.0;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle handle) const noexcept {
+        SuspendFor(handle.promise().state, handle, kind, seconds);
+    }
+    void await_resume() const noexcept {}
+};
+
+// A wait on a condition, which it hands to the routine's state.
+struct ConditionWait {
+    WaitKind kind;
     Function<bool()> predicate;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle handle) {
-        SuspendFor(handle.promise().state, handle, kind, seconds, std::move(predicate));
+        SuspendUntil(handle.promise().state, handle, kind, std::move(predicate));
     }
     void await_resume() const noexcept {}
 };
@@ -113,21 +147,21 @@ struct WaitAwaiter {
 
 // Resumes once this many seconds of game time have passed (never while the time scale is 0), at the
 // earliest in the next frame.
-inline detail::WaitAwaiter WaitForSeconds(float seconds) { return {detail::WaitKind::Seconds, seconds, {}}; }
+inline detail::TimedWait WaitForSeconds(float seconds) { return {detail::WaitKind::Seconds, seconds}; }
 // Resumes after this many real seconds, whatever the time scale.
-inline detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
-    return {detail::WaitKind::RealtimeSeconds, seconds, {}};
+inline detail::TimedWait WaitForSecondsRealtime(float seconds) {
+    return {detail::WaitKind::RealtimeSeconds, seconds};
 }
 // Resumes in the next frame.
-inline detail::WaitAwaiter NextFrame() { return {detail::WaitKind::Frame, 0.0, {}}; }
+inline detail::TimedWait NextFrame() { return {detail::WaitKind::Frame, 0.0}; }
 // Resumes after the next physics step.
-inline detail::WaitAwaiter WaitForFixedUpdate() { return {detail::WaitKind::FixedStep, 0.0, {}}; }
+inline detail::TimedWait WaitForFixedUpdate() { return {detail::WaitKind::FixedStep, 0.0}; }
 // Resumes in the first frame (from the next on) in which the condition holds / no longer holds.
-inline detail::WaitAwaiter WaitUntil(Function<bool()> condition) {
-    return {detail::WaitKind::Until, 0.0, std::move(condition)};
+inline detail::ConditionWait WaitUntil(Function<bool()> condition) {
+    return {detail::WaitKind::Until, std::move(condition)};
 }
-inline detail::WaitAwaiter WaitWhile(Function<bool()> condition) {
-    return {detail::WaitKind::While, 0.0, std::move(condition)};
+inline detail::ConditionWait WaitWhile(Function<bool()> condition) {
+    return {detail::WaitKind::While, std::move(condition)};
 }
 
 }  // namespace engine

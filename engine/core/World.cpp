@@ -358,6 +358,8 @@ Coroutine World::StartRoutine(Behaviour& owner, Routine routine, const std::stri
     state->id = ++m_LastRoutineId;
     state->owner = &owner;
     state->name = name;
+    state->time = &m_Time;
+    state->fixedStepCount = &m_FixedStepCount;
     Routine::Handle handle = routine.release();
     handle.promise().state = state.get();
     state->root = handle;
@@ -369,7 +371,8 @@ Coroutine World::StartRoutine(Behaviour& owner, Routine routine, const std::stri
     return {started.id};
 }
 
-void World::Resume(detail::RoutineState& state) {
+// Inline: resuming is the whole of a routine pass for thousands of routines.
+__attribute__((always_inline)) inline void World::Resume(detail::RoutineState& state) {
     state.wait = detail::WaitKind::None;
     if (state.predicate) state.predicate = nullptr;
     state.running = true;
@@ -378,12 +381,14 @@ void World::Resume(detail::RoutineState& state) {
     if (state.done || state.stopped) Finish(state);
 }
 
-void World::Finish(detail::RoutineState& state) {
+// Cold: kept out of the routine pass, whose loop stays small.
+[[gnu::cold, gnu::noinline]] void World::Finish(detail::RoutineState& state) {
     if (!state.root) return;
     state.done = true;
     state.root.destroy();
     state.root = {};
     state.leaf = {};
+    ++m_FinishedRoutines;
     if (state.owner) --state.owner->m_RoutineCount;
     state.owner = nullptr;
 }
@@ -415,21 +420,26 @@ std::size_t World::routineCount() const {
 void World::ResumeRoutines(bool fixedStep) {
     ++m_RoutinePassDepth;
     const std::size_t count = m_Routines.size();
+    // Thousands of states and frames do not stay in the cache from frame to frame: ask for them ahead,
+    // a state sixteen routines ahead and the frame of the one eight ahead, so the loads overlap.
+    constexpr std::size_t kStateAhead = 16, kFrameAhead = 8;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + kStateAhead < count) __builtin_prefetch(m_Routines[i + kStateAhead].get(), 1);
+        if (i + kFrameAhead < count)
+            if (void* frame = m_Routines[i + kFrameAhead]->leaf.address()) __builtin_prefetch(frame, 1);
         detail::RoutineState& state = *m_Routines[i];
         if (!state.root || state.running) continue;
         bool due = false;
         if (fixedStep) {
             due = state.wait == detail::WaitKind::FixedStep && state.suspendedFixedStep < m_FixedStepCount;
         } else if (state.suspendedFrame < m_Time.frameCount) {
-            switch (state.wait) {
-                case detail::WaitKind::Frame: due = true; break;
-                case detail::WaitKind::Seconds: due = m_Time.time >= state.resumeAt; break;
-                case detail::WaitKind::RealtimeSeconds: due = m_Time.realtimeSinceStartup >= state.resumeAt; break;
-                case detail::WaitKind::Until: due = !state.predicate || state.predicate(); break;
-                case detail::WaitKind::While: due = !state.predicate || !state.predicate(); break;
-                default: break;
-            }
+            // Tests in the order of how common the waits are, rather than a jump through a table.
+            const detail::WaitKind wait = state.wait;
+            if (wait == detail::WaitKind::Frame) due = true;
+            else if (wait == detail::WaitKind::Seconds) due = m_Time.time >= state.resumeAt;
+            else if (wait == detail::WaitKind::RealtimeSeconds) due = m_Time.realtimeSinceStartup >= state.resumeAt;
+            else if (wait == detail::WaitKind::Until) due = !state.predicate || state.predicate();
+            else if (wait == detail::WaitKind::While) due = !state.predicate || !state.predicate();
         }
         if (due) Resume(*m_Routines[i]);
     }
@@ -438,27 +448,10 @@ void World::ResumeRoutines(bool fixedStep) {
 }
 
 void World::CompactRoutines() {
+    if (m_FinishedRoutines == 0) return;  // a pass over every routine costs as much as resuming them
     std::erase_if(m_Routines, [](const auto& state) { return !state->root && !state->running; });
+    m_FinishedRoutines = 0;
 }
-
-namespace detail {
-void SuspendFor(RoutineState* state, std::coroutine_handle<> handle, WaitKind kind, double seconds,
-                Function<bool()> predicate) {
-    if (!state) {
-        Log::Error("A routine waited without being started through StartCoroutine; it will not resume");
-        return;
-    }
-    World& world = World::Current();
-    const TimeState& time = world.time();
-    state->leaf = handle;
-    state->wait = kind;
-    state->suspendedFrame = time.frameCount;
-    state->suspendedFixedStep = world.fixedStepCount();
-    if (predicate || state->predicate) state->predicate = std::move(predicate);
-    if (kind == WaitKind::Seconds) state->resumeAt = time.time + seconds;
-    if (kind == WaitKind::RealtimeSeconds) state->resumeAt = time.realtimeSinceStartup + seconds;
-}
-}  // namespace detail
 
 // ---- destruction ----------------------------------------------------------------------------------------
 

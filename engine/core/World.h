@@ -221,6 +221,7 @@ private:
     int m_LastRoutineId = 0;
     long long m_FixedStepCount = 0;
     int m_RoutinePassDepth = 0;
+    std::size_t m_FinishedRoutines = 0;  // ended since the list was last compacted
 
     std::vector<Invocation> m_Invocations;
     bool m_Invoking = false;

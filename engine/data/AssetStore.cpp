@@ -209,7 +209,8 @@ const DataFile* PreRead(const ScenePackage* package, const std::string& key) {
 // The file as the scene read it ahead, or else read now into `read`; null (with the reason) when it cannot be.
 const DataFile* ReadAheadOrRead(const ScenePackage* package, const std::filesystem::path& folder,
                                 const std::string& key, std::optional<DataFile>& read, DataErrors& errors) {
-    if (const DataFile* file = PreRead(package, key)) return file;
+    // A file read ahead unparsed (one of a registered loader) is read as JSON here, as it is without a package.
+    if (const DataFile* file = PreRead(package, key); file && file->document) return file;
     read = ReadDataFile(folder, key, errors);
     return read ? &*read : nullptr;
 }
@@ -236,16 +237,18 @@ Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const S
     const DataFile* file = ReadAheadOrRead(package, Folder(), key, read, errors);
     if (!file) return nullptr;
     TreeBuilder builder(*this, *file, package, errors, 0);
-    const Json& root = file->root;
-    if (!root.is_object() || !root.contains("type")) {
+    const JsonValue root = file->document->root();
+    JsonValue type;
+    if (!Member(root, "type", type)) {
         builder.Error("", nullptr, "a named asset is {\"type\": ..., \"fields\": {...}}");
         return nullptr;
     }
-    for (const auto& item : root.items())
-        if (item.key() != "type" && item.key() != "fields")
-            builder.Error("/" + item.key(), nullptr, "unknown key \"" + item.key() + "\" of a named asset");
+    for (const SortedMembers::Entry& item : SortedMembers(root))
+        if (item.key != "type" && item.key != "fields")
+            builder.Error(JsonPlaces::kRoot, item.key, nullptr,
+                          "unknown key \"" + std::string(item.key) + "\" of a named asset");
     std::string why;
-    const ClassInfo* info = root["type"].is_string() ? AssetClass(root["type"].get<std::string>(), why) : nullptr;
+    const ClassInfo* info = type.is_string() ? AssetClass(std::string(TextOf(type)), why) : nullptr;
     if (!info) {
         builder.Error("/type", nullptr, why.empty() ? "a type is a text" : why);
         return nullptr;
@@ -255,8 +258,9 @@ Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const S
     // Known before its fields load, so assets may refer to each other.
     m_ByPath[key] = {asset.get(), false};
     m_PathOf[asset.get()] = key;
-    if (auto fields = root.find("fields"); fields != root.end()) {
-        if (fields->is_object()) builder.LoadAssetFields(*asset, *info, *fields, "/fields");
+    if (JsonValue fields; Member(root, "fields", fields)) {
+        if (fields.is_object())
+            builder.LoadAssetFields(*asset, *info, fields, builder.places().Key(JsonPlaces::kRoot, "fields"));
         else builder.Error("/fields", nullptr, "fields are a JSON object");
     }
     if (!builder.failed()) {
@@ -451,7 +455,7 @@ GameObject* AssetStore::LoadTemplateAt(std::string_view path, DataErrors& errors
     if (!file) return nullptr;
     m_Loading.push_back(key);
     TreeBuilder builder(*this, *file, package, errors, depth);
-    GameObject* root = builder.BuildObject(file->root, "", TemplateHolder()->transform());
+    GameObject* root = builder.BuildObject(file->document->root(), JsonPlaces::kRoot, TemplateHolder()->transform());
     builder.LoadPendingFields();
     builder.Finish();
     m_Loading.pop_back();
@@ -459,7 +463,7 @@ GameObject* AssetStore::LoadTemplateAt(std::string_view path, DataErrors& errors
         if (root) World::Current().DestroyImmediate(root);
         return nullptr;
     }
-    if (!file->root.contains("name")) root->name = std::filesystem::path(key).stem().string();
+    if (!HasMember(file->document->root(), "name")) root->name = std::filesystem::path(key).stem().string();
     root->sceneHandle = -1;
     m_ByPath[key] = {root, true};
     m_PathOf[root] = key;
@@ -475,15 +479,19 @@ SceneBuild AssetStore::BuildScene(const ScenePackage& package, DataErrors& error
     SceneBuild build(holder);
 
     TreeBuilder builder(*this, file, &package, errors, 0);
-    const Json& root = file.root;
-    if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array()) {
+    const JsonValue root = file.document->root();
+    JsonValue objects;
+    if (!Member(root, "objects", objects) || !objects.is_array()) {
         builder.Error("", nullptr, "a scene is {\"objects\": [...]}");
     } else {
-        for (const auto& item : root.items())
-            if (item.key() != "objects") builder.Error("/" + item.key(), nullptr, "unknown key \"" + item.key() + "\" of a scene");
-        const Json& objects = root["objects"];
-        for (std::size_t i = 0; i < objects.size(); ++i)
-            builder.BuildObject(objects[i], "/objects/" + std::to_string(i), holder->transform());
+        for (const SortedMembers::Entry& item : SortedMembers(root))
+            if (item.key != "objects")
+                builder.Error(JsonPlaces::kRoot, item.key, nullptr,
+                              "unknown key \"" + std::string(item.key) + "\" of a scene");
+        const JsonPlaces::Place list = builder.places().Key(JsonPlaces::kRoot, "objects");
+        std::size_t i = 0;
+        for (JsonValue entry : ArrayOf(objects))
+            builder.BuildObject(entry, builder.places().Index(list, i++), holder->transform());
         builder.LoadPendingFields();
     }
     builder.Finish();

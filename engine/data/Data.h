@@ -45,7 +45,15 @@ inline constexpr std::size_t kMaxDataFileBytes = 64u << 20;
 // Parses JSON text (with nlohmann-json). Comments (// and /* */) and a leading byte order mark are
 // allowed; duplicate keys, nesting deeper than kMaxJsonDepth, ill-formed UTF-8, NUL bytes and numbers
 // beyond a double are errors. On failure returns nothing and fills `error` (line, column, pointer).
+// The reference reader: data files are read by ParseDataFile, which takes the same texts and asks this
+// one what is wrong with a text it refuses.
 std::optional<Json> ParseJson(std::string_view text, std::string_view fileName, DataError& error);
+
+class JsonDocument;  // engine/data/JsonDocument.h: a parsed data file (simdjson's document)
+// Parses a data file's text as ParseJson does (the same texts taken, the same errors, documents of the
+// same values) with simdjson, into a document the loaders read directly. Null with `error` filled on failure.
+std::shared_ptr<const JsonDocument> ParseDataFile(std::string_view text, std::string_view fileName,
+                                                  DataError& error);
 
 // The 1-based line where the value at `pointer` ("/objects/3/name") starts in `text`, or 0 when
 // the text has no such value. Used to give semantic errors a line after parsing.
@@ -85,7 +93,7 @@ using DataErrors = std::vector<DataError>;
 struct DataFile {
     std::string path;  // relative to the asset folder, as written in files
     std::string text;  // the file's bytes
-    Json root;
+    std::shared_ptr<const JsonDocument> document;  // null for a file read unparsed
 };
 
 // Reads and parses a file of the asset folder; on failure adds the error and returns nothing.

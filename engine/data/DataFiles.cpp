@@ -1,6 +1,7 @@
 // Reading data files and the files a scene leads to; nothing here touches the world, so it runs on
 // any thread.
 #include "engine/data/Data.h"
+#include "engine/data/JsonDocument.h"
 
 #include <set>
 
@@ -23,7 +24,7 @@ std::optional<DataFile> ReadRawDataFile(const std::filesystem::path& assetFolder
         errors.push_back({std::string(path), {}, 0, why});
         return std::nullopt;
     }
-    return DataFile{std::string(path), std::move(*text), Json()};
+    return DataFile{std::string(path), std::move(*text), nullptr};
 }
 
 std::optional<DataFile> ReadDataFile(const std::filesystem::path& assetFolder, std::string_view path,
@@ -31,41 +32,20 @@ std::optional<DataFile> ReadDataFile(const std::filesystem::path& assetFolder, s
     auto file = ReadRawDataFile(assetFolder, path, errors);
     if (!file) return std::nullopt;
     DataError error;
-    auto root = ParseJson(file->text, path, error);
-    if (!root) {
+    file->document = ParseDataFile(file->text, path, error);
+    if (!file->document) {
         errors.push_back(std::move(error));
         return std::nullopt;
     }
-    file->root = std::move(*root);
     return file;
 }
 
 namespace {
 
-// Every {"template": path} and {"asset": path} in a document (object entries and reference values alike).
-// One pass over each object's members: this walks every value of a big scene.
-void CollectFileReferences(const Json& value, std::vector<std::string>& found) {
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            const Json& member = it.value();
-            if (member.is_string()) {
-                const std::string& key = it.key();
-                if (key == "template" || key == "asset") {
-                    // "models/Pistol.glb#Fire" is read with its file.
-                    const std::string& path = member.get_ref<const std::string&>();
-                    found.push_back(path.substr(0, path.find('#')));
-                }
-            } else if (member.is_structured()) {
-                CollectFileReferences(member, found);
-            }
-        }
-    } else if (value.is_array()) {
-        for (const Json& item : value)
-            if (item.is_structured()) CollectFileReferences(item, found);
-    }
-}
+// "models/Pistol.glb#Fire" names an asset inside a file: the file is what is read ahead.
+std::string_view FileOfReference(std::string_view path) { return path.substr(0, path.find('#')); }
 
-} // namespace
+}  // namespace
 
 std::optional<ScenePackage> ReadScenePackage(const std::filesystem::path& assetFolder, std::string_view scenePath,
                                              DataErrors& errors, const std::function<void(float)>& progress,
@@ -77,8 +57,9 @@ std::optional<ScenePackage> ReadScenePackage(const std::filesystem::path& assetF
     // Breadth first over the files the scene leads to. A file that cannot be read is left out here:
     // the builder reports it at the place that refers to it.
     std::vector<std::string> queue;
-    CollectFileReferences(package.scene.root, queue);
-    std::set<std::string, std::less<>> seen(queue.begin(), queue.end());
+    std::set<std::string, std::less<>> seen;
+    for (std::string_view path : package.scene.document->fileReferences())
+        if (seen.insert(std::string(FileOfReference(path))).second) queue.emplace_back(FileOfReference(path));
     std::size_t done = 0;
     for (std::size_t next = 0; next < queue.size(); ++next) {
         if (cancel && cancel->load()) return std::nullopt;
@@ -88,10 +69,8 @@ std::optional<ScenePackage> ReadScenePackage(const std::filesystem::path& assetF
             if (auto file = ReadRawDataFile(assetFolder, queue[next], ignored))
                 package.files.emplace(queue[next], std::move(*file));
         } else if (auto file = ReadDataFile(assetFolder, queue[next], ignored)) {
-            std::vector<std::string> more;
-            CollectFileReferences(file->root, more);
-            for (auto& path : more)
-                if (seen.insert(path).second) queue.push_back(path);
+            for (std::string_view path : file->document->fileReferences())
+                if (seen.insert(std::string(FileOfReference(path))).second) queue.emplace_back(FileOfReference(path));
             package.files.emplace(queue[next], std::move(*file));
         }
         ++done;

@@ -11,20 +11,21 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Reflection.h"
+#include "engine/data/JsonDocument.h"
 
 namespace engine {
 namespace {
 
-[[noreturn]] void ThrowWrongType(const char* expected, const Json& json) {
-    throw FieldError(std::string("expected ") + expected + ", found " + json.type_name() +
-                     (json.is_primitive() ? " " + json.dump() : std::string()));
+[[noreturn]] void ThrowWrongType(const char* expected, const JsonValue& json) {
+    throw FieldError(std::string("expected ") + expected + ", found " + TypeNameOf(json) +
+                     (!IsStructured(json) ? " " + Dump(json) : std::string()));
 }
 
 // A JSON number as a float; one beyond the float range is an error (it would read as infinity).
-float ToFloat(const Json& number) {
-    double value = number.get<double>();
+float ToFloat(const JsonValue& number) {
+    double value = NumberOf(number);
     if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max())))
-        throw FieldError("number " + number.dump() + " is out of range for a float");
+        throw FieldError("number " + Dump(number) + " is out of range for a float");
     return static_cast<float>(value);
 }
 
@@ -60,19 +61,24 @@ void WriteEnumNumber(const TypeDescriptor& type, void* value, long long number) 
     });
 }
 
-void LoadInteger(const TypeDescriptor& type, void* value, const Json& j) {
-    if (!j.is_number_integer()) ThrowWrongType("an integer", j);
+void LoadInteger(const TypeDescriptor& type, void* value, const JsonValue& j) {
+    if (!IsInteger(j)) ThrowWrongType("an integer", j);
     WithIntegerType(type, [value, &j](auto tag) {
         using T = decltype(tag);
         // Out of the field's range is an error, not a silent wrap.
-        bool fits = j.is_number_unsigned()
-                        ? j.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<T>::max())
-                        : j.get<long long>() >= static_cast<long long>(std::numeric_limits<T>::min()) &&
-                              (j.get<long long>() < 0 ||
-                               static_cast<unsigned long long>(j.get<long long>()) <=
-                                   static_cast<unsigned long long>(std::numeric_limits<T>::max()));
-        if (!fits) throw FieldError("integer " + j.dump() + " is out of range");
-        *static_cast<T*>(value) = j.get<T>();
+        if (j.is_uint64() && !j.is_int64()) {
+            const unsigned long long number = j.get_uint64().value_unsafe();
+            if (number > static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+                throw FieldError("integer " + Dump(j) + " is out of range");
+            *static_cast<T*>(value) = static_cast<T>(number);
+            return;
+        }
+        const long long number = j.get_int64().value_unsafe();
+        bool fits = number >= static_cast<long long>(std::numeric_limits<T>::min()) &&
+                    (number < 0 || static_cast<unsigned long long>(number) <=
+                                       static_cast<unsigned long long>(std::numeric_limits<T>::max()));
+        if (!fits) throw FieldError("integer " + Dump(j) + " is out of range");
+        *static_cast<T*>(value) = static_cast<T>(number);
     });
 }
 
@@ -84,20 +90,21 @@ Json SaveEnum(const TypeDescriptor& type, const void* value) {
     return Json(number);
 }
 
-void LoadEnum(const TypeDescriptor& type, void* value, const Json& j) {
+void LoadEnum(const TypeDescriptor& type, void* value, const JsonValue& j) {
     if (type.enumValues && j.is_string()) {
+        const std::string_view text = TextOf(j);
         for (const auto& [name, number] : *type.enumValues)
-            if (name == j.get<std::string>()) {
+            if (name == text) {
                 WriteEnumNumber(type, value, number);
                 return;
             }
         std::string known;
         for (const auto& [name, number] : *type.enumValues) known += (known.empty() ? "" : ", ") + name;
-        throw FieldError("unknown " + std::string(type.enumTypeName) + " value \"" + j.get<std::string>() +
+        throw FieldError("unknown " + std::string(type.enumTypeName) + " value \"" + std::string(text) +
                          "\" (known: " + known + ")");
     }
-    if (j.is_number_integer()) {
-        WriteEnumNumber(type, value, j.get<long long>());
+    if (IsInteger(j)) {
+        WriteEnumNumber(type, value, IntegerOf(j));
         return;
     }
     ThrowWrongType("an enum name", j);
@@ -111,12 +118,13 @@ Json SaveFloats(const float* values, int count) {
     return array;
 }
 
-void LoadFloats(float* values, int count, const Json& json) {
+void LoadFloats(float* values, int count, const JsonValue& json) {
     const char* typeName = count == 2 ? "2 numbers" : count == 3 ? "3 numbers" : "4 numbers";
-    if (!json.is_array() || static_cast<int>(json.size()) != count) ThrowWrongType(typeName, json);
-    for (int i = 0; i < count; ++i) {
-        if (!json[i].is_number()) ThrowWrongType(typeName, json);
-        values[i] = ToFloat(json[i]);
+    if (!json.is_array() || static_cast<int>(SizeOf(json)) != count) ThrowWrongType(typeName, json);
+    int i = 0;
+    for (JsonValue number : ArrayOf(json)) {
+        if (!number.is_number()) ThrowWrongType(typeName, json);
+        values[i++] = ToFloat(number);
     }
 }
 
@@ -126,26 +134,31 @@ Json SaveCurve(const AnimationCurve& curve) {
     return keys;
 }
 
-AnimationCurve LoadCurve(const Json& json) {
+AnimationCurve LoadCurve(const JsonValue& json) {
     // A curve is a list of keys, each [time, value] or [time, value, inTangent, outTangent].
     if (!json.is_array()) ThrowWrongType("a list of curve keys", json);
     AnimationCurve curve;
-    for (const Json& key : json) {
-        if (!key.is_array() || (key.size() != 2 && key.size() != 4))
+    for (JsonValue key : ArrayOf(json)) {
+        const std::size_t size = SizeOf(key);
+        if (!key.is_array() || (size != 2 && size != 4))
             throw FieldError("a curve key is [time, value] or [time, value, inTangent, outTangent]");
-        for (const Json& number : key)
+        JsonValue numbers[4];
+        std::size_t n = 0;
+        for (JsonValue number : ArrayOf(key)) {
             if (!number.is_number()) throw FieldError("a curve key holds numbers only");
-        Keyframe frame{ToFloat(key[0]), ToFloat(key[1]), 0.0f, 0.0f};
-        if (key.size() == 4) {
-            frame.inTangent = ToFloat(key[2]);
-            frame.outTangent = ToFloat(key[3]);
+            numbers[n++] = number;
+        }
+        Keyframe frame{ToFloat(numbers[0]), ToFloat(numbers[1]), 0.0f, 0.0f};
+        if (size == 4) {
+            frame.inTangent = ToFloat(numbers[2]);
+            frame.outTangent = ToFloat(numbers[3]);
         }
         curve.AddKey(frame);
     }
     return curve;
 }
 
-void LoadReference(const TypeDescriptor& type, void* value, const Json& j, SerializationContext& context) {
+void LoadReference(const TypeDescriptor& type, void* value, const JsonValue& j, SerializationContext& context) {
     if (j.is_null()) {
         type.setReference(value, nullptr);
         return;
@@ -171,16 +184,18 @@ Json SaveList(const TypeDescriptor& type, const void* value, SerializationContex
     return array;
 }
 
-void LoadList(const TypeDescriptor& type, void* value, const Json& j, SerializationContext& context) {
+void LoadList(const TypeDescriptor& type, void* value, const JsonValue& j, SerializationContext& context) {
     if (!j.is_array()) ThrowWrongType("a list", j);
     Replace(type, value, [&](void* list) {
-        type.listResize(list, j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        type.listResize(list, SizeOf(j));
+        std::size_t i = 0;
+        for (JsonValue item : ArrayOf(j)) {
             try {
-                LoadValue(*type.element, type.listElement(list, i), j[i], context);
+                LoadValue(*type.element, type.listElement(list, i), item, context);
             } catch (const FieldError& error) {
                 throw FieldError("[" + std::to_string(i) + "]: " + error.what());
             }
+            ++i;
         }
     });
 }
@@ -202,14 +217,15 @@ Json SaveTable(const TypeDescriptor& type, const void* value, SerializationConte
     return std::move(writing.table);
 }
 
-void LoadTable(const TypeDescriptor& type, void* value, const Json& j, SerializationContext& context) {
+void LoadTable(const TypeDescriptor& type, void* value, const JsonValue& j, SerializationContext& context) {
     if (!j.is_object()) ThrowWrongType("an object from property name to value", j);
     Replace(type, value, [&](void* table) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
+        for (const SortedMembers::Entry& member : SortedMembers(j)) {
+            const std::string key(member.key);
             try {
-                LoadValue(*type.element, type.tableEntry(table, it.key()), it.value(), context);
+                LoadValue(*type.element, type.tableEntry(table, key), member.value, context);
             } catch (const FieldError& error) {
-                throw FieldError("\"" + it.key() + "\": " + error.what());
+                throw FieldError("\"" + key + "\": " + error.what());
             }
         }
     });
@@ -222,7 +238,7 @@ Json SaveStructValue(const TypeDescriptor& type, const void* value, Serializatio
     return record ? SaveStruct(info, record, context) : Json();
 }
 
-void LoadStructValue(const TypeDescriptor& type, void* value, const Json& j, SerializationContext& context) {
+void LoadStructValue(const TypeDescriptor& type, void* value, const JsonValue& j, SerializationContext& context) {
     const ClassInfo& info = *type.structInfo();
     if (!type.heldRecord) {
         LoadStruct(info, value, j, context);
@@ -235,7 +251,7 @@ void LoadStructValue(const TypeDescriptor& type, void* value, const Json& j, Ser
 // Writes references as null: defaults never refer to anything.
 class DefaultsContext final : public SerializationContext {
 public:
-    Object* ResolveReference(const Json&, const std::type_info&) override { return nullptr; }
+    Object* ResolveReference(const JsonValue&, const std::type_info&) override { return nullptr; }
     Json WriteReference(const Object*) override { return nullptr; }
 };
 
@@ -264,11 +280,11 @@ Json SaveValue(const TypeDescriptor& type, const void* value, SerializationConte
     return nullptr;
 }
 
-void LoadValue(const TypeDescriptor& type, void* value, const Json& j, SerializationContext& context) {
+void LoadValue(const TypeDescriptor& type, void* value, const JsonValue& j, SerializationContext& context) {
     switch (type.kind) {
         case FieldKind::Bool:
-            if (!j.is_boolean()) ThrowWrongType("a boolean", j);
-            *static_cast<bool*>(value) = j.get<bool>();
+            if (!j.is_bool()) ThrowWrongType("a boolean", j);
+            *static_cast<bool*>(value) = j.get_bool().value_unsafe();
             return;
         case FieldKind::Int: LoadInteger(type, value, j); return;
         case FieldKind::Float:
@@ -278,7 +294,7 @@ void LoadValue(const TypeDescriptor& type, void* value, const Json& j, Serializa
             return;
         case FieldKind::String:
             if (!j.is_string()) ThrowWrongType("a text", j);
-            *static_cast<std::string*>(value) = j.get<std::string>();
+            static_cast<std::string*>(value)->assign(TextOf(j));
             return;
         case FieldKind::Vector2:
         case FieldKind::Vector3:
@@ -301,15 +317,15 @@ Json SaveStruct(const ClassInfo& info, const void* value, SerializationContext& 
     return object;
 }
 
-void LoadStruct(const ClassInfo& info, void* value, const Json& json, SerializationContext& context) {
+void LoadStruct(const ClassInfo& info, void* value, const JsonValue& json, SerializationContext& context) {
     if (!json.is_object()) ThrowWrongType("an object", json);
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        const FieldInfo* field = info.FindField(it.key());
-        if (!field) throw FieldError("unknown field \"" + it.key() + "\" of " + info.name);
+    for (const SortedMembers::Entry& member : SortedMembers(json)) {
+        const FieldInfo* field = info.FindField(member.key);
+        if (!field) throw FieldError("unknown field \"" + std::string(member.key) + "\" of " + info.name);
         try {
-            LoadValue(*field->type, field->address(value), it.value(), context);
+            LoadValue(*field->type, field->address(value), member.value, context);
         } catch (const FieldError& error) {
-            throw FieldError(it.key() + ": " + error.what());
+            throw FieldError(std::string(member.key) + ": " + error.what());
         }
     }
 }

@@ -24,7 +24,7 @@ public:
     }
     void StopRecording() { m_Recording = false; }
 
-    Object* ResolveReference(const Json&, const std::type_info&) override { return nullptr; }
+    Object* ResolveReference(const JsonValue&, const std::type_info&) override { return nullptr; }
 
     Json WriteReference(const Object* object) override {
         if (!object) return nullptr;

@@ -14,16 +14,16 @@ const char* const kComponentKeys[] = {"type", "id", "fields"};
 const char* const kTransformKeys[] = {"position", "rotation", "scale"};
 
 template <std::size_t N>
-bool IsOneOf(const std::string& key, const char* const (&keys)[N]) {
+bool IsOneOf(std::string_view key, const char* const (&keys)[N]) {
     for (const char* k : keys)
         if (key == k) return true;
     return false;
 }
 
-std::string Describe(const Json& value) {
-    std::string text = value.type_name();
-    if (value.is_primitive()) {
-        std::string dumped = value.dump();
+std::string Describe(const JsonValue& value) {
+    std::string text = TypeNameOf(value);
+    if (!IsStructured(value)) {
+        std::string dumped = Dump(value);
         if (dumped.size() > 40) {
             std::size_t cut = 37;
             while (cut > 0 && (static_cast<unsigned char>(dumped[cut]) & 0xC0) == 0x80) --cut;  // whole characters
@@ -34,19 +34,14 @@ std::string Describe(const Json& value) {
     return text;
 }
 
-std::string PointerToken(const std::string& key) {
-    std::string out;
-    for (char c : key) out += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
-    return out;
-}
-
-bool ReadFloats(const Json& value, float* out, std::size_t count) {
-    if (!value.is_array() || value.size() != count) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!value[i].is_number()) return false;
-        double d = value[i].get<double>();
+bool ReadFloats(const JsonValue& value, float* out, std::size_t count) {
+    if (!value.is_array() || SizeOf(value) != count) return false;
+    std::size_t i = 0;
+    for (JsonValue number : ArrayOf(value)) {
+        if (!number.is_number()) return false;
+        double d = NumberOf(number);
         if (!std::isfinite(d) || std::fabs(d) > 3.0e38) return false;
-        out[i] = static_cast<float>(d);
+        out[i++] = static_cast<float>(d);
     }
     return true;
 }
@@ -86,9 +81,25 @@ void TreeBuilder::Error(const std::string& pointer, const GameObject* object, st
     m_Errors.push_back(std::move(error));
 }
 
-const ClassInfo* TreeBuilder::FindClass(const std::string& name) {
+void TreeBuilder::Error(Place place, const GameObject* object, std::string message) {
+    if (m_ErrorCount >= kMaxErrorsPerFile) {
+        ++m_ErrorCount;
+        return;
+    }
+    Error(m_Places.Pointer(place), object, std::move(message));
+}
+
+void TreeBuilder::Error(Place place, std::string_view key, const GameObject* object, std::string message) {
+    if (m_ErrorCount >= kMaxErrorsPerFile) {
+        ++m_ErrorCount;
+        return;
+    }
+    Error(m_Places.Pointer(place, key), object, std::move(message));
+}
+
+const ClassInfo* TreeBuilder::FindClass(std::string_view name) {
     auto it = m_Classes.find(name);
-    if (it == m_Classes.end()) it = m_Classes.emplace(name, Registry::Find(name)).first;
+    if (it == m_Classes.end()) it = m_Classes.emplace(name, Registry::Find(std::string(name))).first;
     return it->second;
 }
 
@@ -98,128 +109,146 @@ void TreeBuilder::Finish() {
                             "and " + std::to_string(m_ErrorCount - kMaxErrorsPerFile) + " more errors"});
 }
 
-void TreeBuilder::RegisterId(const Json& id, Object& object, const std::string& pointer, const GameObject* owner) {
-    if (!id.is_number_integer()) {
-        Error(pointer + "/id", owner, "an id is an integer, found " + Describe(id));
+void TreeBuilder::RegisterId(const JsonValue& id, Object& object, Place place, const GameObject* owner) {
+    if (!IsInteger(id)) {
+        Error(place, "id", owner, "an id is an integer, found " + Describe(id));
         return;
     }
-    if (!m_Ids.emplace(id.get<long long>(), &object).second)
-        Error(pointer + "/id", owner, "id " + id.dump() + " is used twice in this file");
+    if (!m_Ids.emplace(IntegerOf(id), &object).second)
+        Error(place, "id", owner, "id " + Dump(id) + " is used twice in this file");
 }
 
-GameObject* TreeBuilder::BuildObject(const Json& entry, const std::string& pointer, Transform& parent) {
+GameObject* TreeBuilder::BuildObject(const JsonValue& entry, Place place, Transform& parent) {
     const GameObject* parentObject = &parent.gameObject();
     if (!entry.is_object()) {
-        Error(pointer, parentObject, "an object entry is a JSON object, found " + Describe(entry));
+        Error(place, parentObject, "an object entry is a JSON object, found " + Describe(entry));
         return nullptr;
     }
+    const SortedMembers members(entry);
     std::string name = "GameObject";
-    auto nameIt = entry.find("name");
-    if (nameIt != entry.end()) {
-        if (nameIt->is_string()) name = nameIt->get<std::string>();
-        else Error(pointer + "/name", parentObject, "a name is a text, found " + Describe(*nameIt));
+    const JsonValue* nameValue = members.Find("name");
+    const bool named = nameValue != nullptr;
+    if (named) {
+        if (nameValue->is_string()) name = TextOf(*nameValue);
+        else Error(place, "name", parentObject, "a name is a text, found " + Describe(*nameValue));
     }
 
     GameObject* object = nullptr;
-    if (auto it = entry.find("template"); it != entry.end()) {
-        if (!it->is_string()) {
-            Error(pointer + "/template", parentObject, "a template is a path text, found " + Describe(*it));
+    const JsonValue* templateValue = members.Find("template");
+    const bool isCopy = templateValue != nullptr;
+    if (isCopy) {
+        const JsonValue& templatePath = *templateValue;
+        if (!templatePath.is_string()) {
+            Error(place, "template", parentObject, "a template is a path text, found " + Describe(templatePath));
             return nullptr;
         }
         std::size_t before = m_Errors.size();
-        GameObject* original = m_Store.LoadTemplateAt(it->get<std::string>(), m_Errors, m_Package, m_Depth + 1);
+        GameObject* original = m_Store.LoadTemplateAt(TextOf(templatePath), m_Errors, m_Package, m_Depth + 1);
         if (!original) {
             std::string why = m_Errors.size() > before ? m_Errors[before].message : "it could not be loaded";
-            Error(pointer + "/template", parentObject, "template \"" + it->get<std::string>() + "\": " + why);
+            Error(place, "template", parentObject,
+                  "template \"" + std::string(TextOf(templatePath)) + "\": " + why);
             return nullptr;
         }
         object = Object::Instantiate(*original, &parent);
-        object->name = nameIt != entry.end() ? name : original->name;
+        object->name = named ? name : original->name;
     } else {
-        object = parent.gameObject().world().CreateGameObject(name);
+        object = parent.gameObject().world().CreateGameObject(std::move(name));
         object->transform().SetParent(&parent, false);
     }
 
-    // One pass over the keys; children come last so that they see their parent complete.
-    const Json* children = nullptr;
-    const bool isCopy = entry.contains("template");
-    for (auto it = entry.begin(); it != entry.end(); ++it) {
-        const std::string& key = it.key();
-        const Json& value = it.value();
+    // One pass over the keys, in key order; children come last so that they see their parent complete.
+    JsonValue children;
+    bool hasChildren = false;
+    for (const SortedMembers::Entry& member : members) {
+        const std::string_view key = member.key;
+        const JsonValue& value = member.value;
         if (key == "name" || key == "template") continue;
         if (key == "transform") {
-            ReadTransform(*object, value, pointer + "/transform");
+            ReadTransform(*object, value, m_Places.Key(place, "transform"));
         } else if (key == "components" || key == "children") {
             if (isCopy) {
-                Error(pointer + "/" + key, object, "a copy of a template has no " + key + " of its own");
+                Error(place, key, object, "a copy of a template has no " + std::string(key) + " of its own");
             } else if (!value.is_array()) {
-                Error(pointer + "/" + key, object, key + " are a list, found " + Describe(value));
+                Error(place, key, object, std::string(key) + " are a list, found " + Describe(value));
             } else if (key == "children") {
-                children = &value;
+                children = value;
+                hasChildren = true;
             } else {
-                for (std::size_t i = 0; i < value.size(); ++i)
-                    ReadComponent(*object, value[i], pointer + "/components/" + std::to_string(i));
+                const Place components = m_Places.Key(place, "components");
+                std::size_t i = 0;
+                for (JsonValue component : ArrayOf(value))
+                    ReadComponent(*object, component, m_Places.Index(components, i++));
             }
         } else if (key == "id") {
-            RegisterId(value, *object, pointer, object);
+            RegisterId(value, *object, place, object);
         } else if (key == "tag") {
-            if (!value.is_string()) Error(pointer + "/tag", object, "a tag is a text, found " + Describe(value));
-            else if (!Tags::IsDefined(value.get_ref<const std::string&>()))
-                Error(pointer + "/tag", object, "unknown tag \"" + value.get<std::string>() + "\"");
-            else object->SetTag(value.get_ref<const std::string&>());
+            if (!value.is_string()) {
+                Error(place, "tag", object, "a tag is a text, found " + Describe(value));
+            } else {
+                const std::string tag(TextOf(value));
+                if (!Tags::IsDefined(tag)) Error(place, "tag", object, "unknown tag \"" + tag + "\"");
+                else object->SetTag(tag);
+            }
         } else if (key == "layer") {
             int layer = -1;
             if (value.is_string()) {
-                layer = Layers::NameToLayer(value.get<std::string>());
-                if (layer < 0) Error(pointer + "/layer", object, "unknown layer \"" + value.get<std::string>() + "\"");
-            } else if (value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() < Layers::kCount) {
-                layer = value.get<int>();
+                const std::string layerName(TextOf(value));
+                layer = Layers::NameToLayer(layerName);
+                if (layer < 0) Error(place, "layer", object, "unknown layer \"" + layerName + "\"");
+            } else if (IsInteger(value) && IntegerOf(value) >= 0 && IntegerOf(value) < Layers::kCount) {
+                layer = static_cast<int>(IntegerOf(value));
             } else {
-                Error(pointer + "/layer", object, "a layer is a layer name or a number 0-31, found " + Describe(value));
+                Error(place, "layer", object, "a layer is a layer name or a number 0-31, found " + Describe(value));
             }
             if (layer >= 0) object->SetLayer(layer);
         } else if (key == "active") {
-            if (value.is_boolean()) object->SetActive(value.get<bool>());
-            else Error(pointer + "/active", object, "active is true or false, found " + Describe(value));
+            if (value.is_bool()) object->SetActive(value.get_bool().value_unsafe());
+            else Error(place, "active", object, "active is true or false, found " + Describe(value));
         } else if (key == "static") {
-            if (value.is_boolean()) object->isStatic = value.get<bool>();
-            else Error(pointer + "/static", object, "static is true or false, found " + Describe(value));
+            if (value.is_bool()) object->isStatic = value.get_bool().value_unsafe();
+            else Error(place, "static", object, "static is true or false, found " + Describe(value));
         } else {
-            Error(pointer + "/" + PointerToken(key), object, "unknown key \"" + key + "\" of an object");
+            Error(place, key, object, "unknown key \"" + std::string(key) + "\" of an object");
         }
     }
-    if (children)
-        for (std::size_t i = 0; i < children->size(); ++i)
-            BuildObject((*children)[i], pointer + "/children/" + std::to_string(i), object->transform());
+    if (hasChildren) {
+        const Place under = m_Places.Key(place, "children");
+        std::size_t i = 0;
+        for (JsonValue child : ArrayOf(children))
+            BuildObject(child, m_Places.Index(under, i++), object->transform());
+    }
     return object;
 }
 
-void TreeBuilder::ReadTransform(GameObject& object, const Json& transform, const std::string& pointer) {
+void TreeBuilder::ReadTransform(GameObject& object, const JsonValue& transform, Place place) {
     if (!transform.is_object()) {
-        Error(pointer, &object, "a transform is an object with position, rotation and scale, found " +
-                                       Describe(transform));
+        Error(place, &object, "a transform is an object with position, rotation and scale, found " +
+                                     Describe(transform));
         return;
     }
     Transform& t = object.transform();
-    for (const auto& item : transform.items()) {
-        auto at = [&] { return pointer + "/" + PointerToken(item.key()); };
-        if (!IsOneOf(item.key(), kTransformKeys)) {
-            Error(at(), &object, "unknown key \"" + item.key() + "\" of a transform");
+    for (const SortedMembers::Entry& item : SortedMembers(transform)) {
+        const std::string_view key = item.key;
+        if (!IsOneOf(key, kTransformKeys)) {
+            Error(place, key, &object, "unknown key \"" + std::string(key) + "\" of a transform");
             continue;
         }
         float v[4];
-        if (item.key() == "rotation") {
-            if (ReadFloats(item.value(), v, 3)) {
+        if (key == "rotation") {
+            if (ReadFloats(item.value, v, 3)) {
                 t.SetLocalRotation(Quaternion::Euler(v[0], v[1], v[2]));
-            } else if (ReadFloats(item.value(), v, 4) && (v[0] != 0 || v[1] != 0 || v[2] != 0 || v[3] != 0)) {
+            } else if (ReadFloats(item.value, v, 4) && (v[0] != 0 || v[1] != 0 || v[2] != 0 || v[3] != 0)) {
                 t.SetLocalRotation(Quaternion(v[0], v[1], v[2], v[3]).normalized());
             } else {
-                Error(at(), &object, "a rotation is Euler angles [x, y, z] or a non-zero quaternion [x, y, z, w], found " +
-                                          Describe(item.value()));
+                Error(place, key, &object,
+                      "a rotation is Euler angles [x, y, z] or a non-zero quaternion [x, y, z, w], found " +
+                          Describe(item.value));
             }
-        } else if (!ReadFloats(item.value(), v, 3)) {
-            Error(at(), &object, "a " + item.key() + " is [x, y, z] of finite numbers, found " + Describe(item.value()));
-        } else if (item.key() == "position") {
+        } else if (!ReadFloats(item.value, v, 3)) {
+            Error(place, key, &object,
+                  "a " + std::string(key) + " is [x, y, z] of finite numbers, found " + Describe(item.value));
+        } else if (key == "position") {
             t.SetLocalPosition({v[0], v[1], v[2]});
         } else {
             t.SetLocalScale({v[0], v[1], v[2]});
@@ -227,103 +256,105 @@ void TreeBuilder::ReadTransform(GameObject& object, const Json& transform, const
     }
 }
 
-void TreeBuilder::ReadComponent(GameObject& object, const Json& entry, const std::string& pointer) {
+void TreeBuilder::ReadComponent(GameObject& object, const JsonValue& entry, Place place) {
     if (!entry.is_object()) {
-        Error(pointer, &object, "a component entry is a JSON object, found " + Describe(entry));
+        Error(place, &object, "a component entry is a JSON object, found " + Describe(entry));
         return;
     }
-    for (const auto& item : entry.items())
-        if (!IsOneOf(item.key(), kComponentKeys))
-            Error(pointer + "/" + PointerToken(item.key()), &object, "unknown key \"" + item.key() + "\" of a component");
-    auto type = entry.find("type");
-    if (type == entry.end() || !type->is_string()) {
-        Error(pointer, &object, "a component needs a \"type\" text");
+    const SortedMembers members(entry);
+    for (const SortedMembers::Entry& item : members)
+        if (!IsOneOf(item.key, kComponentKeys))
+            Error(place, item.key, &object, "unknown key \"" + std::string(item.key) + "\" of a component");
+    const JsonValue* type = members.Find("type");
+    if (!type || !type->is_string()) {
+        Error(place, &object, "a component needs a \"type\" text");
         return;
     }
-    const std::string typeName = type->get<std::string>();
+    const std::string_view typeName = TextOf(*type);
     if (typeName == "Transform") {
-        Error(pointer + "/type", &object, "the transform is given by the object's \"transform\", not as a component");
+        Error(place, "type", &object, "the transform is given by the object's \"transform\", not as a component");
         return;
     }
     const ClassInfo* info = FindClass(typeName);
     if (!info) {
-        Error(pointer + "/type", &object, "unknown component type \"" + typeName + "\"");
+        Error(place, "type", &object, "unknown component type \"" + std::string(typeName) + "\"");
         return;
     }
     if (!IsComponentClass(*info) || !info->create) {
-        Error(pointer + "/type", &object,
-              "\"" + typeName + "\" is not a component that can be added" + (info->create ? "" : " (abstract)"));
+        Error(place, "type", &object,
+              "\"" + std::string(typeName) + "\" is not a component that can be added" +
+                  (info->create ? "" : " (abstract)"));
         return;
     }
     std::unique_ptr<Object> made = info->create();
     auto* component = dynamic_cast<Component*>(made.get());
     if (!component) {
-        Error(pointer + "/type", &object, "\"" + typeName + "\" did not make a component");
+        Error(place, "type", &object, "\"" + std::string(typeName) + "\" did not make a component");
         return;
     }
     made.release();
     object.AttachComponent(std::unique_ptr<Component>(component));
-    if (auto it = entry.find("id"); it != entry.end()) RegisterId(*it, *component, pointer, &object);
-    if (auto it = entry.find("fields"); it != entry.end()) {
-        if (!it->is_object()) Error(pointer + "/fields", &object, "fields are a JSON object, found " + Describe(*it));
-        else m_Pending.push_back({component, info, &*it, pointer + "/fields"});
+    if (const JsonValue* id = members.Find("id")) RegisterId(*id, *component, place, &object);
+    if (const JsonValue* fields = members.Find("fields")) {
+        if (!fields->is_object()) Error(place, "fields", &object, "fields are a JSON object, found " + Describe(*fields));
+        else m_Pending.push_back({component, info, *fields, m_Places.Key(place, "fields")});
     }
 }
 
-void TreeBuilder::LoadFields(void* instance, const ClassInfo& info, const Json& fields, const std::string& pointer,
+void TreeBuilder::LoadFields(void* instance, const ClassInfo& info, const JsonValue& fields, Place place,
                              const GameObject* object) {
-    for (auto item = fields.begin(); item != fields.end(); ++item) {
-        auto at = [&] { return pointer + "/" + PointerToken(item.key()); };
-        const FieldInfo* field = info.FindField(item.key());
+    for (const SortedMembers::Entry& item : SortedMembers(fields)) {
+        const FieldInfo* field = info.FindField(item.key);
         if (!field) {
-            Error(at(), object, "unknown field \"" + item.key() + "\" of " + info.name);
+            Error(place, item.key, object, "unknown field \"" + std::string(item.key) + "\" of " + info.name);
             continue;
         }
         try {
-            LoadValue(*field->type, field->address(instance), item.value(), *this);
+            LoadValue(*field->type, field->address(instance), item.value, *this);
         } catch (const std::exception& error) {
-            Error(at(), object, info.name + "." + item.key() + ": " + error.what());
+            Error(place, item.key, object, info.name + "." + std::string(item.key) + ": " + error.what());
         }
     }
 }
 
 void TreeBuilder::LoadPendingFields() {
     for (const PendingFields& pending : m_Pending)
-        LoadFields(static_cast<Object*>(pending.component), *pending.info, *pending.fields, pending.pointer,
+        LoadFields(static_cast<Object*>(pending.component), *pending.info, pending.fields, pending.place,
                    &pending.component->gameObject());
     m_Pending.clear();
 }
 
-void TreeBuilder::LoadAssetFields(Object& asset, const ClassInfo& info, const Json& fields, const std::string& pointer) {
-    LoadFields(&asset, info, fields, pointer, nullptr);
+void TreeBuilder::LoadAssetFields(Object& asset, const ClassInfo& info, const JsonValue& fields, Place place) {
+    LoadFields(&asset, info, fields, place, nullptr);
 }
 
-Object* TreeBuilder::ResolveReference(const Json& reference, const std::type_info& target) {
-    if (!reference.is_object() || reference.size() != 1)
+Object* TreeBuilder::ResolveReference(const JsonValue& reference, const std::type_info& target) {
+    if (!reference.is_object() || SizeOf(reference) != 1)
         throw FieldError("a reference is {\"ref\": id}, {\"template\": path}, {\"asset\": path} or null; found " +
                          Describe(reference));
-    const std::string& key = reference.begin().key();
-    const Json& value = reference.begin().value();
+    const auto member = *ObjectOf(reference).begin();
+    const std::string_view key = member.key;
+    const JsonValue value = member.value;
     Object* found = nullptr;
     if (key == "ref") {
-        if (!value.is_number_integer()) throw FieldError("a ref is an integer id, found " + Describe(value));
-        auto it = m_Ids.find(value.get<long long>());
+        if (!IsInteger(value)) throw FieldError("a ref is an integer id, found " + Describe(value));
+        auto it = m_Ids.find(IntegerOf(value));
         if (it == m_Ids.end())
-            throw FieldError("dangling reference: nothing in this file has id " + value.dump());
+            throw FieldError("dangling reference: nothing in this file has id " + Dump(value));
         found = it->second;
     } else if (key == "template" || key == "asset") {
-        if (!value.is_string()) throw FieldError("a " + key + " is a path text, found " + Describe(value));
+        if (!value.is_string()) throw FieldError("a " + std::string(key) + " is a path text, found " + Describe(value));
         std::size_t before = m_Errors.size();
         found = key == "template"
-                    ? static_cast<Object*>(m_Store.LoadTemplateAt(value.get<std::string>(), m_Errors, m_Package, m_Depth + 1))
-                    : m_Store.LoadAsset(value.get<std::string>(), m_Errors, m_Package);
+                    ? static_cast<Object*>(m_Store.LoadTemplateAt(TextOf(value), m_Errors, m_Package, m_Depth + 1))
+                    : m_Store.LoadAsset(TextOf(value), m_Errors, m_Package);
         if (!found) {
             std::string why = m_Errors.size() > before ? m_Errors[before].message : "it could not be loaded";
-            throw FieldError(key + " \"" + value.get<std::string>() + "\": " + why);
+            throw FieldError(std::string(key) + " \"" + std::string(TextOf(value)) + "\": " + why);
         }
     } else {
         throw FieldError("a reference is {\"ref\": id}, {\"template\": path}, {\"asset\": path} or null; found key \"" +
-                         key + "\"");
+                         std::string(key) + "\"");
     }
 
     // An object stands for its transform, or for its first component of the wanted class.

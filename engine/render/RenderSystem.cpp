@@ -129,6 +129,9 @@ struct DrawItem {
 };
 
 bool BatchOrder(const DrawItem& a, const DrawItem& b) {
+    // Queue first: what draws over the surfaces (marks at AlphaTest, no depth written) must come after them.
+    if (a.program->description->queue != b.program->description->queue)
+        return a.program->description->queue < b.program->description->queue;
     if (a.program != b.program) return a.program < b.program;
     if (a.material != b.material) return a.material < b.material;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;

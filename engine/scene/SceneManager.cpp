@@ -10,6 +10,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/JsonDocument.h"
 
 namespace engine {
 
@@ -23,51 +24,54 @@ std::optional<BuildList> BuildList::Read(const std::filesystem::path& assetFolde
     auto fail = [&](const std::string& pointer, std::string message) {
         errors.push_back({file->path, pointer, LineOfPointer(file->text, pointer), std::move(message)});
     };
-    const Json& root = file->root;
+    const JsonValue root = file->document->root();
     if (!root.is_object()) {
         fail("", "the build list is {\"scenes\": [...], \"tags\": [...], \"layers\": {...}}");
         return std::nullopt;
     }
-    for (const auto& item : root.items()) {
-        const std::string pointer = "/" + item.key();
-        const Json& value = item.value();
-        if (item.key() == "scenes" || item.key() == "tags") {
+    for (const SortedMembers::Entry& item : SortedMembers(root)) {
+        const std::string key(item.key);
+        const std::string pointer = "/" + PointerToken(key);
+        const JsonValue& value = item.value;
+        if (key == "scenes" || key == "tags") {
             if (!value.is_array()) {
-                fail(pointer, item.key() + " are a list of names");
+                fail(pointer, key + " are a list of names");
                 continue;
             }
-            auto& names = item.key() == "scenes" ? list.scenes : list.tags;
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                if (!value[i].is_string() || value[i].get<std::string>().empty()) {
-                    fail(pointer + "/" + std::to_string(i), "a name is a non-empty text");
+            auto& names = key == "scenes" ? list.scenes : list.tags;
+            std::size_t i = 0;
+            for (JsonValue entry : ArrayOf(value)) {
+                const std::size_t index = i++;
+                if (!entry.is_string() || TextOf(entry).empty()) {
+                    fail(pointer + "/" + std::to_string(index), "a name is a non-empty text");
                     continue;
                 }
                 std::string why;
-                std::string name = value[i].get<std::string>();
-                if (item.key() == "scenes" && !ResolveAssetPath(assetFolder, ScenePath(name), why))
-                    fail(pointer + "/" + std::to_string(i), "scene name \"" + name + "\": " + why);
+                std::string name(TextOf(entry));
+                if (key == "scenes" && !ResolveAssetPath(assetFolder, ScenePath(name), why))
+                    fail(pointer + "/" + std::to_string(index), "scene name \"" + name + "\": " + why);
                 else if (std::find(names.begin(), names.end(), name) != names.end())
-                    fail(pointer + "/" + std::to_string(i), "\"" + name + "\" is listed twice");
+                    fail(pointer + "/" + std::to_string(index), "\"" + name + "\" is listed twice");
                 else
                     names.push_back(std::move(name));
             }
-        } else if (item.key() == "layers") {
+        } else if (key == "layers") {
             if (!value.is_object()) {
                 fail(pointer, "layers are {\"8\": \"Name\", ...}");
                 continue;
             }
-            for (const auto& layer : value.items()) {
-                const std::string& number = layer.key();
+            for (const SortedMembers::Entry& layer : SortedMembers(value)) {
+                const std::string number(layer.key);
                 bool digits = !number.empty() && number.size() <= 2 &&
                               std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
                 int index = digits ? std::stoi(number) : -1;
-                if (index < 0 || index >= Layers::kCount || !layer.value().is_string())
+                if (index < 0 || index >= Layers::kCount || !layer.value.is_string())
                     fail(pointer + "/" + number, "a layer is \"0\"-\"31\": \"Name\"");
                 else
-                    list.layers.emplace_back(index, layer.value().get<std::string>());
+                    list.layers.emplace_back(index, std::string(TextOf(layer.value)));
             }
         } else {
-            fail(pointer, "unknown key \"" + item.key() + "\" of the build list");
+            fail(pointer, "unknown key \"" + key + "\" of the build list");
         }
     }
     if (errors.size() > before) return std::nullopt;
@@ -112,14 +116,6 @@ struct AsyncOperation::Worker {
 AsyncOperation::~AsyncOperation() = default;
 
 // ---- the manager -----------------------------------------------------------------------------------------
-
-namespace {
-// A big scene's document takes tens of milliseconds to free; the main thread need not wait for that.
-void FreeInBackground(std::optional<ScenePackage>& package) {
-    if (package) std::thread([document = std::move(*package)]() mutable { ScenePackage(std::move(document)); }).detach();
-    package.reset();
-}
-}  // namespace
 
 SceneManager::SceneManager() = default;
 SceneManager::~SceneManager() {
@@ -183,7 +179,7 @@ bool SceneManager::Load(std::string_view sceneName) {
         if (auto file = ReadDataFile(AssetStore::Folder(), scene->path, errors)) package = ScenePackage{std::move(*file), {}};
     SceneBuild build;
     if (package) build = World::Current().GetSubsystem<AssetStore>().BuildScene(*package, errors);
-    FreeInBackground(package);
+    package.reset();  // a document is a few blocks, quick to free
     if (!build) {
         LogErrors(errors);
         Log::Error("Scene \"{}\" was not loaded; the current scene goes on", sceneName);
@@ -265,7 +261,7 @@ void SceneManager::Poll(AsyncOperation& operation) {
         operation.m_Errors = std::move(worker->errors);
         operation.m_Worker.reset();
         if (package) operation.m_Build = World::Current().GetSubsystem<AssetStore>().BuildScene(*package, operation.m_Errors);
-        FreeInBackground(package);
+        package.reset();
         if (!operation.m_Build) {
             LogErrors(operation.m_Errors);
             Log::Error("Scene \"{}\" was not loaded; the current scene goes on", operation.m_Scene.name);
@@ -329,7 +325,7 @@ bool HasPhysics(const GameObject& object) {
 // Warns about an object of a built file, and those under it, that loaded but that the engine cannot place or
 // simulate well. `entry` is the object's entry at `pointer` in `file`; below a template copy there is no entry
 // of this file, and the copy's entry is named instead.
-void CheckPlacement(const DataFile& file, const GameObject& object, const std::string& path, const Json* entry,
+void CheckPlacement(const DataFile& file, const GameObject& object, const std::string& path, const JsonValue* entry,
                     const std::string& pointer, DataErrors& warnings) {
     auto warn = [&](std::string message) {
         warnings.push_back({file.path, pointer.empty() ? path : path + " (" + pointer + ")",
@@ -353,15 +349,17 @@ void CheckPlacement(const DataFile& file, const GameObject& object, const std::s
             warn("scale " + Triple(scale) + " is zero on an axis: colliders have no extent along it, and physics "
                  "refuses a body of zero scale");
     }
-    const Json* children = nullptr;
-    if (entry && entry->is_object() && !entry->contains("template"))
-        if (auto it = entry->find("children"); it != entry->end() && it->is_array()) children = &*it;
+    JsonValue children;
+    bool hasChildren = false;
+    if (entry && entry->is_object() && !HasMember(*entry, "template"))
+        hasChildren = Member(*entry, "children", children) && children.is_array();
     std::size_t index = 0;
     for (const Transform* child : transform.children()) {
         const GameObject& childObject = child->gameObject();
-        const bool written = children && index < children->size();
-        CheckPlacement(file, childObject, path + "/" + childObject.name, written ? &(*children)[index] : nullptr,
-                       written ? pointer + "/children/" + std::to_string(index) : pointer, warnings);
+        JsonValue written;
+        const bool isWritten = hasChildren && !children.at(index).get(written);
+        CheckPlacement(file, childObject, path + "/" + childObject.name, isWritten ? &written : nullptr,
+                       isWritten ? pointer + "/children/" + std::to_string(index) : pointer, warnings);
         ++index;
     }
 }
@@ -375,10 +373,12 @@ std::vector<SceneCheck>& SceneChecks() {
 void CheckScene(const DataFile& file, const SceneBuild& build, DataErrors& warnings) {
     const std::vector<GameObject*> roots = build.roots();
     for (SceneCheck check : SceneChecks()) check(file.path, roots, warnings);
-    const Json* objects = file.root.is_object() && file.root.contains("objects") ? &file.root["objects"] : nullptr;
+    JsonValue objects;
+    const bool hasObjects = Member(file.document->root(), "objects", objects) && objects.is_array();
     for (std::size_t i = 0; i < roots.size(); ++i) {
-        const bool written = objects && objects->is_array() && i < objects->size();
-        CheckPlacement(file, *roots[i], roots[i]->name, written ? &(*objects)[i] : nullptr,
+        JsonValue entry;
+        const bool written = hasObjects && !objects.at(i).get(entry);
+        CheckPlacement(file, *roots[i], roots[i]->name, written ? &entry : nullptr,
                        written ? "/objects/" + std::to_string(i) : std::string(), warnings);
     }
 }
@@ -414,16 +414,17 @@ DataErrors SceneManager::ValidateBuild(DataErrors* warnings) {
         if (path == "build.json" || scenes.count(path) || path.rfind("shaders/", 0) == 0) continue;
         DataErrors fileErrors;
         auto file = ReadDataFile(folder, path, fileErrors);
-        if (file && file->root.is_object() && file->root.contains("objects")) {
+        const JsonValue root = file ? file->document->root() : JsonValue();
+        if (file && HasMember(root, "objects")) {
             if (auto package = ReadScenePackage(folder, path, fileErrors)) {
                 SceneBuild build = store.BuildScene(*package, fileErrors);
                 if (build && warnings) CheckScene(package->scene, build, *warnings);
             }
-        } else if (file && file->root.is_object() && file->root.contains("type")) {
+        } else if (file && HasMember(root, "type")) {
             store.LoadAsset(path, fileErrors);
         } else if (file) {
             const GameObject* original = store.LoadTemplate(path, fileErrors);
-            if (original && warnings) CheckPlacement(*file, *original, original->name, &file->root, "", *warnings);
+            if (original && warnings) CheckPlacement(*file, *original, original->name, &root, "", *warnings);
         }
         // A file already reported through a scene is not reported twice.
         for (auto& error : fileErrors) {

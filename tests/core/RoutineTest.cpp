@@ -1,4 +1,5 @@
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Core.h"
@@ -61,7 +62,23 @@ public:
         co_await WaitUntil([this] { return flag; });
         ++resumed;
     }
+    int checks = 0;
+    Routine WhileThenSeconds() {
+        co_await WaitWhile([this] {
+            ++checks;
+            return !flag;
+        });
+        log.push_back("condition met");
+        co_await WaitForSeconds(1.0f);
+        log.push_back("second passed");
+    }
 };
+
+// The common waits carry nothing to free: a resume of them costs no allocation, no callable.
+static_assert(std::is_trivially_destructible_v<decltype(WaitForSeconds(1.0f))>);
+static_assert(std::is_trivially_destructible_v<decltype(WaitForSecondsRealtime(1.0f))>);
+static_assert(std::is_trivially_destructible_v<decltype(NextFrame())>);
+static_assert(std::is_trivially_destructible_v<decltype(WaitForFixedUpdate())>);
 }  // namespace
 
 TARROW_REFLECT(Waiter, engine::Behaviour, [](auto& c) {
@@ -202,6 +219,40 @@ TEST_F(Routines, WaitUntilChecksEachFrame) {
     waiter->flag = true;
     Step();
     EXPECT_EQ(waiter->resumed, 1);
+}
+
+TEST_F(Routines, AConditionIsDroppedWhenItsWaitEnds) {
+    waiter->StartCoroutine(waiter->WhileThenSeconds());
+    Frames(2);
+    const int checksWhileWaiting = waiter->checks;
+    EXPECT_GE(checksWhileWaiting, 2);
+    waiter->flag = true;
+    Step(0.1f);
+    ASSERT_EQ(waiter->log, std::vector<std::string>{"condition met"});
+    const int checksWhenMet = waiter->checks;
+    waiter->flag = false;  // the condition would hold the routine again if it were still asked
+    Frames(11, 0.1f);
+    EXPECT_EQ(waiter->checks, checksWhenMet);
+    EXPECT_EQ(waiter->log, (std::vector<std::string>{"condition met", "second passed"}));
+}
+
+// Ended routines leave the list; the others, and routines started during a pass, go on in order.
+TEST_F(Routines, EndedRoutinesLeaveWhileTheOthersGoOn) {
+    std::vector<Waiter*> waiters{waiter};
+    for (int i = 0; i < 40; ++i) waiters.push_back(Make("w" + std::to_string(i))->AddComponent<Waiter>());
+    for (std::size_t i = 0; i < waiters.size(); ++i)
+        waiters[i]->StartCoroutine(i % 2 ? waiters[i]->EveryFrame() : waiters[i]->WaitSeconds(0.0f));
+    EXPECT_EQ(world.routineCount(), waiters.size());
+    Step();
+    EXPECT_EQ(world.routineCount(), waiters.size() / 2);
+    for (std::size_t i = 0; i < waiters.size(); i += 2) waiters[i]->StartCoroutine(waiters[i]->EveryFrame());
+    Frames(3);
+    EXPECT_EQ(world.routineCount(), waiters.size());
+    for (std::size_t i = 0; i < waiters.size(); ++i)
+        EXPECT_EQ(waiters[i]->resumed, i % 2 ? 5 : 1 + 4) << i;
+    for (Waiter* each : waiters) each->StopAllCoroutines();
+    Step();
+    EXPECT_EQ(world.routineCount(), 0u);
 }
 
 TEST_F(Routines, DestroyingTheOwnerEndsItsRoutines) {

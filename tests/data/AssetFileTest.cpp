@@ -131,6 +131,17 @@ TEST_F(AssetFileTest, AReferenceOfTheWrongTypeIsRefused) {
     EXPECT_NE(Assets::Load<TestBlob>("things/a.blob"), nullptr);
 }
 
+// A scene reads a loader's files ahead unparsed; one named as a template is still read as JSON, and refused.
+TEST_F(AssetFileTest, ALoadersFileNamedAsATemplateIsRefused) {
+    assets.Write("things/a.blob", "BLOB");
+    assets.Write("scenes/S.json", R"({"objects": [{"template": "things/a.blob"}]})");
+    DataErrors errors;
+    auto package = engine::ReadScenePackage(assets.root(), "scenes/S.json", errors);
+    ASSERT_TRUE(package) << Joined(errors);
+    EXPECT_FALSE(store.BuildScene(*package, errors));
+    EXPECT_NE(Joined(errors).find("template \"things/a.blob\": "), std::string::npos) << Joined(errors);
+}
+
 TEST_F(AssetFileTest, LoadChecksRunBaseFirstAndRefuseOrWarn) {
     struct Case {
         const char* fields;

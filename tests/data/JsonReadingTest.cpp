@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
 
 #include "engine/data/Data.h"
+#include "engine/data/JsonDocument.h"
 #include "data/TempDir.h"
 
 namespace {
@@ -230,4 +232,59 @@ TEST_F(AssetPathTest, ReadTextFileSaysWhatIsWrong) {
     EXPECT_EQ(why, "not a regular file");
 }
 
-} // namespace
+// Data files are read by ParseDataFile (simdjson): the same broken texts are refused with the same messages.
+class BadDataFileTest : public ::testing::TestWithParam<BadText> {};
+
+TEST_P(BadDataFileTest, IsRefusedAsTheReferenceReaderRefusesIt) {
+    DataError error;
+    auto document = engine::ParseDataFile(GetParam().text, "scenes/Broken.json", error);
+    ASSERT_FALSE(document);
+    EXPECT_EQ(error.file, "scenes/Broken.json");
+    EXPECT_EQ(error.line, GetParam().line) << error.ToString();
+    EXPECT_EQ(error.where, GetParam().where);
+    EXPECT_NE(error.message.find(GetParam().messagePart), std::string::npos) << error.ToString();
+    DataError reference;
+    ASSERT_FALSE(ParseJson(GetParam().text, "scenes/Broken.json", reference));
+    EXPECT_EQ(error.ToString(), reference.ToString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadDataFileTest, ::testing::ValuesIn(kBadTexts), [](const auto& info) {
+    std::string name;
+    for (char c : std::string(info.param.name))
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return name;
+});
+
+TEST(ParseDataFile, TakesWhatTheReferenceTakes) {
+    DataError error;
+    const std::string texts[] = {
+        // comments where spaces may be, and what only looks like one inside texts
+        "/* a */ {\"a\" /* b */ : // c\n [1, /**/ 2] // d\r, \"b\": \"// not /* a comment\"} // e",
+        "\xEF\xBB\xBF{\"a\": 1} // a byte order mark first",
+        Nested(engine::kMaxJsonDepth),
+        // beyond 64 bits: kept as a double, as the reference keeps it
+        "{\"beyond\": 18446744073709551616, \"below\": -9223372036854775809, \"big\": 18446744073709551615}",
+        "\"just a text\"", "  7  ", "null",
+    };
+    for (const std::string& text : texts) {
+        auto document = engine::ParseDataFile(text, "x.json", error);
+        ASSERT_TRUE(document) << text << ": " << error.ToString();
+        auto reference = ParseJson(text, "x.json", error);
+        ASSERT_TRUE(reference) << error.ToString();
+        EXPECT_EQ(engine::ToJson(document->root()).dump(), reference->dump()) << text;
+    }
+}
+
+TEST(ParseDataFile, ListsTheFilesADocumentLeadsTo) {
+    DataError error;
+    auto document = engine::ParseDataFile(R"({"objects": [{"template": "templates/A.json", "components": [
+        {"type": "T", "fields": {"m_Settings": {"asset": "settings/S.json"}, "m_List": [{"template": "templates/B.json"}]}}]},
+        {"name": "template", "asset": 3}]})",
+                                          "x.json", error);
+    ASSERT_TRUE(document) << error.ToString();
+    std::vector<std::string_view> found = document->fileReferences();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string_view>{"settings/S.json", "templates/A.json", "templates/B.json"}));
+}
+
+}  // namespace

@@ -150,7 +150,10 @@ TEST_F(ModelImportTest, ASceneWithModelCopiesSavesAndLoadsAgain) {
     const std::string text = saved.dump();
     EXPECT_NE(text.find("models/Arms.glb#meshes/ArmsMesh"), std::string::npos);
     EXPECT_NE(text.find("models/SniperRifle.glb#materials/GunMetal"), std::string::npos);
-    ScenePackage again{{"scenes/Saved.json", text, saved}, {}};
+    DataError parseError;
+    auto document = ParseDataFile(text, "scenes/Saved.json", parseError);
+    ASSERT_TRUE(document) << parseError.ToString();
+    ScenePackage again{{"scenes/Saved.json", text, document}, {}};
     SceneBuild rebuilt = store.BuildScene(again, errors);
     ASSERT_TRUE(rebuilt) << Joined(errors);
     std::vector<GameObject*> copies = rebuilt.Activate(2);

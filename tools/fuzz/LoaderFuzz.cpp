@@ -1,5 +1,7 @@
 // Fuzzes the scene loader: any bytes are read as a scene file of the asset folder in tools/fuzz/assets.
-// Besides not crashing, a scene that loads must save to a file that loads again to the same save.
+// Besides not crashing, the data-file parser must take exactly the texts the reference reader takes, into
+// the same values, and refuse the others with the same error; a scene that loads must save to a file that
+// loads again to the same save.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 
 #include "data/DataTestTypes.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/JsonDocument.h"
 
 namespace {
 
@@ -41,16 +44,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data), size);
     // Lines are looked up for errors in any text; the scanner must end whatever it is given.
     (void)engine::LineOfPointer(text, "/objects/0/children/1/components/0/fields");
-    auto root = engine::ParseJson(text, "scenes/Fuzz.json", parseError);
-    if (!root) return 0;
+    auto document = engine::ParseDataFile(text, "scenes/Fuzz.json", parseError);
+    engine::DataError referenceError;
+    auto reference = engine::ParseJson(text, "scenes/Fuzz.json", referenceError);
+    Check(static_cast<bool>(document) == reference.has_value(), "the parsers disagree on taking the text",
+          reference ? *reference : engine::Json(referenceError.ToString()), engine::Json(parseError.ToString()));
+    if (!document) {
+        Check(parseError.ToString() == referenceError.ToString(), "the parsers refuse with different errors",
+              engine::Json(parseError.ToString()), engine::Json(referenceError.ToString()));
+        return 0;
+    }
+    const engine::Json read = engine::ToJson(document->root());
+    Check(read.dump() == reference->dump(), "the parsers read different documents", read, *reference);
 
-    engine::ScenePackage package{{"scenes/Fuzz.json", text, std::move(*root)}, {}};
+    engine::ScenePackage package{{"scenes/Fuzz.json", text, document}, {}};
     engine::SceneBuild build = store.BuildScene(package, errors);
     if (build) {
         auto roots = build.Activate(1);
         engine::Json saved = engine::SaveObjects(Const(roots), &store);
         std::string savedText = saved.dump();
-        engine::ScenePackage again{{"scenes/Saved.json", savedText, saved}, {}};
+        engine::DataError savedError;
+        auto savedDocument = engine::ParseDataFile(savedText, "scenes/Saved.json", savedError);
+        Check(static_cast<bool>(savedDocument), "a save does not parse", saved, engine::Json(savedError.ToString()));
+        engine::ScenePackage again{{"scenes/Saved.json", savedText, savedDocument}, {}};
         engine::DataErrors againErrors;
         engine::SceneBuild rebuilt = store.BuildScene(again, againErrors);
         const bool reloaded = static_cast<bool>(rebuilt);
@@ -63,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(saved.dump() == resaved.dump(), "a save does not load back to the same save", saved, resaved);
         world.DestroyObjectsForSceneChange();
     } else {
-        Check(!errors.empty(), "a failed build gave no error", package.scene.root, nullptr);
+        Check(!errors.empty(), "a failed build gave no error", read, nullptr);
     }
     world.Step(0.02f);  // runs destruction and the objects' first frame
     return 0;

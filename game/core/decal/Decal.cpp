@@ -28,6 +28,21 @@ bool NameSaysCombined(const std::string& name) {
 
 Vector4 Plane(const Vector3& normal, float offset) { return {normal.x, normal.y, normal.z, offset}; }
 
+// True when the matrix only turns, moves and scales alike along every axis (its axes are square to each other
+// and equally long), so directions keep their angles in its space.
+bool ScalesEvenly(const engine::Matrix4x4& matrix) {
+    Vector3 axes[3];
+    for (int i = 0; i < 3; ++i) {
+        const Vector4 column = matrix.GetColumn(i);
+        axes[i] = {column.x, column.y, column.z};
+    }
+    const float square = axes[0].sqrMagnitude();
+    const float tolerance = square * 1e-4f;
+    return std::fabs(axes[1].sqrMagnitude() - square) <= tolerance && std::fabs(axes[2].sqrMagnitude() - square) <= tolerance &&
+           std::fabs(Vector3::Dot(axes[0], axes[1])) <= tolerance && std::fabs(Vector3::Dot(axes[0], axes[2])) <= tolerance &&
+           std::fabs(Vector3::Dot(axes[1], axes[2])) <= tolerance;
+}
+
 }  // namespace
 
 void Decal::Calculate(const DecalPresets& presets, engine::GameObject* affectedObject) {
@@ -38,6 +53,16 @@ void Decal::Calculate(const DecalPresets& presets, engine::GameObject* affectedO
     angleCosine = std::cos(presets.maxAngle * kDegreesToRadians);
     m_InstancesList.clear();
     CalculateObjectDecal(*affectedObject);
+    // A collider's object often carries no mesh of its own: its look is a child (a scaled box, a model). The mark
+    // then goes on the meshes below it, each in its own space, but never on other marks parented there.
+    // Marks are known by their mesh's name, which is cheaper to ask than their components: a struck wall may
+    // carry hundreds of them.
+    if (!affectedObject->GetComponent<engine::MeshFilter>())
+        for (engine::MeshFilter* visual : affectedObject->GetComponentsInChildren<engine::MeshFilter>()) {
+            const Mesh* mesh = visual->sharedMesh.get();
+            if (&visual->gameObject() != &gameObject() && mesh && mesh->name != kMeshName)
+                CalculateObjectDecal(visual->gameObject());
+        }
     if (!m_InstancesList.empty()) {
         auto* renderer = GetComponent<engine::MeshRenderer>();
         if (!renderer) renderer = gameObject().AddComponent<engine::MeshRenderer>();
@@ -50,7 +75,8 @@ void Decal::Calculate(const DecalPresets& presets, engine::GameObject* affectedO
         } else {
             filter = gameObject().AddComponent<engine::MeshFilter>();
         }
-        std::shared_ptr<Mesh> mesh = MeshCombineUtility::Combine(m_InstancesList, true);
+        // Joining index lists as strips suits one list only; the lists of several meshes are concatenated.
+        std::shared_ptr<Mesh> mesh = MeshCombineUtility::Combine(m_InstancesList, m_InstancesList.size() == 1);
         if (presets.pushDistance > 0.0f) Lift(*mesh, presets.pushDistance);
         mesh->name = kMeshName;
         filter->sharedMesh = mesh.get();
@@ -116,13 +142,35 @@ void Decal::CalculateObjectDecal(engine::GameObject& obj) {
 
     engine::Transform& mark = transform();
     engine::Transform& target = obj.transform();
-    decalNormal = target.InverseTransformDirection(mark.forward());
+    const engine::Matrix4x4 objectToMark = mark.worldToLocalMatrix() * target.localToWorldMatrix();
+    const bool scaledEvenly = ScalesEvenly(target.localToWorldMatrix());
     decalCenter = target.InverseTransformPoint(mark.position());
-    decalTangent = target.InverseTransformDirection(mark.right());
-    decalBinormal = target.InverseTransformDirection(mark.up());
-    const Vector3 markScale = mark.lossyScale();
-    const Vector3 objectScale = target.lossyScale();
-    decalSize = {markScale.x / objectScale.x, markScale.y / objectScale.y, markScale.z / objectScale.z};
+    if (scaledEvenly) {
+        decalNormal = target.InverseTransformDirection(mark.forward());
+        decalTangent = target.InverseTransformDirection(mark.right());
+        decalBinormal = target.InverseTransformDirection(mark.up());
+        const Vector3 markScale = mark.lossyScale();
+        const Vector3 objectScale = target.lossyScale();
+        decalSize = {markScale.x / objectScale.x, markScale.y / objectScale.y, markScale.z / objectScale.z};
+    } else {
+        // Stretched unevenly (a box scaled to a stair), the object's space turns the mark's box into a slanted
+        // one: its faces are no longer across the mark's own axes. Each pair of faces is where one coordinate of
+        // the mark's space is ±0.5, so its normal is that coordinate's row of the object-to-mark matrix and the
+        // distance between the faces the inverse of the row's length. With these, the planes and texture
+        // coordinates below are exactly the mark's box; for an evenly scaled object they are the axes above.
+        Vector3* axes[3] = {&decalTangent, &decalBinormal, &decalNormal};
+        float sizes[3];
+        for (int i = 0; i < 3; ++i) {
+            const Vector4 row = objectToMark.GetRow(i);
+            const float length = std::sqrt(row.x * row.x + row.y * row.y + row.z * row.z);
+            *axes[i] = decal_math::Unit(Vector3{row.x, row.y, row.z});
+            sizes[i] = length > decal_math::kShortest ? 1.0f / length : 0.0f;
+        }
+        decalSize = {sizes[0], sizes[1], sizes[2]};
+    }
+    // A normal of the object's space reaches the world through the inverse transpose; only uneven scale needs it.
+    const engine::Matrix4x4 normalToWorld = target.worldToLocalMatrix().transpose();
+    const Vector3 worldForward = mark.forward();
 
     const Vector3& c = decalCenter;
     const Vector3& s = decalSize;
@@ -149,7 +197,12 @@ void Decal::CalculateObjectDecal(engine::GameObject& obj) {
         const int i2 = triangles[static_cast<std::size_t>(3 * t + 2)];
         if (!usable(i0) || !usable(i1) || !usable(i2)) return;
         const Vector3 n = normals[static_cast<std::size_t>(i0)];
-        if (!(-Vector3::Dot(n, decalNormal) > angleCosine)) return;
+        if (scaledEvenly) {
+            if (!(-Vector3::Dot(n, decalNormal) > angleCosine)) return;
+        } else {
+            const Vector3 facing = decal_math::Unit(normalToWorld.MultiplyVector(n));
+            if (!(-Vector3::Dot(facing, worldForward) > angleCosine)) return;
+        }
         DecalPolygon& polygon = startPolygons.emplace_back();
         for (int i : {i0, i1, i2}) {
             const Vector4& tangent = tangents[static_cast<std::size_t>(i)];
@@ -159,7 +212,14 @@ void Decal::CalculateObjectDecal(engine::GameObject& obj) {
     const int triangleCount = static_cast<int>(triangles.size() / 3);
     if (m_UseTriangleTree) {
         // The box's corners bound it; a margin well above rounding keeps every triangle the clip could keep.
-        const Vector3 half[3] = {decalTangent * (s.x / 2), decalBinormal * (s.y / 2), decalNormal * (s.z / 2)};
+        Vector3 half[3] = {decalTangent * (s.x / 2), decalBinormal * (s.y / 2), decalNormal * (s.z / 2)};
+        if (!scaledEvenly) {
+            // The slanted box's edges: the mark's axes carried into the object's space.
+            const engine::Matrix4x4 markToObject = target.worldToLocalMatrix() * mark.localToWorldMatrix();
+            half[0] = markToObject.MultiplyVector({0.5f, 0, 0});
+            half[1] = markToObject.MultiplyVector({0, 0.5f, 0});
+            half[2] = markToObject.MultiplyVector({0, 0, 0.5f});
+        }
         Vector3 reach{0, 0, 0};
         for (const Vector3& axis : half) reach += Vector3{std::fabs(axis.x), std::fabs(axis.y), std::fabs(axis.z)};
         const float scale = std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z), reach.x, reach.y, reach.z, 1.0f});
@@ -174,7 +234,7 @@ void Decal::CalculateObjectDecal(engine::GameObject& obj) {
 
     const int total = ClipMesh();
     if (std::shared_ptr<Mesh> projected = CreateMesh(total))
-        m_InstancesList.push_back({std::move(projected), 0, mark.worldToLocalMatrix() * target.localToWorldMatrix()});
+        m_InstancesList.push_back({std::move(projected), 0, objectToMark});
     startPolygons.clear();
     clippedPolygons.clear();
 }

@@ -16,9 +16,13 @@
 class Decal : public engine::Behaviour {
 public:
     // Builds the mark's mesh on `affectedObject` and installs it with the presets' material on this object's
-    // renderer (shadows off). Without a usable mesh under the box the object keeps no renderer and no mesh.
+    // renderer (shadows off). An object without a mesh of its own (a collider whose look is a child) is marked
+    // through the meshes of its children, never through other marks among them. Without a usable mesh under the
+    // box the object keeps no renderer and no mesh.
     void Calculate(const DecalPresets& presets, engine::GameObject* affectedObject);
-    // Projects onto one object; adds at most one instance.
+    // Projects onto one object; adds at most one instance. On an object scaled unevenly the axes and size below
+    // are those of the mark's box as it lies in the object's space (its faces' normals and spacing), and the
+    // maximum angle is measured in the world.
     void CalculateObjectDecal(engine::GameObject& obj);
     // Cuts every start polygon to the box; the survivors' total vertex count.
     int ClipMesh();

@@ -71,7 +71,7 @@ TEST_P(ShippedBindings, BindEveryNameTheGameLooksUpToKnownKeys) {
     ASSERT_NE(bindings, nullptr);
     EXPECT_TRUE(bindings->UnknownKeys().empty()) << bindings->UnknownKeys().front();
     for (const char* name : {"Jump", "Crouch", "Run", "Lean Left", "Lean Right", "Fire", "Aim", "Reload", "Melee",
-                             "Fire Mode", "Grenade", "Adrenaline", "Use", "Pause", "Prt Sc"})
+                             "Fire Mode", "Grenade", "Adrenaline", "Use", "Pause", "Prt Sc", "Debug Mark"})
         EXPECT_TRUE(bindings->FindButton(name)) << name;
     for (const char* name : {"Horizontal", "Vertical"}) {
         auto axis = bindings->FindAxis(name);

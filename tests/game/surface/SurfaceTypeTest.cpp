@@ -103,7 +103,7 @@ TEST_F(SurfaceTypeTest, ShippedSurfacesLoadWithTheirGeneratedClips) {
         for (const auto& material : surface->m_BulletImpactMaterial) {
             ASSERT_TRUE(material);
             EXPECT_EQ(material->shader, "Decal");
-            EXPECT_EQ(material->mainTexture().rfind(std::string("decals/") + key + "_mark_", 0), 0u) << material->mainTexture();
+            EXPECT_EQ(material->mainTexture().rfind(std::string("textures/decals/") + key + "_mark_", 0), 0u) << material->mainTexture();
             EXPECT_EQ(material->color(), Color::white());
         }
         EXPECT_NE(surface->m_BulletImpactMaterial[0].get(), surface->m_BulletImpactMaterial[1].get());
