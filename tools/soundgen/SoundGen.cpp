@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HealthSounds.h"
+#include "ItemSounds.h"
 #include "Synth.h"
 #include "engine/audio/SoundData.h"
 
@@ -193,6 +194,7 @@ std::vector<Clip> Catalogue() {
     clips.push_back({"player_breath.wav", [] { return Breath(); }, 0.3f});
     clips.push_back({"player_crouch.wav", [] { return Rustle(0.35f, 1800, 211); }, 0.35f});
     clips.push_back({"player_stand.wav", [] { return Rustle(0.45f, 1400, 212); }, 0.35f});
+    for (ItemClip& clip : ItemClips()) clips.push_back({clip.file, std::move(clip.make), clip.peak});
     clips.push_back({"shot_pistol.wav", [] { return Shot(5000, 0.05f, 60, 0.18f, 101); }, 0.9f});
     clips.push_back({"shot_rifle.wav", [] { return Shot(7000, 0.07f, 50, 0.3f, 102); }, 0.95f});
     clips.push_back({"shot_shotgun.wav", [] { return Shot(3500, 0.1f, 40, 0.4f, 103); }, 0.95f});

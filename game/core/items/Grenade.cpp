@@ -1,0 +1,116 @@
+#include "game/core/items/Grenade.h"
+
+#include <algorithm>
+
+#include "engine/core/Reflection.h"
+#include "engine/physics/Physics.h"
+#include "game/core/managers/AudioEmitter.h"
+
+namespace Tarrow::Core::Items {
+
+TARROW_REFLECT(Tarrow::Core::Items::Grenade, engine::Behaviour, [](auto& c) {
+    TARROW_FIELD(m_Grenade);
+    TARROW_FIELD(m_ThrowTransformReference);
+    TARROW_FIELD(m_ThrowForce);
+    TARROW_FIELD(m_DelayToInstantiate);
+    TARROW_FIELD(m_Amount);
+    TARROW_FIELD(m_InfiniteGrenades);
+    TARROW_FIELD(m_MaxAmount);
+    TARROW_FIELD(m_Animator);
+    TARROW_FIELD(m_PullAnimation);
+    TARROW_FIELD(m_PullSound);
+    TARROW_FIELD(m_PullVolume);
+    TARROW_FIELD(m_ThrowAnimation);
+    TARROW_FIELD(m_ThrowSound);
+    TARROW_FIELD(m_ThrowVolume);
+    c.op("Use", &Grenade::Use);
+    c.op("Refill", &Grenade::Refill);
+    c.op("InstantiateGrenade", &Grenade::InstantiateGrenade);
+    c.op("DisableShadowCasting", &Grenade::DisableShadowCasting);
+});
+
+namespace {
+// A release due within this of the hiding still happens: the hiding and the release may fall in one frame.
+constexpr double kReleaseTolerance = 1e-4;
+}  // namespace
+
+engine::Animator* Grenade::AnimatorOrNull() const {
+    return m_Animator.get();
+}
+
+float Grenade::PullAndThrowLength() const {
+    engine::Animator* animator = AnimatorOrNull();
+    if (!animator || (m_PullAnimation.empty() && m_ThrowAnimation.empty())) return 0.0f;
+    return ClipLength(animator, m_PullAnimation) +
+           std::max(ClipLength(animator, m_ThrowAnimation), std::max(m_DelayToInstantiate, 0.0f));
+}
+
+void Grenade::Init() {
+    m_PullDuration = ClipLength(AnimatorOrNull(), m_PullAnimation);
+    m_InstantiateDelay = std::max(m_DelayToInstantiate, 0.0f);
+    m_Initialized = true;
+}
+
+void Grenade::DisableShadowCasting() { DisableShadowCastingUnder(gameObject()); }
+
+void Grenade::Use() {
+    if (!m_InfiniteGrenades && m_Amount <= 0) {
+        engine::Log::Info("Grenade on \"{}\": no grenade left", gameObject().name);
+        return;
+    }
+    if (!m_Initialized) {
+        Init();
+        DisableShadowCasting();
+    }
+    if (!m_Grenade) {
+        engine::Log::Error("Grenade on \"{}\": m_Grenade was not assigned; nothing to throw", gameObject().name);
+        return;
+    }
+    if (!m_ThrowTransformReference) {
+        engine::Log::Error("Grenade on \"{}\": m_ThrowTransformReference was not assigned; nothing to throw",
+                           gameObject().name);
+        return;
+    }
+    StartCoroutine(ThrowGrenade());
+}
+
+void Grenade::PlayOnBody(engine::AudioClip* clip, float volume) {
+    if (!m_PlayerBodySource) m_PlayerBodySource = CharacterBodyEmitter(transform().root());
+    if (m_PlayerBodySource) m_PlayerBodySource->ForcePlay(clip, volume);
+}
+
+engine::Routine Grenade::ThrowGrenade() {
+    CrossFadeTo(AnimatorOrNull(), m_PullAnimation, 0.1f);
+    PlayOnBody(m_PullSound.get(), m_PullVolume);
+    if (m_PullDuration > 0) co_await engine::WaitForSeconds(m_PullDuration);  // no frame lost without a pull
+
+    CrossFadeTo(AnimatorOrNull(), m_ThrowAnimation, 0.1f);
+    PlayOnBody(m_ThrowSound.get(), m_ThrowVolume);
+    m_ReleasePending = true;
+    m_ReleaseTime = engine::Time::time() + m_InstantiateDelay;
+    co_await engine::WaitForSeconds(m_InstantiateDelay);
+    m_ReleasePending = false;
+    InstantiateGrenade();
+}
+
+void Grenade::OnDisable() {
+    // Hidden at the moment the release falls due: the grenade leaves the hand before the model goes.
+    if (m_ReleasePending && engine::Time::time() + kReleaseTolerance >= m_ReleaseTime) InstantiateGrenade();
+    m_ReleasePending = false;
+}
+
+void Grenade::InstantiateGrenade() {
+    if (!m_Grenade || !m_ThrowTransformReference) return;
+    engine::Transform& from = *m_ThrowTransformReference;
+    engine::GameObject* copy = engine::Object::Instantiate(*m_Grenade, from.position(), from.rotation());
+    copy->SetActive(true);
+    if (auto* body = copy->GetComponent<engine::Rigidbody>())
+        body->SetVelocity(copy->transform().forward() * std::max(m_ThrowForce, 0.0f));
+    else
+        engine::Log::Warning("Grenade on \"{}\": the template \"{}\" has no physics body; it is not thrown",
+                             gameObject().name, m_Grenade->name);
+    m_LastThrown = copy;
+    if (!m_InfiniteGrenades) m_Amount = std::max(m_Amount - 1, 0);
+}
+
+}  // namespace Tarrow::Core::Items

@@ -1,0 +1,80 @@
+#include "game/core/weapons/Explosion.h"
+
+#include <array>
+#include <span>
+
+#include "game/interfaces/Interfaces.h"
+
+namespace Tarrow::Core::Weapons {
+
+using engine::Collider;
+using engine::Vector3;
+
+engine::RaycastHit Explosion::hitInfo;
+
+void Explosion::CalculateExplosionDamage(float radius, float force, float damage, Vector3 position,
+                                         bool ignoreCover) {
+    std::array<Collider*, kMaxColliders> colliders{};
+    const int count = engine::Physics::OverlapSphereNonAlloc(position, radius, std::span<Collider*>(colliders));
+    // Copied to safe references first: a receiver may destroy or disable what it or others own.
+    std::array<engine::Ref<Collider>, kMaxColliders> struck;
+    for (int i = 0; i < count; ++i) struck[static_cast<size_t>(i)] = colliders[static_cast<size_t>(i)];
+
+    for (int i = 0; i < count; ++i) {
+        Collider* collider = struck[static_cast<size_t>(i)].get();
+        if (!collider) continue;
+        engine::GameObject& object = collider->gameObject();
+        if (object.isStatic) continue;
+
+        const Vector3 offset = object.transform().position() - position;
+        const float distance = offset.magnitude();
+        const Vector3 direction = distance > 1e-5f ? offset / distance : Vector3::zero();
+        // Negative for a collider that reaches into the sphere while its object's position lies outside.
+        const float intensity = radius > 0 ? (radius - distance) / radius : 0.0f;
+
+        if (auto* stunnable = object.GetComponent<Interfaces::IStunnable>()) stunnable->DeafnessEffect(intensity);
+        if (!struck[static_cast<size_t>(i)]) continue;  // the deafened object went away
+
+        if (!TargetInSight(position, collider, ignoreCover)) continue;
+
+        if (auto* damageable = object.GetComponent<Interfaces::IExplosionDamageable>()) {
+            // With cover ignored there is no sight test; the object's position stands for the point struck.
+            const Vector3 hitPosition = ignoreCover ? object.transform().position() : hitInfo.point;
+            damageable->ExplosionDamage(intensity * damage, position, hitPosition);
+        }
+        if (!struck[static_cast<size_t>(i)]) continue;
+
+        engine::Rigidbody* body = collider->attachedRigidbody();
+        // The player is never thrown, whether the struck collider is his capsule or one of his body parts.
+        if (body && !body->isKinematic && !object.CompareTag("Player") && !body->gameObject().CompareTag("Player"))
+            body->AddForce(direction * intensity * force, engine::ForceMode::Impulse);
+    }
+}
+
+bool Explosion::TargetInSight(Vector3 position, Collider* target, bool ignoreCover) {
+    if (ignoreCover) return true;
+    if (!target) return false;
+    const engine::Bounds bounds = target->bounds();
+    if (bounds.Contains(position)) {
+        // A line cast never strikes the collider it starts inside; at the centre of the blast nothing shields.
+        hitInfo = engine::RaycastHit{};
+        hitInfo.collider = target;
+        hitInfo.rigidbody = target->attachedRigidbody();
+        hitInfo.point = position;
+        return true;
+    }
+    const Vector3 c = bounds.center;
+    const Vector3 e = bounds.extents;
+    const std::array<Vector3, 5> points{c, c + Vector3::up() * e.y, c + Vector3::down() * e.y,
+                                        c + Vector3::right() * e.x, c + Vector3::left() * e.x};
+    // The shell of the target's own body does not hide it: the player's body parts lie inside his capsule.
+    engine::Rigidbody* body = target->attachedRigidbody();
+    for (const Vector3& point : points) {
+        if (!engine::Physics::Linecast(position, point, hitInfo)) continue;
+        Collider* struck = hitInfo.collider.get();
+        if (struck == target || (body && struck && struck->attachedRigidbody() == body)) return true;
+    }
+    return false;
+}
+
+}  // namespace Tarrow::Core::Weapons

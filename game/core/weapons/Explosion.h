@@ -1,0 +1,31 @@
+// The shared blast: deafens everything near an explosion, and hurts and pushes what it can see from the centre,
+// both falling off linearly from full at the centre to nothing at the radius. Grenades and explosives use it.
+#pragma once
+
+#include "engine/core/Core.h"
+#include "engine/physics/Physics.h"
+
+namespace Tarrow::Core::Weapons {
+
+class Explosion {
+public:
+    // Colliders beyond this many in one blast are left out.
+    static constexpr int kMaxColliders = 128;
+
+    // The last sight test's line-cast record; the blast reads its point as where a target was struck.
+    static engine::RaycastHit hitInfo;
+
+    // A blast of `damage` at its centre `position`, reaching `radius`, pushing bodies with up to `force`.
+    // Static objects are ignored; cover shields damage and pushes (unless `ignoreCover`) but not deafness;
+    // the player's own body is never pushed.
+    static void CalculateExplosionDamage(float radius, float force, float damage, engine::Vector3 position,
+                                         bool ignoreCover);
+
+    // Whether `target` can be seen from `position`: a line cast to its bounds' centre or to the middle of one of
+    // four faces (top, bottom, right, left) strikes it, or another collider of its own physics body, first.
+    // Always true with `ignoreCover`, and true when `position` lies inside the target's bounds (nothing can
+    // stand between).
+    static bool TargetInSight(engine::Vector3 position, engine::Collider* target, bool ignoreCover);
+};
+
+}  // namespace Tarrow::Core::Weapons
