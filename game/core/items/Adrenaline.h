@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Core.h"
 #include "game/core/items/ItemAnimation.h"
+#include "game/core/weapons/CarriedWeapons.h"
 #include "game/interfaces/Interfaces.h"
 
 #include "game/core/player/HealthController.h"
@@ -18,7 +19,7 @@ class AudioEmitter;
 
 namespace Tarrow::Core::Items {
 
-class Adrenaline : public engine::Behaviour, public Interfaces::IUsable {
+class Adrenaline : public engine::Behaviour, public Interfaces::IUsable, public Weapons::IItemStock {
 public:
     static constexpr int kInfiniteAmount = 99;  // what the display reads for unlimited syringes
 
@@ -34,10 +35,11 @@ public:
     engine::Ref<engine::AudioClip> m_ShotSound;
     float m_ShotVolume = 0.3f;
 
-    int Amount() const { return m_InfiniteShots ? kInfiniteAmount : m_Amount; }
-    bool CanRefill() const { return m_Amount < m_MaxAmount; }
+    int Amount() const override { return m_InfiniteShots ? kInfiniteAmount : m_Amount; }
+    bool CanRefill() const override { return m_Amount < m_MaxAmount; }
     // The larger of the injection clip's length and the delay; 0 without a controller or animation name.
     float ShotLength() const;
+    float UseLength() const override { return ShotLength(); }  // what the weapon manager waits
 
     // Injects, unless no syringe is left (then it logs and does nothing).
     void Use() override;

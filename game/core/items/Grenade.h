@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Core.h"
 #include "game/core/items/ItemAnimation.h"
+#include "game/core/weapons/CarriedWeapons.h"
 #include "game/interfaces/Interfaces.h"
 
 namespace Tarrow::Core::Managers {
@@ -16,7 +17,7 @@ class AudioEmitter;
 
 namespace Tarrow::Core::Items {
 
-class Grenade : public engine::Behaviour, public Interfaces::IUsable {
+class Grenade : public engine::Behaviour, public Interfaces::IUsable, public Weapons::IItemStock {
 public:
     static constexpr int kInfiniteAmount = 99;  // what the display reads for unlimited grenades
 
@@ -35,11 +36,12 @@ public:
     engine::Ref<engine::AudioClip> m_ThrowSound;
     float m_ThrowVolume = 0.2f;
 
-    int Amount() const { return m_InfiniteGrenades ? kInfiniteAmount : m_Amount; }
-    bool CanRefill() const { return m_Amount < m_MaxAmount; }
+    int Amount() const override { return m_InfiniteGrenades ? kInfiniteAmount : m_Amount; }
+    bool CanRefill() const override { return m_Amount < m_MaxAmount; }
     // The pull clip's length plus the larger of the throw clip's length and the release delay; 0 without a
     // controller or without either animation name.
     float PullAndThrowLength() const;
+    float UseLength() const override { return PullAndThrowLength(); }  // what the weapon manager waits
 
     // Pulls and throws, unless no grenade is left (then it logs and does nothing).
     void Use() override;

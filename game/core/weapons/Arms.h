@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "game/core/animation/MotionAnimation.h"
 #include "game/core/weapons/ArmsAnimator.h"
+#include "game/core/weapons/CarriedWeapons.h"
 #include "game/interfaces/Interfaces.h"
 
 // The sway comes with the gun; until it is built, the arms hang still.
@@ -30,7 +31,10 @@ class FirstPersonCharacterController;
 
 namespace Tarrow::Core::Weapons {
 
-class Arms : public engine::Behaviour, public Interfaces::IWeapon, public Interfaces::IEquipable {
+class Arms : public engine::Behaviour,
+             public Interfaces::IWeapon,
+             public Interfaces::IEquipable,
+             public IDefaultWeaponStatus {
 public:
     static constexpr float kStrikeDelay = 0.1f;  // from the press to the strike
 
@@ -62,9 +66,9 @@ public:
 
     float Size() const { return m_Range; }
     bool ArmsActive() const { return m_ArmsActive; }
-    bool MeleeAttacking() const;
-    bool Interacting() const;
-    bool Idle() const { return !MeleeAttacking() && !Interacting(); }
+    bool MeleeAttacking() const override;
+    bool Interacting() const override;
+    bool Idle() const override { return !MeleeAttacking() && !Interacting(); }
 
     // ---- Steps ----------------------------------------------------------------------------------------------
     void Awake() override;  // fails with "... was not assigned" for a missing required reference

@@ -11,6 +11,7 @@
 #include "game/core/animation/MotionAnimation.h"
 #include "game/core/surface/SurfaceIdentifier.h"
 #include "game/core/weapons/GunAnimator.h"
+#include "game/core/weapons/CarriedWeapons.h"
 #include "game/core/weapons/GunData.h"
 #include "game/core/weapons/GunEffects.h"
 #include "game/core/weapons/WeaponSwing.h"
@@ -26,7 +27,10 @@ class FirstPersonCharacterController;
 
 namespace Tarrow::Core::Weapons {
 
-class Gun : public engine::Behaviour, public Interfaces::IWeapon, public Interfaces::IEquipable {
+class Gun : public engine::Behaviour,
+            public Interfaces::IWeapon,
+            public Interfaces::IEquipable,
+            public IGunStatus {
 public:
     static constexpr float kShootingRecency = 0.1f;  // seconds a round counts as "shooting"
     static constexpr float kEmptyClickInterval = 0.25f;
@@ -82,23 +86,27 @@ public:
 
     // ---- Read-only state ------------------------------------------------------------------------------------
     bool IsAiming() const { return m_GunAnimator.IsAiming(); }
-    std::string GunName() const { return m_GunData ? m_GunData->GunName() : "No Name"; }
+    std::string GunName() const override { return m_GunData ? m_GunData->GunName() : "No Name"; }
     std::string InspectorName() const { return GunName(); }
     GunData::ReloadMode ReloadType() const { return m_GunData ? m_GunData->ReloadType() : GunData::ReloadMode::Magazines; }
     bool HasChamber() const { return m_GunData && m_GunData->HasChamber(); }
-    bool HasSecondaryMode() const { return m_GunData && m_GunData->SecondaryFireMode() != GunData::FireMode::None; }
-    float Accuracy() const { return m_Accuracy; }
-    engine::GameObject* DroppableTemplate() const { return m_GunData ? m_GunData->DroppableTemplate() : nullptr; }
-    float Weight() const { return m_GunData ? m_GunData->Weight() : 0.0f; }
+    bool HasSecondaryMode() const override { return m_GunData && m_GunData->SecondaryFireMode() != GunData::FireMode::None; }
+    float Accuracy() const override { return m_Accuracy; }
+    engine::GameObject* DroppableTemplate() const override { return m_GunData ? m_GunData->DroppableTemplate() : nullptr; }
+    float Weight() const override { return m_GunData ? m_GunData->Weight() : 0.0f; }
     float Size() const { return m_GunData ? m_GunData->Size() : 0.0f; }
-    bool Reloading() const { return m_IsReloading || Future(m_NextReloadTime); }
-    bool Firing() const { return Future(m_NextFireTime); }
-    bool MeleeAttacking() const { return m_Attacking; }
-    bool Interacting() const { return Future(m_NextInteractTime); }
-    bool Idle() const { return !Reloading() && !Firing() && !MeleeAttacking() && !Interacting(); }
+    bool Reloading() const override { return m_IsReloading || Future(m_NextReloadTime); }
+    bool Firing() const override { return Future(m_NextFireTime); }
+    bool MeleeAttacking() const override { return m_Attacking; }
+    bool Interacting() const override { return Future(m_NextInteractTime); }
+    bool Idle() const override { return !Reloading() && !Firing() && !MeleeAttacking() && !Interacting(); }
     int Capacity() const { return RoundsPerMagazine + (HasChamber() ? 1 : 0); }
     bool CanRefill() const;
     bool OutOfAmmo() const { return CurrentRounds + Magazines == 0; }
+    // What the weapon manager reads (IGunStatus; the rest of it are the members above of the same names).
+    int LoadedRounds() const override { return CurrentRounds; }
+    int ReserveRounds() const override { return Magazines; }
+    GunData::FireMode FireModeInForce() const override { return FireMode; }
 
     // ---- Operations -----------------------------------------------------------------------------------------
     virtual float GetCurrentAccuracy() const;
@@ -118,7 +126,7 @@ public:
     virtual engine::Routine ReloadBulletByBullet();
     virtual engine::Routine StopReload();
     virtual void DropMagazineTemplate();
-    virtual void Refill();
+    void Refill() override;
     virtual void SetAmmo(int currentRounds, int magazines);
     virtual void Vault();
     virtual void GettingUp();

@@ -116,7 +116,11 @@ void WeaponManager::Update() {
 
     IWeapon* current = CurrentWeapon();
     if (!current) {
-        if (m_Camera) {
+        // A rig with nothing it could ever draw leaves the view to whoever holds a gun without it (the test
+        // range's loadout).
+        bool canDraw = m_DefaultWeapon || std::any_of(m_WeaponList.begin(), m_WeaponList.end(),
+                                                      [](const engine::Ref<engine::Behaviour>& gun) { return bool(gun); });
+        if (m_Camera && canDraw) {
             float target = Managers::GameplayManager::Instance() ? Managers::GameplayManager::Instance()->FieldOfView()
                                                                   : m_Camera->fieldOfView;
             float t = std::clamp(engine::Time::deltaTime() * 10.0f, 0.0f, 1.0f);

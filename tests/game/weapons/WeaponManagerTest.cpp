@@ -50,6 +50,7 @@ TEST_F(WeaponManagerTest, WithoutACarriedGunTheDefaultWeaponIsDrawnAndWithoutOne
 }
 
 TEST_F(WeaponManagerTest, NothingDrawnReadsAsIdleAndTheViewReturnsToTheSettingsFieldOfView) {
+    MakeGun("Pistol");  // in the rig, not carried
     Slots({nullptr});
     auto* settingsHolder = Make("Gameplay")->AddComponent<Tarrow::Core::Managers::GameplayManager>();
     (void)settingsHolder;
@@ -485,4 +486,13 @@ TEST_F(WeaponManagerTest, ARestingGunPickupStopsBlockingButStaysTargetable) {
     EXPECT_TRUE(pickup->GetComponent<engine::Collider>()->isTrigger);
     Wait(0.2f);
     EXPECT_EQ(manager->Target(), pickup);
+}
+
+TEST_F(WeaponManagerTest, AnEmptyRigLeavesTheViewAlone) {
+    Slots({nullptr});
+    Make("Gameplay")->AddComponent<Tarrow::Core::Managers::GameplayManager>();
+    auto* camera = cameraObject->GetComponent<engine::Camera>();
+    camera->fieldOfView = 40;
+    Wait(1.0f);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 40.0f) << "another component may be zooming a gun of its own";
 }
