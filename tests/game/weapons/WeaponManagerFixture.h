@@ -149,6 +149,9 @@ public:
         bindings->AddButton("Grenade", "g");
         bindings->AddButton("Adrenaline", "x");
         bindings->AddButton("Use", "f");
+        for (auto [button, key] : {std::pair{"Fire", "mouse 0"}, {"Aim", "mouse 1"}, {"Reload", "r"}, {"Melee", "v"},
+                                    {"Fire Mode", "b"}})
+            bindings->AddButton(button, key);
         bindings->AddButton("Jump", "space");
         bindings->AddButton("Crouch", "left ctrl");
         bindings->AddButton("Run", "left shift");
