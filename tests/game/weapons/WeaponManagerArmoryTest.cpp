@@ -118,9 +118,9 @@ TEST_F(ArmoryTest, ClimbingTheLadderIsReportedToTheWeaponManager) {
     EXPECT_TRUE(climbing);
 }
 
-// The scripted walk from the start to the rack: the assault rifle in front comes into reach; the use button
-// takes nothing while the rig has no gun of that kind.
-TEST_F(ArmoryTest, ReplayWalksToTheRackAndFindsTheRifle) {
+// The scripted walk from the start to the rack: the assault rifle in front comes into reach, the use button
+// takes it from the rack and draws it, and the trigger fires it at the range.
+TEST_F(ArmoryTest, ReplayWalksToTheRackTakesTheRifleAndFires) {
     EnterArmory("Spot Start");
     if (HasFatalFailure()) return;
     std::string error;
@@ -133,10 +133,31 @@ TEST_F(ArmoryTest, ReplayWalksToTheRackAndFindsTheRifle) {
     ASSERT_NE(manager->Target(), nullptr) << "at the rack, z = " << Position().z;
     EXPECT_EQ(manager->Target()->name, "Assault Rifle Pickup");
     EXPECT_LT(Position().z, 2.1f) << "the rack stops the player";
-    until(4.5f);
-    EXPECT_NE(world.Find("Assault Rifle Pickup"), nullptr);
-    EXPECT_TRUE(manager->HasFreeSlot());
-    for (auto& slot : manager->m_EquippedWeaponsList) EXPECT_FALSE(slot);
+    until(5.9f);
+    EXPECT_EQ(world.Find("Assault Rifle Pickup"), nullptr) << "taken from the rack";
+    ASSERT_EQ(manager->GunName(), "Assault Rifle");
+    EXPECT_EQ(manager->GetEquippedWeaponIndexOnList(manager->GunID()), 0) << "into the first free slot";
+    const int loaded = manager->CurrentAmmo();
+    until(7.0f);
+    EXPECT_LT(manager->CurrentAmmo(), loaded) << "the held trigger fired";
+}
+
+TEST_F(ArmoryTest, TheRifleOnTheRackIsPickedUpDrawnAndShownInTheOverlay) {
+    EnterArmory("Spot Assault Rifle");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(manager->m_WeaponList.size(), 5u) << "the rig holds the five guns";
+    Seconds(0.3f);
+    ASSERT_NE(manager->Target(), nullptr);
+    Tap("f");
+    Seconds(2.0f);
+    EXPECT_EQ(manager->GunName(), "Assault Rifle") << "drawn: " << manager->GunName();
+    EXPECT_EQ(world.Find("Assault Rifle Pickup"), nullptr);
+    EXPECT_GT(manager->CurrentAmmo(), 0);
+    EXPECT_GT(player->Weight(), 0.0f);
+    std::vector<std::string> lines;
+    Tarrow::Core::Weapons::DescribeWeaponStatus(world, lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("Assault Rifle", 0), 0u) << lines[0];
 }
 
 }  // namespace
