@@ -140,6 +140,28 @@ TEST_F(ArmoryTest, ReplayWalksToTheRackTakesTheRifleAndFires) {
     const int loaded = manager->CurrentAmmo();
     until(7.0f);
     EXPECT_LT(manager->CurrentAmmo(), loaded) << "the held trigger fired";
+
+    // Then by hand: reload, take the pistol too, switch to the rifle by its number key and on by the wheel.
+    const int fired = manager->CurrentAmmo();
+    Tap("r");
+    Seconds(4.0f);
+    EXPECT_GT(manager->CurrentAmmo(), fired) << "reloaded";
+    engine::GameObject* marker = world.Find("Spot Pistol");
+    ASSERT_NE(marker, nullptr);
+    world.Find("Player")->transform().SetPosition(marker->transform().position());
+    Seconds(0.5f);
+    Tap("f");
+    Seconds(2.0f);
+    EXPECT_EQ(manager->GunName(), "Pistol");
+    EXPECT_EQ(manager->GetEquippedWeaponIndexOnList(manager->GunID()), 1);
+    Tap("1");
+    Seconds(2.0f);
+    EXPECT_EQ(manager->GunName(), "Assault Rifle") << "by the number key of the first slot";
+    keys->SetAxis(engine::VirtualAxis::MouseScrollWheel, 0.1f);
+    Step(kFrame);
+    keys->SetAxis(engine::VirtualAxis::MouseScrollWheel, 0.0f);
+    Seconds(2.0f);
+    EXPECT_EQ(manager->GunName(), "Pistol") << "the wheel steps to the next slot";
 }
 
 TEST_F(ArmoryTest, TheRifleOnTheRackIsPickedUpDrawnAndShownInTheOverlay) {
