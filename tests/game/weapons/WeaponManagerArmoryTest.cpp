@@ -162,6 +162,33 @@ TEST_F(ArmoryTest, ReplayWalksToTheRackTakesTheRifleAndFires) {
     keys->SetAxis(engine::VirtualAxis::MouseScrollWheel, 0.0f);
     Seconds(2.0f);
     EXPECT_EQ(manager->GunName(), "Pistol") << "the wheel steps to the next slot";
+
+    // Fill the last slot, then swap the drawn gun for the shotgun, and refill at the ammunition locker.
+    auto goTo = [&](const char* spot) {
+        engine::GameObject* where = world.Find(spot);
+        ASSERT_NE(where, nullptr) << spot;
+        world.Find("Player")->transform().SetPosition(where->transform().position());
+        Seconds(0.5f);
+    };
+    goTo("Spot Submachine Gun");
+    Tap("f");
+    Seconds(2.0f);
+    EXPECT_EQ(manager->GunName(), "Submachine Gun");
+    EXPECT_FALSE(manager->HasFreeSlot());
+    goTo("Spot Shotgun");
+    Tap("f");
+    Seconds(2.0f);
+    EXPECT_EQ(manager->GunName(), "Shotgun") << "swapped for the drawn gun";
+    EXPECT_EQ(manager->GetEquippedWeaponIndexOnList(manager->GunID()), 2) << "in the slot it gave up";
+    EXPECT_EQ(world.Find("Shotgun Pickup"), nullptr);
+    Hold("mouse 0");
+    Seconds(0.5f);
+    Release("mouse 0");
+    Seconds(1.0f);
+    const int before = manager->CurrentAmmo() + manager->Magazines();
+    goTo("Spot Ammo Crate");
+    Seconds(3.0f);
+    EXPECT_GT(manager->CurrentAmmo() + manager->Magazines(), before) << "refilled by looking at the locker";
 }
 
 TEST_F(ArmoryTest, TheRifleOnTheRackIsPickedUpDrawnAndShownInTheOverlay) {
