@@ -66,8 +66,11 @@ public:
 ModelViewer::ModelViewer() = default;
 
 ModelViewer::~ModelViewer() {
-    if (m_CameraObject)
+    if (m_CameraObject) {
         if (auto* controls = m_CameraObject->GetComponent<ModelViewerControls>()) controls->viewer = nullptr;
+        Object::DestroyImmediate(m_CameraObject.get());
+    }
+    if (m_Model) Object::DestroyImmediate(m_Model.get());
 }
 
 std::unique_ptr<ModelViewer> ModelViewer::Open(World& world, const std::string& modelPath, std::string& error) {
@@ -81,9 +84,9 @@ std::unique_ptr<ModelViewer> ModelViewer::Open(World& world, const std::string& 
     }
     std::unique_ptr<ModelViewer> viewer(new ModelViewer());
     viewer->m_Path = modelPath;
-    viewer->m_Model = Object::Instantiate(*original);
-    viewer->m_Model->name = original->name;
-    GameObject& model = *viewer->m_Model;
+    GameObject& model = *Object::Instantiate(*original);
+    model.name = original->name;
+    viewer->m_Model = &model;
 
     // The rest pose's bounds: mesh renderers through their objects, skinned ones through the model's root (a
     // skinned vertex at rest is bone × bind pose × vertex = model root × vertex).
@@ -130,15 +133,16 @@ std::unique_ptr<ModelViewer> ModelViewer::Open(World& world, const std::string& 
     // At rest until a clip is chosen.
     if (viewer->m_Animator) viewer->m_Animator->SetEnabled(false);
 
-    viewer->m_CameraObject = world.CreateGameObject("Model Viewer Camera");
-    viewer->m_Camera = viewer->m_CameraObject->AddComponent<Camera>();
+    GameObject* cameraObject = world.CreateGameObject("Model Viewer Camera");
+    viewer->m_CameraObject = cameraObject;
+    viewer->m_Camera = cameraObject->AddComponent<Camera>();
     viewer->m_Camera->fieldOfView = kFieldOfView;
     viewer->m_Camera->clearFlags = CameraClearFlags::SolidColor;
-    viewer->m_Camera->backgroundColor = Color(0.11f, 0.12f, 0.14f, 1.0f);
-    viewer->m_CameraObject->AddComponent<ModelViewerControls>()->viewer = viewer.get();
+    viewer->m_Camera->backgroundColor = Color(0.38f, 0.42f, 0.48f, 1.0f);
+    cameraObject->AddComponent<ModelViewerControls>()->viewer = viewer.get();
     // The light comes with the camera, from over the viewer's left shoulder, so the side in view is lit.
     GameObject* light = world.CreateGameObject("Model Viewer Light");
-    light->transform().SetParent(&viewer->m_CameraObject->transform(), false);
+    light->transform().SetParent(&cameraObject->transform(), false);
     light->transform().SetLocalRotation(Quaternion::Euler(35, 30, 0));
     light->AddComponent<Light>()->intensity = 1.1f;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector.h"
 
@@ -33,6 +34,7 @@ public:
     // Copies the model (an asset path such as "models/Pistol.glb") into the world, puts a camera and a light
     // beside it and frames it. Null, with an error naming the file and what is wrong, when it cannot be loaded.
     static std::unique_ptr<ModelViewer> Open(World& world, const std::string& modelPath, std::string& error);
+    // Takes the model, camera and light out of the world.
     ~ModelViewer();
     ModelViewer(const ModelViewer&) = delete;
     ModelViewer& operator=(const ModelViewer&) = delete;
@@ -72,8 +74,9 @@ private:
     float FramingDistance() const;
 
     std::string m_Path;
-    GameObject* m_Model = nullptr;
-    GameObject* m_CameraObject = nullptr;
+    // What it put in the world, taken out again when it goes (unless the world went first).
+    Ref<GameObject> m_Model;
+    Ref<GameObject> m_CameraObject;
     Camera* m_Camera = nullptr;
     Light* m_Light = nullptr;
     Animator* m_Animator = nullptr;
@@ -82,7 +85,7 @@ private:
     int m_Playing = -1;
     int m_Selected = 0;
     Bounds m_Bounds;
-    float m_Yaw = 150.0f;   // from the model's front-left, a three-quarter view
+    float m_Yaw = 125.0f;   // from the model's left and a little in front
     float m_Pitch = 20.0f;
     float m_Distance = 1.0f;
     float m_FramingDistance = 1.0f;

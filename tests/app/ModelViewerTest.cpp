@@ -202,6 +202,7 @@ TEST_F(ModelViewerWindow, PlayingAClipMovesThePicture) {
         SCOPED_TRACE(c.model);
         window.reset();
         viewer.reset();
+        EXPECT_EQ(world.Find("Pistol"), nullptr) << "a viewer takes its model with it";
         ASSERT_TRUE(View(std::string("models/") + c.model + ".glb"));
         const Picture rest = Take();
         int index = -1;
