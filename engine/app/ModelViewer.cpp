@@ -104,14 +104,22 @@ std::unique_ptr<ModelViewer> ModelViewer::Open(World& world, const std::string& 
             add(Transformed(renderer->sharedMesh->bounds(), model.transform().localToWorldMatrix()));
     if (!any) viewer->m_Bounds = Bounds(model.transform().position(), Vector3::one() * (2 * kEmptyModelExtent));
 
-    // The clips: the controller's, each played by a looping state of the viewer's own controller, so that the
-    // chosen clip goes on playing whatever transitions the model's controller would take.
+    // The clips: the controller's, then those of the file it leaves out (all of them when the file names no
+    // controller). Each is played by a looping state of the viewer's own controller, so that the chosen clip
+    // goes on playing whatever transitions the model's controller would take.
     viewer->m_Animator = model.GetComponent<Animator>();
-    if (viewer->m_Animator && viewer->m_Animator->runtimeAnimatorController) {
+    if (viewer->m_Animator) {
+        std::vector<AnimationClip*> clips = viewer->m_Animator->animationClips();
+        const AssetStore& store = world.GetSubsystem<AssetStore>();
+        const std::string inFile = store.PathOf(original) + "#";
+        for (const std::shared_ptr<Object>& asset : world.assets())
+            if (auto* clip = dynamic_cast<AnimationClip*>(asset.get());
+                clip && store.PathOf(clip).starts_with(inFile) && std::find(clips.begin(), clips.end(), clip) == clips.end())
+                clips.push_back(clip);
         auto controller = std::make_shared<AnimatorController>();
         controller->name = modelPath + " (viewer)";
         AnimatorControllerLayer layer;
-        for (AnimationClip* clip : viewer->m_Animator->animationClips()) {
+        for (AnimationClip* clip : clips) {
             AnimatorState state;
             state.name = std::to_string(layer.states.size() + 1) + " " + clip->name;
             state.clip = clip;

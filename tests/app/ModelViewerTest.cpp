@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "app/WindowFixture.h"
+#include "data/AssetStoreTest.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderSystem.h"
@@ -259,6 +260,48 @@ TEST_F(ModelViewerWindow, TheArrowKeysAndAMouseDragOrbitAndTheWheelZooms) {
     SDL_PushEvent(&wheel);
     Frames(1);
     EXPECT_LT(viewer->distance(), distance * 0.8f);
+}
+
+// A file whose animation no controller names: the viewer lists and plays it all the same (no window needed).
+class ModelViewerClips : public tarrow_test::AssetStoreTest {};
+
+TEST_F(ModelViewerClips, AClipNoControllerNamesIsListedAndPlays) {
+    // One triangle on a node "Tri" under "Root", and a clip "Move" taking it from (0, 0, 0) to (1, 2, 3) in glTF's
+    // frame over one second.
+    assets.Write("models/Tri.gltf", R"({
+      "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+      "nodes": [{"name": "Root", "children": [1]}, {"name": "Tri", "mesh": 0}],
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+      "accessors": [
+        {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+        {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"},
+        {"bufferView": 2, "componentType": 5126, "count": 2, "type": "SCALAR", "min": [0], "max": [1]},
+        {"bufferView": 3, "componentType": 5126, "count": 2, "type": "VEC3"}],
+      "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 8},
+                      {"buffer": 0, "byteOffset": 44, "byteLength": 8}, {"buffer": 0, "byteOffset": 52, "byteLength": 24}],
+      "buffers": [{"byteLength": 76, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAABAAABAQA=="}],
+      "animations": [{"name": "Move", "channels": [{"sampler": 0, "target": {"node": 1, "path": "translation"}}],
+                      "samplers": [{"input": 2, "output": 3}]}]
+    })");
+    std::string error;
+    std::unique_ptr<engine::ModelViewer> viewer = engine::ModelViewer::Open(world, "models/Tri.gltf", error);
+    ASSERT_TRUE(viewer) << error;
+    ASSERT_EQ(viewer->clips().size(), 1u);
+    EXPECT_EQ(viewer->clips()[0].name, "Move");
+    EXPECT_FLOAT_EQ(viewer->clips()[0].length, 1.0f);
+    engine::Transform* tri = viewer->model().transform().Find("Root/Tri");
+    ASSERT_NE(tri, nullptr);
+    world.Step(0.5f);
+    EXPECT_EQ(tri->localPosition(), engine::Vector3(0, 0, 0)) << "at rest until a clip is chosen";
+    viewer->PlayClip(0);
+    world.Step(0.25f);
+    world.Step(0.25f);
+    EXPECT_LT((tri->localPosition() - engine::Vector3(-0.5f, 1, 1.5f)).magnitude(), 1e-4f);
+    std::vector<std::string> lines;
+    viewer->DescribeIn(lines);
+    bool listed = false;
+    for (const std::string& line : lines) listed = listed || line.find("1. Move  1.00 s  (playing)") != std::string::npos;
+    EXPECT_TRUE(listed);
 }
 
 // ---- the executable ------------------------------------------------------------------------------------------
