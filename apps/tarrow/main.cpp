@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
     std::string viewModel;
     app.add_option("--view", viewModel,
                    "open a model of the asset folder (models/Pistol.glb) in the model viewer: it orbits the model "
-                   "and lists its clips, which number keys or up/down and Enter play (headless: lists them)");
+                   "and lists its clips, which number keys or up/down and Enter play (headless: lists them)")
+        ->type_name("MODEL");
     std::string bakeScene;
     app.add_option("--bake", bakeScene,
                    "bake the navigation mesh of a scene of the build list and save it beside the scene's file");
