@@ -191,6 +191,10 @@ TEST_F(ModelViewerWindow, ListsTheClipsAndTheKeysChooseAndPlayThem) {
     PushKey(SDLK_0);
     Frames(1);
     EXPECT_EQ(viewer->playingClip(), -1);
+    // Esc ends the viewer: the frame that sees it is the last.
+    PushKey(SDLK_ESCAPE);
+    Frames(1);
+    EXPECT_FALSE(window->RunFrame());
 }
 
 TEST_F(ModelViewerWindow, PlayingAClipMovesThePicture) {
@@ -227,8 +231,13 @@ TEST_F(ModelViewerWindow, TheArrowKeysAndAMouseDragOrbitAndTheWheelZooms) {
     const engine::Vector3 centre = viewer->bounds().center;
     const engine::Vector3 start = viewer->camera().transform().position();
     const float distance = viewer->distance();
-    PushKey(SDLK_LEFT);
-    RunFor(0.3);
+    // Pressed again every frame: should another test's window take the focus meanwhile (which lets every key
+    // go), the next frame holds it again.
+    const double end = world.time().time + 0.3;
+    while (world.time().time < end) {
+        PushKey(SDLK_LEFT);
+        ASSERT_TRUE(window->RunFrame());
+    }
     PushKey(SDLK_LEFT, KMOD_NONE, SDL_KEYUP);
     Frames(1);
     const engine::Vector3 turned = viewer->camera().transform().position();
@@ -243,7 +252,6 @@ TEST_F(ModelViewerWindow, TheArrowKeysAndAMouseDragOrbitAndTheWheelZooms) {
     event.button.button = SDL_BUTTON_LEFT;
     event.button.state = SDL_PRESSED;
     SDL_PushEvent(&event);
-    Frames(1);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = window->windowID();
