@@ -80,37 +80,6 @@ std::string CheckWindowSize(const std::string& text) {
     return {};
 }
 
-// --view: the model in the viewer, in a window until closed (or for `frames`); headless, its clips are listed
-// and the world stepped for `frames`. A model that does not load is exit status 1, with what is wrong.
-int RunModelViewer(const std::string& modelPath, bool headless, int frames, const std::string& windowSize) {
-    engine::World world;
-    std::string error;
-    std::unique_ptr<engine::ModelViewer> viewer = engine::ModelViewer::Open(world, modelPath, error);
-    if (!viewer) {
-        std::fprintf(stderr, "tarrow: %s\n", error.c_str());
-        return kExitFailure;
-    }
-    std::printf("tarrow --view: %s, %zu clips\n", modelPath.c_str(), viewer->clips().size());
-    for (const engine::ModelViewer::Clip& clip : viewer->clips())
-        std::printf("  %s  %.3f s\n", clip.name.c_str(), clip.length);
-    if (headless) {
-        for (int frame = 0; frame < std::max(frames, 0); ++frame) world.Step(1.0f / 60.0f);
-        return kExitSuccess;
-    }
-    engine::WindowSettings settings = engine::WindowSettings::FromPrefs();
-    if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &settings.width, &settings.height);
-    settings.title = "Tarrow model viewer - " + modelPath;
-    settings.captureMouse = false;  // the mouse drags the view
-    std::unique_ptr<engine::GameWindow> window = engine::GameWindow::Open(world, settings, error);
-    if (!window) {
-        std::fprintf(stderr, "tarrow: %s\n", error.c_str());
-        return kExitFailure;
-    }
-    viewer->ShowIn(window->overlay());
-    window->Run(frames);
-    return kExitSuccess;
-}
-
 constexpr const char* kGamepadBindings = "data/InputBindingsGamepad.json";
 
 }  // namespace
@@ -183,7 +152,11 @@ int main(int argc, char** argv) {
                      FolderOrigin(!assetFolder.empty()));
         return kExitFailure;
     }
-    if (!viewModel.empty()) return RunModelViewer(viewModel, headless, app.count("--frames") ? frames : -1, windowSize);
+    if (!viewModel.empty()) {
+        engine::WindowSettings settings = headless ? engine::WindowSettings() : engine::WindowSettings::FromPrefs();
+        if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &settings.width, &settings.height);
+        return engine::RunModelViewer(viewModel, headless ? nullptr : &settings, app.count("--frames") ? frames : -1);
+    }
     if (!bakeScene.empty()) return engine::BakeSceneNavMesh(bakeScene) ? kExitSuccess : kExitFailure;
     if (validate) {
         engine::DataErrors warnings;

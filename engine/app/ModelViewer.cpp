@@ -7,6 +7,7 @@
 #include "engine/anim/Anim.h"
 #include "engine/app/Application.h"
 #include "engine/app/DebugOverlay.h"
+#include "engine/app/GameWindow.h"
 #include "engine/core/Core.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
@@ -279,6 +280,34 @@ void ModelViewer::DescribeIn(std::vector<std::string>& lines) const {
 void ModelViewer::ShowIn(DebugOverlay& overlay) {
     overlay.AddSection("Model viewer", [this](World&, std::vector<std::string>& lines) { DescribeIn(lines); });
     overlay.SetVisible(true);
+}
+
+int RunModelViewer(const std::string& modelPath, const WindowSettings* windowSettings, std::int64_t maxFrames) {
+    World world;
+    std::string error;
+    std::unique_ptr<ModelViewer> viewer = ModelViewer::Open(world, modelPath, error);
+    if (!viewer) {
+        std::fprintf(stderr, "tarrow: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("tarrow --view: %s, %zu clips\n", modelPath.c_str(), viewer->clips().size());
+    for (const ModelViewer::Clip& clip : viewer->clips()) std::printf("  %s  %.3f s\n", clip.name.c_str(), clip.length);
+    std::fflush(stdout);
+    if (!windowSettings) {
+        for (std::int64_t frame = 0; frame < maxFrames; ++frame) world.Step(1.0f / 60.0f);
+        return 0;
+    }
+    WindowSettings settings = *windowSettings;
+    settings.title = "Tarrow model viewer - " + modelPath;
+    settings.captureMouse = false;  // the mouse drags the view
+    std::unique_ptr<GameWindow> window = GameWindow::Open(world, settings, error);
+    if (!window) {
+        std::fprintf(stderr, "tarrow: %s\n", error.c_str());
+        return 1;
+    }
+    viewer->ShowIn(window->overlay());
+    window->Run(maxFrames);
+    return 0;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // orbits its bounds, and its clips listed in the debug overlay where the chosen one plays, looping.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,5 +91,12 @@ private:
     float m_Distance = 1.0f;
     float m_FramingDistance = 1.0f;
 };
+
+struct WindowSettings;
+
+// `tarrow --view`: prints the model's clips, then runs the viewer in a window of these settings until it is
+// closed (or for maxFrames, when 0 or more); headless (no settings) it steps maxFrames at 60 a second. The exit
+// status: 0, or 1 when the model does not load or no window opens (what failed is printed on stderr).
+int RunModelViewer(const std::string& modelPath, const WindowSettings* windowSettings, std::int64_t maxFrames);
 
 }  // namespace engine
