@@ -25,6 +25,7 @@
 #include "game/core/surface/SurfaceIdentifier.h"
 #include "game/core/weapons/Gun.h"
 #include "game/pooling/PoolManager.h"
+#include "support/WavySheet.h"
 
 namespace {
 
@@ -36,27 +37,7 @@ constexpr int kQuadsPerSide = 100;  // 20,000 triangles
 constexpr float kWallSize = 10.0f;
 constexpr int kPlaces = 1024;
 
-std::shared_ptr<Mesh> WavyWall() {
-    auto mesh = std::make_shared<Mesh>("Bench wall");
-    for (int y = 0; y <= kQuadsPerSide; ++y)
-        for (int x = 0; x <= kQuadsPerSide; ++x) {
-            const float u = kWallSize * (static_cast<float>(x) / kQuadsPerSide - 0.5f);
-            const float v = kWallSize * (static_cast<float>(y) / kQuadsPerSide - 0.5f);
-            mesh->vertices.push_back({u, v, 0.05f * std::sin(3.0f * u) * std::cos(2.0f * v)});
-            mesh->uv.push_back({static_cast<float>(x) / kQuadsPerSide, static_cast<float>(y) / kQuadsPerSide});
-        }
-    std::vector<int> indices;
-    for (int y = 0; y < kQuadsPerSide; ++y)
-        for (int x = 0; x < kQuadsPerSide; ++x) {
-            const int a = y * (kQuadsPerSide + 1) + x, b = a + 1, c = a + kQuadsPerSide + 1, d = c + 1;
-            indices.insert(indices.end(), {a, b, c, b, d, c});
-        }
-    mesh->SetTriangles(std::move(indices));
-    mesh->RecalculateNormals();
-    mesh->RecalculateTangents();
-    mesh->RecalculateBounds();
-    return mesh;
-}
+std::shared_ptr<Mesh> WavyWall() { return testing_support::WavySheet(kQuadsPerSide, kQuadsPerSide, kWallSize); }
 
 struct Range {
     World world;

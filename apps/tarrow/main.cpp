@@ -129,6 +129,11 @@ int main(int argc, char** argv) {
     std::string spotName;
     app.add_option("--spot", spotName, "with --replay and --scene: the scene object the player starts at (its position "
                                        "and facing)");
+    std::string viewModel;
+    app.add_option("--view", viewModel,
+                   "open a model of the asset folder (models/Pistol.glb) in the model viewer: it orbits the model "
+                   "and lists its clips, which number keys or up/down and Enter play (headless: lists them)")
+        ->type_name("MODEL");
     std::string bakeScene;
     app.add_option("--bake", bakeScene,
                    "bake the navigation mesh of a scene of the build list and save it beside the scene's file");
@@ -147,6 +152,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarrow: the asset folder %s (%s) does not exist or is not a folder\n", folder.c_str(),
                      FolderOrigin(!assetFolder.empty()));
         return kExitFailure;
+    }
+    if (!viewModel.empty()) {
+        engine::WindowSettings settings = headless ? engine::WindowSettings() : engine::WindowSettings::FromPrefs();
+        if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &settings.width, &settings.height);
+        return engine::RunModelViewer(viewModel, headless ? nullptr : &settings, app.count("--frames") ? frames : -1);
     }
     if (!bakeScene.empty()) return engine::BakeSceneNavMesh(bakeScene) ? kExitSuccess : kExitFailure;
     if (validate) {

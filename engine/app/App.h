@@ -5,4 +5,5 @@
 #include "engine/app/Application.h"
 #include "engine/app/DebugOverlay.h"
 #include "engine/app/GameWindow.h"
+#include "engine/app/ModelViewer.h"
 #include "engine/app/WindowSettings.h"

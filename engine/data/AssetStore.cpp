@@ -206,6 +206,22 @@ const DataFile* PreRead(const ScenePackage* package, const std::string& key) {
     return it == package->files.end() ? nullptr : &it->second;
 }
 
+// A registered loader's file as the scene read it ahead, or else read now (unparsed) into `read`; null with the
+// reason when it cannot be. A missing file is said in the loader's own words when it has them.
+const DataFile* ReadAheadOrReadRaw(const ScenePackage* package, const std::string& key, const AssetFileLoader& loader,
+                                   std::optional<DataFile>& read, DataErrors& errors) {
+    if (const DataFile* file = PreRead(package, key)) return file;
+    std::string why;
+    std::error_code ec;
+    auto resolved = LocateAssetFile(AssetStore::Folder(), key, why);
+    if (resolved && !std::filesystem::exists(*resolved, ec) && !loader.whenMissing.empty()) {
+        errors.push_back({key, {}, 0, "missing file (" + loader.whenMissing + ")"});
+        return nullptr;
+    }
+    read = ReadRawDataFile(AssetStore::Folder(), key, errors);
+    return read ? &*read : nullptr;
+}
+
 // The file as the scene read it ahead, or else read now into `read`; null (with the reason) when it cannot be.
 const DataFile* ReadAheadOrRead(const ScenePackage* package, const std::filesystem::path& folder,
                                 const std::string& key, std::optional<DataFile>& read, DataErrors& errors) {
@@ -287,19 +303,8 @@ Object* AssetStore::LoadAsset(std::string_view path, DataErrors& errors, const S
 Object* AssetStore::LoadAssetFile(const std::string& key, const AssetFileLoader& loader, DataErrors& errors,
                                   const ScenePackage* package) {
     std::optional<DataFile> read;
-    const DataFile* file = PreRead(package, key);
-    if (!file) {
-        std::string why;
-        std::error_code ec;
-        auto resolved = LocateAssetFile(Folder(), key, why);
-        if (resolved && !std::filesystem::exists(*resolved, ec) && !loader.whenMissing.empty()) {
-            errors.push_back({key, {}, 0, "missing file (" + loader.whenMissing + ")"});
-            return nullptr;
-        }
-        read = ReadRawDataFile(Folder(), key, errors);
-        if (!read) return nullptr;
-        file = &*read;
-    }
+    const DataFile* file = ReadAheadOrReadRaw(package, key, loader, read, errors);
+    if (!file) return nullptr;
     std::string why;
     std::shared_ptr<Object> asset;
     try {
@@ -351,19 +356,8 @@ Object* AssetStore::LoadInnerAsset(const std::string& key, std::size_t hash, Dat
 GameObject* AssetStore::LoadTemplateFile(const std::string& key, const AssetFileLoader& loader, DataErrors& errors,
                                          const ScenePackage* package) {
     std::optional<DataFile> read;
-    const DataFile* file = PreRead(package, key);
-    if (!file) {
-        std::string why;
-        std::error_code ec;
-        auto resolved = LocateAssetFile(Folder(), key, why);
-        if (resolved && !std::filesystem::exists(*resolved, ec) && !loader.whenMissing.empty()) {
-            errors.push_back({key, {}, 0, "missing file (" + loader.whenMissing + ")"});
-            return nullptr;
-        }
-        read = ReadRawDataFile(Folder(), key, errors);
-        if (!read) return nullptr;
-        file = &*read;
-    }
+    const DataFile* file = ReadAheadOrReadRaw(package, key, loader, read, errors);
+    if (!file) return nullptr;
     std::string why;
     TemplateFileOutput output;
     GameObject* root = nullptr;

@@ -79,8 +79,9 @@ struct GunShape {
 ModelSpec Gun(const GunShape& g) {
     ModelSpec m;
     m.name = g.name;
+    // Lit by the Standard shader, which has no metal response: a dark steel still needs some albedo to read.
     m.controller = "controllers/" + g.name + ".json";
-    m.materials = {{"GunMetal", 0.18f, 0.19f, 0.21f, 0.8f, 0.35f}, {"Grip", 0.10f, 0.08f, 0.07f, 0.0f, 0.8f},
+    m.materials = {{"GunMetal", 0.34f, 0.35f, 0.38f, 0.8f, 0.35f}, {"Grip", 0.17f, 0.14f, 0.12f, 0.0f, 0.8f},
                    {g.name + "Accent", g.r, g.g, g.b, 0.4f, 0.5f}};
     const float w = 0.045f;
     const float top = g.height * 0.5f;

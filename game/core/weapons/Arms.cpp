@@ -21,9 +21,7 @@ TARROW_REFLECT(Tarrow::Core::Weapons::Arms, engine::Behaviour, [](auto& c) {
     TARROW_FIELD(m_Force);
     TARROW_FIELD(m_Damage);
     TARROW_FIELD(m_AffectedLayers);
-#if TARROW_HAS_WEAPON_SWING
     TARROW_FIELD(m_WeaponSwing);
-#endif
     TARROW_FIELD(m_MotionAnimation);
     TARROW_FIELD(m_ArmsAnimator);
     c.op("Select", &Arms::Select);
@@ -80,9 +78,7 @@ void Arms::Start() {
         self.SetParent(pivot, false);
         m_Pivot = pivot;
     }
-#if TARROW_HAS_WEAPON_SWING
     m_WeaponSwing.Init(m_Pivot.get(), m_MotionAnimation.m_ScaleFactor);
-#endif
     if (!m_MotionAnimation.m_TargetTransform) m_MotionAnimation.m_TargetTransform = &self;
     Items::DisableShadowCastingUnder(gameObject());
 
@@ -130,9 +126,7 @@ void Arms::Update() {
         controller->SetReadyToVault(CanVault());
         m_ArmsAnimator.SetSpeed(Running());
     }
-#if TARROW_HAS_WEAPON_SWING
     m_WeaponSwing.Swing(m_Pivot.get(), controller);
-#endif
     m_MotionAnimation.MovementAnimation(*controller);
     m_MotionAnimation.BreathingAnimation(controller->IsAiming() ? 0.0f : 1.0f);
     if (engine::Camera* camera = m_Camera.get())

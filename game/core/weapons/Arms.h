@@ -12,15 +12,9 @@
 #include "game/core/animation/MotionAnimation.h"
 #include "game/core/weapons/ArmsAnimator.h"
 #include "game/core/weapons/CarriedWeapons.h"
+#include "game/core/weapons/WeaponSwing.h"
 #include "game/interfaces/Interfaces.h"
 
-// The sway comes with the gun; until it is built, the arms hang still.
-#if __has_include("game/core/weapons/WeaponSwing.h")
-#include "game/core/weapons/WeaponSwing.h"
-#define TARROW_HAS_WEAPON_SWING 1
-#else
-#define TARROW_HAS_WEAPON_SWING 0
-#endif
 
 namespace Tarrow::Core::Input {
 class Button;
@@ -45,9 +39,7 @@ public:
     float m_Force = 20;          // impulse on a struck body
     engine::Vector2 m_Damage{15, 30};  // (minimum, maximum) of one punch
     engine::LayerMask m_AffectedLayers{1};
-#if TARROW_HAS_WEAPON_SWING
     WeaponSwing m_WeaponSwing;
-#endif
     Animation::MotionAnimation m_MotionAnimation;
     ArmsAnimator m_ArmsAnimator;
 

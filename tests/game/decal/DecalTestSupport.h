@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/MeshFilter.h"
+#include "support/WavySheet.h"
 
 namespace decaltest {
 
@@ -47,28 +48,7 @@ inline std::shared_ptr<engine::Mesh> RandomSoup(unsigned seed, int count, float 
     return TriangleSoup("Random soup", corners);
 }
 
-// A wavy sheet of `columns` × `rows` quads (two triangles each) in the xy plane, facing +z, with smooth normals.
-inline std::shared_ptr<engine::Mesh> WavySheet(int columns, int rows, float width) {
-    auto mesh = std::make_shared<engine::Mesh>("Wavy sheet");
-    for (int y = 0; y <= rows; ++y)
-        for (int x = 0; x <= columns; ++x) {
-            const float u = width * (static_cast<float>(x) / columns - 0.5f);
-            const float v = width * (static_cast<float>(y) / rows - 0.5f);
-            mesh->vertices.push_back({u, v, 0.05f * std::sin(3.0f * u) * std::cos(2.0f * v)});
-            mesh->uv.push_back({static_cast<float>(x) / columns, static_cast<float>(y) / rows});
-        }
-    std::vector<int> indices;
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x) {
-            const int a = y * (columns + 1) + x, b = a + 1, c = a + columns + 1, d = c + 1;
-            indices.insert(indices.end(), {a, b, c, b, d, c});
-        }
-    mesh->SetTriangles(std::move(indices));
-    mesh->RecalculateNormals();
-    mesh->RecalculateTangents();
-    mesh->RecalculateBounds();
-    return mesh;
-}
+using testing_support::WavySheet;
 
 inline bool SameBits(const void* a, const void* b, std::size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
 

@@ -1,0 +1,364 @@
+// The model viewer in a window: each generated model is framed (its pixels over the centre, the background in
+// the corners) and lit on its outside, its clips are listed in the overlay, the keys choose and play them and
+// playing one moves the picture; `tarrow --view` names a missing or broken model and exits 1.
+// TARROW_TEST_SCREENSHOTS=<folder> keeps each model's picture there as <Model>.png.
+#include <stb_image_write.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/WindowFixture.h"
+#include "data/AssetStoreTest.h"
+#include "engine/anim/Anim.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderSystem.h"
+
+namespace {
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 160;
+
+struct Picture {
+    engine::FrameImage image;
+
+    const std::uint8_t* At(int x, int y) const {
+        return &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+    }
+    // Whether a pixel differs from the viewer's background (the camera's clear colour).
+    bool IsModel(int x, int y, const engine::Color& background) const {
+        const std::uint8_t* p = At(x, y);
+        const float distance = std::fabs(p[0] / 255.0f - background.r) + std::fabs(p[1] / 255.0f - background.g) +
+                               std::fabs(p[2] / 255.0f - background.b);
+        return distance > 0.06f;
+    }
+    // The share of model pixels in a rectangle.
+    float ModelShare(int x0, int y0, int x1, int y1, const engine::Color& background) const {
+        int model = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all) model += IsModel(x, y, background);
+        return all ? static_cast<float>(model) / static_cast<float>(all) : 0.0f;
+    }
+    // The brightest channel averaged over the model's pixels: an inside-out model shows the far faces' insides,
+    // turned from the light, and reads near the ambient level.
+    float ModelBrightness(const engine::Color& background) const {
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (IsModel(x, y, background)) {
+                    const std::uint8_t* p = At(x, y);
+                    sum += std::max({p[0], p[1], p[2]}) / 255.0;
+                    ++count;
+                }
+        return count ? static_cast<float>(sum / count) : 0.0f;
+    }
+    int DifferingPixels(const Picture& other) const {
+        int differing = 0;
+        for (std::size_t i = 0; i + 3 < image.rgba.size() && i + 3 < other.image.rgba.size(); i += 4) {
+            int distance = 0;
+            for (int c = 0; c < 3; ++c) distance += std::abs(image.rgba[i + c] - other.image.rgba[i + c]);
+            differing += distance > 24;
+        }
+        return differing;
+    }
+    void Save(const std::string& name) const {
+        const char* folder = std::getenv("TARROW_TEST_SCREENSHOTS");
+        if (!folder || !*folder) return;
+        stbi_write_png((std::string(folder) + "/" + name + ".png").c_str(), image.width, image.height, 4,
+                       image.rgba.data(), image.width * 4);
+    }
+};
+
+class ModelViewerWindow : public app_test::WindowTest {
+protected:
+    std::unique_ptr<engine::ModelViewer> viewer;
+
+    void TearDown() override {
+        window.reset();
+        viewer.reset();
+        app_test::WindowTest::TearDown();
+    }
+
+    bool View(const std::string& path) {
+        engine::WindowSettings settings = Small();
+        settings.width = kWidth;
+        settings.height = kHeight;
+        if (!Open(settings)) return false;
+        std::string error;
+        viewer = engine::ModelViewer::Open(world, path, error);
+        EXPECT_TRUE(viewer) << error;
+        if (!viewer) return false;
+        viewer->ShowIn(window->overlay());
+        Frames(2);
+        return true;
+    }
+
+    // What the viewer's camera sees, without the overlay.
+    Picture Take() { return {window->renderer().RenderToImage(world, kWidth, kHeight)}; }
+
+    void RunFor(double seconds) {
+        const double end = world.time().time + seconds;
+        while (world.time().time < end) ASSERT_TRUE(window->RunFrame());
+    }
+
+    engine::Color background() const { return viewer->camera().backgroundColor; }
+};
+
+class EveryGeneratedModel : public ModelViewerWindow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryGeneratedModel, IsFramedAndLitOnItsOutside) {
+    const std::string name = GetParam();
+    ASSERT_TRUE(View("models/" + name + ".glb"));
+    const Picture picture = Take();
+    picture.Save(name);
+    const engine::Color clear = background();
+    // The middle of the picture is model (a fifth of each side; a thin rifle crosses it at a slant), and every
+    // corner is background.
+    EXPECT_GT(picture.ModelShare(2 * kWidth / 5, 2 * kHeight / 5, 3 * kWidth / 5, 3 * kHeight / 5, clear), 0.35f)
+        << name;
+    const int corner = 12;
+    for (auto [x, y] : std::array<std::pair<int, int>, 4>{
+             {{0, 0}, {kWidth - corner, 0}, {0, kHeight - corner}, {kWidth - corner, kHeight - corner}}})
+        EXPECT_EQ(picture.ModelShare(x, y, x + corner, y + corner, clear), 0.0f) << name << " corner " << x << "," << y;
+    // Neither cut off by the frame's edges nor lost in it: the model spans most of the width or the height.
+    float columns = 0, rows = 0;
+    for (int x = 0; x < kWidth; ++x) columns += picture.ModelShare(x, 0, x + 1, kHeight, clear) > 0;
+    for (int y = 0; y < kHeight; ++y) rows += picture.ModelShare(0, y, kWidth, y + 1, clear) > 0;
+    EXPECT_GT(std::max(columns / kWidth, rows / kHeight), 0.4f) << name;
+    EXPECT_EQ(picture.ModelShare(0, 0, kWidth, 1, clear) + picture.ModelShare(0, kHeight - 1, kWidth, kHeight, clear) +
+                  picture.ModelShare(0, 0, 1, kHeight, clear) + picture.ModelShare(kWidth - 1, 0, kWidth, kHeight, clear),
+              0.0f)
+        << name << " touches the edge of the picture";
+    // Its outside faces the viewer, lit from the viewer's side: turning the light off darkens it. (Inside out,
+    // what shows would be the far faces' insides, turned from the light, and the light would change little.)
+    const float lit = picture.ModelBrightness(clear);
+    viewer->light().SetEnabled(false);
+    const float unlit = Take().ModelBrightness(clear);
+    viewer->light().SetEnabled(true);
+    EXPECT_GT(lit, unlit * 1.5f) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EveryGeneratedModel,
+                         ::testing::Values("Pistol", "AssaultRifle", "Shotgun", "SubmachineGun", "SniperRifle", "Arms",
+                                           "Grenade", "Adrenaline", "AmmoCrate"));
+
+bool OverlayHas(const engine::DebugOverlay& overlay, const std::string& fragment) {
+    for (const std::string& line : overlay.lastLines())
+        if (line.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(ModelViewerWindow, ListsTheClipsAndTheKeysChooseAndPlayThem) {
+    ASSERT_TRUE(View("models/Pistol.glb"));
+    std::vector<std::string> names;
+    for (const engine::ModelViewer::Clip& clip : viewer->clips()) names.push_back(clip.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Idle", "Draw", "Hide", "Fire", "Last Fire", "Reload", "FullReload",
+                                               "Melee", "SwitchMode", "Interact", "Vault"}));
+    EXPECT_TRUE(OverlayHas(window->overlay(), "Model: models/Pistol.glb"));
+    for (const std::string& name : names) EXPECT_TRUE(OverlayHas(window->overlay(), ". " + name + "  ")) << name;
+    EXPECT_TRUE(OverlayHas(window->overlay(), "2. Draw  0.45 s"));
+    EXPECT_EQ(viewer->playingClip(), -1);
+
+    PushKey(SDLK_4);
+    Frames(1);
+    EXPECT_EQ(viewer->playingClip(), 3);
+    Frames(1);
+    EXPECT_TRUE(OverlayHas(window->overlay(), "4. Fire  ") && OverlayHas(window->overlay(), "(playing)"));
+    // Up/down move the choice; Enter plays it.
+    for (int press = 0; press < 2; ++press) {
+        PushKey(SDLK_DOWN);
+        PushKey(SDLK_DOWN, KMOD_NONE, SDL_KEYUP);
+        Frames(1);
+    }
+    EXPECT_EQ(viewer->selectedClip(), 5);
+    EXPECT_EQ(viewer->playingClip(), 3);
+    PushKey(SDLK_RETURN);
+    Frames(1);
+    EXPECT_EQ(viewer->playingClip(), 5);
+    auto* animator = viewer->model().GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    Frames(1);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("6 Reload"));
+    // Playing on past its end: the chosen clip loops rather than following the model's own transitions.
+    RunFor(viewer->clips()[5].length * 1.5);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("6 Reload"));
+    PushKey(SDLK_0);
+    Frames(1);
+    EXPECT_EQ(viewer->playingClip(), -1);
+    // Esc ends the viewer: the frame that sees it is the last.
+    PushKey(SDLK_ESCAPE);
+    Frames(1);
+    EXPECT_FALSE(window->RunFrame());
+}
+
+TEST_F(ModelViewerWindow, PlayingAClipMovesThePicture) {
+    struct Case {
+        const char* model;
+        const char* clip;
+        float at;  // seconds in
+    };
+    for (const Case& c : {Case{"Pistol", "FullReload", 0.8f}, Case{"Arms", "Left Punch", 0.12f}}) {
+        SCOPED_TRACE(c.model);
+        window.reset();
+        viewer.reset();
+        EXPECT_EQ(world.Find("Pistol"), nullptr) << "a viewer takes its model with it";
+        ASSERT_TRUE(View(std::string("models/") + c.model + ".glb"));
+        const Picture rest = Take();
+        int index = -1;
+        for (std::size_t i = 0; i < viewer->clips().size(); ++i)
+            if (viewer->clips()[i].name == c.clip) index = static_cast<int>(i);
+        ASSERT_GE(index, 0) << c.clip;
+        viewer->PlayClip(index);
+        RunFor(c.at);
+        const Picture playing = Take();
+        playing.Save(std::string(c.model) + "-" + c.clip);
+        EXPECT_GT(playing.DifferingPixels(rest), kWidth * kHeight / 100) << c.clip;
+        // Back at rest, the picture is the first one again.
+        viewer->PlayClip(-1);
+        Frames(1);
+        EXPECT_LT(Take().DifferingPixels(rest), kWidth * kHeight / 500);
+    }
+}
+
+TEST_F(ModelViewerWindow, TheArrowKeysAndAMouseDragOrbitAndTheWheelZooms) {
+    ASSERT_TRUE(View("models/Shotgun.glb"));
+    const engine::Vector3 centre = viewer->bounds().center;
+    const engine::Vector3 start = viewer->camera().transform().position();
+    const float distance = viewer->distance();
+    // Pressed again every frame: should another test's window take the focus meanwhile (which lets every key
+    // go), the next frame holds it again.
+    const double end = world.time().time + 0.3;
+    while (world.time().time < end) {
+        PushKey(SDLK_LEFT);
+        ASSERT_TRUE(window->RunFrame());
+    }
+    PushKey(SDLK_LEFT, KMOD_NONE, SDL_KEYUP);
+    Frames(1);
+    const engine::Vector3 turned = viewer->camera().transform().position();
+    EXPECT_GT((turned - start).magnitude(), distance * 0.2f);
+    EXPECT_NEAR((turned - centre).magnitude(), distance, distance * 1e-3f) << "it goes round the model";
+    EXPECT_GT(engine::Vector3::Dot(viewer->camera().transform().forward(), (centre - turned).normalized()), 0.999f)
+        << "still looking at it";
+
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = window->windowID();
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    SDL_PushEvent(&event);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = window->windowID();
+    motion.motion.state = SDL_BUTTON_LMASK;
+    motion.motion.yrel = 40;
+    SDL_PushEvent(&motion);
+    Frames(1);
+    EXPECT_GT(viewer->camera().transform().position().y, turned.y + distance * 0.1f) << "a drag down looks from above";
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = window->windowID();
+    wheel.wheel.y = 3;
+    SDL_PushEvent(&wheel);
+    Frames(1);
+    EXPECT_LT(viewer->distance(), distance * 0.8f);
+}
+
+// A file whose animation no controller names: the viewer lists and plays it all the same (no window needed).
+class ModelViewerClips : public tarrow_test::AssetStoreTest {};
+
+TEST_F(ModelViewerClips, AClipNoControllerNamesIsListedAndPlays) {
+    // One triangle on a node "Tri" under "Root", and a clip "Move" taking it from (0, 0, 0) to (1, 2, 3) in glTF's
+    // frame over one second.
+    assets.Write("models/Tri.gltf", R"({
+      "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+      "nodes": [{"name": "Root", "children": [1]}, {"name": "Tri", "mesh": 0}],
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+      "accessors": [
+        {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+        {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"},
+        {"bufferView": 2, "componentType": 5126, "count": 2, "type": "SCALAR", "min": [0], "max": [1]},
+        {"bufferView": 3, "componentType": 5126, "count": 2, "type": "VEC3"}],
+      "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 8},
+                      {"buffer": 0, "byteOffset": 44, "byteLength": 8}, {"buffer": 0, "byteOffset": 52, "byteLength": 24}],
+      "buffers": [{"byteLength": 76, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAABAAABAQA=="}],
+      "animations": [{"name": "Move", "channels": [{"sampler": 0, "target": {"node": 1, "path": "translation"}}],
+                      "samplers": [{"input": 2, "output": 3}]}]
+    })");
+    std::string error;
+    std::unique_ptr<engine::ModelViewer> viewer = engine::ModelViewer::Open(world, "models/Tri.gltf", error);
+    ASSERT_TRUE(viewer) << error;
+    ASSERT_EQ(viewer->clips().size(), 1u);
+    EXPECT_EQ(viewer->clips()[0].name, "Move");
+    EXPECT_FLOAT_EQ(viewer->clips()[0].length, 1.0f);
+    engine::Transform* tri = viewer->model().transform().Find("Root/Tri");
+    ASSERT_NE(tri, nullptr);
+    world.Step(0.5f);
+    EXPECT_EQ(tri->localPosition(), engine::Vector3(0, 0, 0)) << "at rest until a clip is chosen";
+    viewer->PlayClip(0);
+    world.Step(0.25f);
+    world.Step(0.25f);
+    EXPECT_LT((tri->localPosition() - engine::Vector3(-0.5f, 1, 1.5f)).magnitude(), 1e-4f);
+    std::vector<std::string> lines;
+    viewer->DescribeIn(lines);
+    bool listed = false;
+    for (const std::string& line : lines) listed = listed || line.find("1. Move  1.00 s  (playing)") != std::string::npos;
+    EXPECT_TRUE(listed);
+}
+
+// ---- the executable ------------------------------------------------------------------------------------------
+
+struct CommandRun {
+    int status = -1;
+    std::string output;
+};
+
+CommandRun Tarrow(const std::string& arguments) {
+    CommandRun run;
+    FILE* pipe = popen((std::string("'") + TARROW_EXECUTABLE + "' " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, read);
+    const int wait = pclose(pipe);
+    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return run;
+}
+
+TEST(ModelViewerCommand, AMissingOrBrokenModelIsNamedAndExitsWithOne) {
+    tarrow_test::TempDir dir;
+    std::filesystem::create_directories(dir / "models");
+    std::ofstream(dir / "models/Broken.glb", std::ios::binary) << "glTF\x02 not really a model";
+    std::ofstream(dir / "models/Empty.gltf") << "";
+    const std::string common = "--headless --prefs '" + (dir / "prefs.sqlite3").string() + "' --assets '" +
+                               dir.path().string() + "' --view ";
+    for (const char* model : {"models/Missing.glb", "models/Broken.glb", "models/Empty.gltf"}) {
+        const CommandRun run = Tarrow(common + model);
+        EXPECT_EQ(run.status, 1) << model << ":\n" << run.output;
+        EXPECT_NE(run.output.find(std::string("the model ") + model + " could not be loaded"), std::string::npos)
+            << run.output;
+    }
+}
+
+TEST(ModelViewerCommand, HeadlessItListsTheModelsClips) {
+    tarrow_test::TempDir dir;
+    const CommandRun run = Tarrow("--headless --frames 3 --prefs '" + (dir / "prefs.sqlite3").string() +
+                           "' --view models/Arms.glb");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("tarrow --view: models/Arms.glb, 7 clips"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Left Punch"), std::string::npos) << run.output;
+}
+
+TEST_F(ModelViewerWindow, TheCommandOpensTheViewerInAWindow) {
+    const CommandRun run = Tarrow("--frames 5 --size 320x180 --prefs '" + (dir / "viewer.sqlite3").string() +
+                           "' --view models/Grenade.glb");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("tarrow --view: models/Grenade.glb"), std::string::npos) << run.output;
+}
+
+}  // namespace
