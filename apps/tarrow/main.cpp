@@ -21,6 +21,7 @@
 #include "engine/nav/NavSceneFiles.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/Screenshot.h"
 #include "engine/scene/Scene.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/player/CameraControllerReplay.h"
@@ -116,6 +117,9 @@ int main(int argc, char** argv) {
     app.add_flag("--no-vsync", noVSync, "do not wait for the display's refresh");
     app.add_option("--fps", targetFrameRate, "frame rate to aim for; -1 runs as fast as it can (default)")
         ->check(CLI::Range(-1, 1000));
+    std::string screenshotFile;
+    app.add_option("--screenshot", screenshotFile,
+                   "in a window: after the last frame (see --frames), save the picture as this PNG file");
     std::string quality;
     app.add_option("--quality", quality, "rendering quality for this run: Low, Medium or High (default: the last one "
                                          "chosen, else High)")
@@ -248,6 +252,10 @@ int main(int argc, char** argv) {
         window->Run(app.count("--frames") ? frames : -1);
         std::printf("tarrow: ran %lld frames in a window in %.3f s of game time\n",
                     static_cast<long long>(window->lastFrame().frame), world.time().time);
+        if (!screenshotFile.empty() && !engine::ScreenCapture::CaptureScreenshot(screenshotFile)) {
+            std::fprintf(stderr, "tarrow: the screenshot %s could not be saved (reason above)\n", screenshotFile.c_str());
+            return kExitFailure;
+        }
         return kExitSuccess;
     }
     for (int frame = 0; frame < frames && !world.quitRequested(); ++frame) world.Step(frameTime);

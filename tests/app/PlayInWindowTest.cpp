@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/WindowFixture.h"
+#include "support/PngSize.h"
 #include "engine/data/AssetStore.h"
 #include "engine/scene/Scene.h"
 #include "game/core/input/InputManager.h"
@@ -145,8 +146,10 @@ namespace {
 // only given on the command line is not kept for the next run.
 TEST_F(PlayInWindow, TheGameRunsInAWindowForTheFramesAskedAndExits) {
     const std::string prefs = (dir / "game-preferences.sqlite3").string();
+    const std::filesystem::path picture = dir / "last-frame.png";
     const std::string command = std::string("'") + TARROW_EXECUTABLE +
-                                "' --scene TestRange --frames 30 --size 400x240 --prefs '" + prefs + "' 2>&1";
+                                "' --scene TestRange --frames 30 --size 400x240 --prefs '" + prefs +
+                                "' --screenshot '" + picture.string() + "' 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_TRUE(pipe);
@@ -157,6 +160,10 @@ TEST_F(PlayInWindow, TheGameRunsInAWindowForTheFramesAskedAndExits) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
     EXPECT_NE(output.find("tarrow: ran 30 frames in a window"), std::string::npos) << output;
     EXPECT_NE(output.find("Window: 400x240"), std::string::npos) << output;
+    // --screenshot keeps the last frame at the window's size.
+    const testing_support::PngSize size = testing_support::ReadPngSize(picture);
+    EXPECT_EQ(size.width, 400);
+    EXPECT_EQ(size.height, 240);
     engine::Prefs::SetPath(prefs);
     EXPECT_FALSE(engine::Prefs::HasKey(engine::WindowSettings::kWidthKey));
 }
