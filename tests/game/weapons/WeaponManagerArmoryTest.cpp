@@ -200,6 +200,38 @@ TEST_F(ArmoryTest, ReplayWalksToTheRackTakesTheRifleAndFires) {
     goTo("Spot Ammo Crate");
     Seconds(3.0f);
     EXPECT_GT(manager->CurrentAmmo() + manager->Magazines(), before) << "refilled by looking at the locker";
+
+    // With the shotgun in hand: a grenade into the pit, then a syringe; the shotgun comes back after each.
+    auto* grenade = dynamic_cast<Tarrow::Core::Items::Grenade*>(manager->m_FragGrenade.get());
+    auto* syringe = dynamic_cast<Tarrow::Core::Items::Adrenaline*>(manager->m_Adrenaline.get());
+    ASSERT_NE(grenade, nullptr);
+    ASSERT_NE(syringe, nullptr);
+    goTo("Spot Grenade Pit");
+    const int grenades = grenade->Amount();
+    Tap("g");
+    ASSERT_TRUE(Until([&] { return grenade->LastThrown() != nullptr; }, 3.0f)) << "thrown with a gun drawn";
+    EXPECT_EQ(grenade->Amount(), grenades - 1);
+    bool blasted = false;
+    for (float t = 0; t < 8.0f && !blasted; t += kFrame) {
+        Step(kFrame);
+        for (auto* blast : world.FindObjectsOfType<Tarrow::Core::Items::_grenade>(false)) blasted |= blast->Exploded();
+    }
+    EXPECT_TRUE(blasted);
+    Seconds(2.0f);
+    EXPECT_EQ(manager->GunName(), "Shotgun") << "drawn again after the throw";
+    auto* health = world.Find("Player")->GetComponent<Tarrow::Core::Player::HealthController>();
+    auto* legs = world.Find("Legs")->GetComponent<Tarrow::Core::Player::DamageHandler>();
+    ASSERT_NE(health, nullptr);
+    ASSERT_NE(legs, nullptr);
+    legs->SetCurrentVitality(legs->CurrentVitality() * 0.5f);
+    Seconds(0.5f);
+    const float hurt = health->HealthPercent();
+    const int shots = syringe->Amount();
+    Tap("x");
+    Seconds(syringe->ShotLength() + 3.0f);
+    EXPECT_EQ(syringe->Amount(), shots - 1);
+    EXPECT_GT(health->HealthPercent(), hurt) << "healed by the injection";
+    EXPECT_EQ(manager->GunName(), "Shotgun") << "drawn again after the injection";
 }
 
 TEST_F(ArmoryTest, TheRifleOnTheRackIsPickedUpDrawnAndShownInTheOverlay) {
