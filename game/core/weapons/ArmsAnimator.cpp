@@ -55,6 +55,7 @@ void ArmsAnimator::Init(Player::FirstPersonCharacterController* controller) {
 }
 
 void ArmsAnimator::PlayOnBody(engine::AudioClip* clip, float volume, bool stopFirst) {
+    if (!clip) return;  // a sound left unassigned is silence, as for the gun
     if (!m_PlayerBodySource && m_FPController)
         m_PlayerBodySource = Items::CharacterBodyEmitter(m_FPController->transform().root());
     if (!m_PlayerBodySource) return;

@@ -3,12 +3,15 @@
 #include "engine/core/Reflection.h"
 #include "game/core/player/FirstPersonCharacterController.h"
 #include "game/core/weapons/Gun.h"
+#include "game/core/weapons/WeaponManager.h"
 
 namespace Tarrow::Core::Weapons {
 
 void GunLoadout::Start() {
-    if (!m_GunTemplate || m_Held) return;
+    if (m_Held) return;
     engine::GameObject* player = engine::GameObject::FindWithTag("Player");
+    TakeOverHands(player);
+    if (!m_GunTemplate) return;
     auto* controller = player ? player->GetComponent<Player::FirstPersonCharacterController>() : nullptr;
     if (!controller || !controller->m_MainCamera) {
         engine::Log::Warning("GunLoadout on '{}': no player with a camera tagged \"Player\"; no gun is given",
@@ -30,6 +33,15 @@ void GunLoadout::Start() {
     m_Held = gun;
     // Drawn once it has had its first frame (its pivot, rounds and buttons).
     Invoke("DrawHeldGun", 0.0f);
+}
+
+void GunLoadout::TakeOverHands(engine::GameObject* player) {
+    auto* manager = player ? player->GetComponent<WeaponManager>() : nullptr;
+    if (!manager || !manager->m_DefaultWeapon) return;
+    engine::Behaviour* arms = manager->m_DefaultWeapon.get();
+    if (manager->m_CurrentWeapon.get() == arms) manager->Select(nullptr);
+    ShowObjectOf(arms, false);
+    manager->m_DefaultWeapon = nullptr;
 }
 
 void GunLoadout::DrawHeldGun() {

@@ -185,6 +185,31 @@ TEST_F(ArmsTest, FireAndAimTogetherThrowTheLeftPunchOnTheModel) {
     EXPECT_TRUE(swingPlayed);
 }
 
+// Arms without their draw, hide, swing or hit sounds move silently and report nothing missing: the sounds are
+// optional, as for a gun.
+TEST_F(ArmsTest, UnassignedSoundsAreSilence) {
+    PunchBag* bag = EnterWithBag<PunchBag>();
+    ASSERT_NE(bag, nullptr);
+    GameObject* stored = Assets::LoadTemplate("models/Arms.glb");
+    ASSERT_NE(stored, nullptr);
+    GameObject* model = Object::Instantiate(*stored);
+    model->SetActive(true);
+    model->transform().SetParent(&arms->transform(), false);
+    auto& look = arms->m_ArmsAnimator;
+    look.m_Animator = model->GetComponent<Animator>();
+    look.m_Draw = look.m_Hide = look.m_Attack = true;
+    look.m_LeftAttackAnimationList = {"Left Punch"};
+    LogCapture log;
+    arms->Select();
+    Seconds(0.5f);
+    Tap("mouse 0");
+    Seconds(0.5f);
+    arms->Deselect();
+    Step(kFrame);
+    EXPECT_EQ(bag->punches.size(), 1u);
+    EXPECT_EQ(log.Count("AudioManager: AudioClip '' was not found.", LogLevel::Error), 0);
+}
+
 // Out of reach nothing is struck.
 TEST_F(ArmsTest, NothingBeyondTheReachIsStruck) {
     PunchBag* bag = EnterWithBag<PunchBag>();

@@ -8,8 +8,10 @@
 #include "engine/data/Data.h"
 #include "engine/particles/Particles.h"
 #include "game/player/TestRangeFixture.h"
+#include "game/core/weapons/Arms.h"
 #include "game/core/weapons/Gun.h"
 #include "game/core/weapons/GunLoadout.h"
+#include "game/core/weapons/WeaponManager.h"
 
 namespace {
 
@@ -111,6 +113,26 @@ TEST_F(GunTemplateTest, TheRangeLoadoutPutsTheChosenGunInThePlayersHands) {
     Tap("mouse 0");
     Seconds(0.1f);
     EXPECT_EQ(gun->CurrentRounds, gun->m_GunData->Capacity() - 1);
+}
+
+// The range's loadout decides what the player holds: the weapon manager's bare arms are put away, so that
+// they neither punch along with a test's weapon nor pull the field of view back while a gun zooms.
+TEST_F(GunTemplateTest, TheRangeLoadoutPutsTheBareArmsAway) {
+    Enter();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* manager = world.Find("Player")->GetComponent<Tarrow::Core::Weapons::WeaponManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->m_DefaultWeapon);
+    EXPECT_EQ(manager->CurrentWeapon(), nullptr);
+    std::vector<Tarrow::Core::Weapons::Arms*> arms;
+    for (auto* found : world.FindObjectsOfType<Tarrow::Core::Weapons::Arms>(true))
+        if (&found->transform().root() == &player->transform()) arms.push_back(found);
+    ASSERT_EQ(arms.size(), 1u) << "the player template carries the arms";
+    EXPECT_FALSE(arms[0]->gameObject().activeSelf());
+    auto* lens = world.Find("Main Camera")->GetComponent<Camera>();
+    lens->fieldOfView = 40;
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(lens->fieldOfView, 40.0f) << "nobody pulls the view back";
 }
 
 }  // namespace

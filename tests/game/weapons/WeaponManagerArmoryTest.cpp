@@ -6,6 +6,13 @@
 #include <set>
 
 #include "engine/scene/Scene.h"
+#include "game/core/items/Adrenaline.h"
+#include "game/core/items/Grenade.h"
+#include "game/core/items/_grenade.h"
+#include "game/core/managers/BulletDecalsManager.h"
+#include "game/core/player/DamageHandler.h"
+#include "game/core/player/HealthController.h"
+#include "game/core/weapons/Arms.h"
 #include "game/core/weapons/GunPickup.h"
 #include "game/core/weapons/WeaponManager.h"
 #include "game/core/weapons/WeaponStatus.h"
@@ -138,8 +145,12 @@ TEST_F(ArmoryTest, ReplayWalksToTheRackTakesTheRifleAndFires) {
     ASSERT_EQ(manager->GunName(), "Assault Rifle");
     EXPECT_EQ(manager->GetEquippedWeaponIndexOnList(manager->GunID()), 0) << "into the first free slot";
     const int loaded = manager->CurrentAmmo();
+    auto* decals = Tarrow::Core::Managers::BulletDecalsManager::Instance();
+    ASSERT_NE(decals, nullptr) << "the Armory leaves bullet marks";
+    const std::size_t marksBefore = decals->m_DecalList.size();
     until(7.0f);
     EXPECT_LT(manager->CurrentAmmo(), loaded) << "the held trigger fired";
+    EXPECT_GT(decals->m_DecalList.size(), marksBefore) << "the burst marked the range";
 
     // Then by hand: reload, take the pistol too, switch to the rifle by its number key and on by the wheel.
     const int fired = manager->CurrentAmmo();
@@ -189,6 +200,38 @@ TEST_F(ArmoryTest, ReplayWalksToTheRackTakesTheRifleAndFires) {
     goTo("Spot Ammo Crate");
     Seconds(3.0f);
     EXPECT_GT(manager->CurrentAmmo() + manager->Magazines(), before) << "refilled by looking at the locker";
+
+    // With the shotgun in hand: a grenade into the pit, then a syringe; the shotgun comes back after each.
+    auto* grenade = dynamic_cast<Tarrow::Core::Items::Grenade*>(manager->m_FragGrenade.get());
+    auto* syringe = dynamic_cast<Tarrow::Core::Items::Adrenaline*>(manager->m_Adrenaline.get());
+    ASSERT_NE(grenade, nullptr);
+    ASSERT_NE(syringe, nullptr);
+    goTo("Spot Grenade Pit");
+    const int grenades = grenade->Amount();
+    Tap("g");
+    ASSERT_TRUE(Until([&] { return grenade->LastThrown() != nullptr; }, 3.0f)) << "thrown with a gun drawn";
+    EXPECT_EQ(grenade->Amount(), grenades - 1);
+    bool blasted = false;
+    for (float t = 0; t < 8.0f && !blasted; t += kFrame) {
+        Step(kFrame);
+        for (auto* blast : world.FindObjectsOfType<Tarrow::Core::Items::_grenade>(false)) blasted |= blast->Exploded();
+    }
+    EXPECT_TRUE(blasted);
+    Seconds(2.0f);
+    EXPECT_EQ(manager->GunName(), "Shotgun") << "drawn again after the throw";
+    auto* health = world.Find("Player")->GetComponent<Tarrow::Core::Player::HealthController>();
+    auto* legs = world.Find("Legs")->GetComponent<Tarrow::Core::Player::DamageHandler>();
+    ASSERT_NE(health, nullptr);
+    ASSERT_NE(legs, nullptr);
+    legs->SetCurrentVitality(legs->CurrentVitality() * 0.5f);
+    Seconds(0.5f);
+    const float hurt = health->HealthPercent();
+    const int shots = syringe->Amount();
+    Tap("x");
+    Seconds(syringe->ShotLength() + 3.0f);
+    EXPECT_EQ(syringe->Amount(), shots - 1);
+    EXPECT_GT(health->HealthPercent(), hurt) << "healed by the injection";
+    EXPECT_EQ(manager->GunName(), "Shotgun") << "drawn again after the injection";
 }
 
 TEST_F(ArmoryTest, TheRifleOnTheRackIsPickedUpDrawnAndShownInTheOverlay) {
@@ -207,6 +250,80 @@ TEST_F(ArmoryTest, TheRifleOnTheRackIsPickedUpDrawnAndShownInTheOverlay) {
     Tarrow::Core::Weapons::DescribeWeaponStatus(world, lines);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("Assault Rifle", 0), 0u) << lines[0];
+}
+
+// Empty-handed the player holds up his arms; the grenade and the syringe stay out of sight until they are used.
+TEST_F(ArmoryTest, ThePlayerStartsWithHisArmsAndCarriesGrenadesAndAdrenaline) {
+    EnterArmory("Spot Start");
+    if (HasFatalFailure()) return;
+    auto* arms = dynamic_cast<Tarrow::Core::Weapons::Arms*>(manager->m_DefaultWeapon.get());
+    ASSERT_NE(arms, nullptr) << "the default weapon is the arms";
+    EXPECT_EQ(manager->m_CurrentWeapon.get(), arms);
+    EXPECT_TRUE(arms->ArmsActive());
+    EXPECT_TRUE(arms->gameObject().activeInHierarchy());
+    EXPECT_TRUE(arms->m_ArmsAnimator.m_Animator) << "on the generated arms model";
+    auto* grenade = dynamic_cast<Tarrow::Core::Items::Grenade*>(manager->m_FragGrenade.get());
+    auto* syringe = dynamic_cast<Tarrow::Core::Items::Adrenaline*>(manager->m_Adrenaline.get());
+    ASSERT_NE(grenade, nullptr);
+    ASSERT_NE(syringe, nullptr);
+    EXPECT_FALSE(grenade->gameObject().activeInHierarchy());
+    EXPECT_FALSE(syringe->gameObject().activeInHierarchy());
+    EXPECT_GT(grenade->PullAndThrowLength(), 0.0f) << "the pull and throw clips are found";
+    EXPECT_GT(syringe->ShotLength(), 0.0f);
+    EXPECT_EQ(syringe->m_HealthController.get(), world.Find("Player")->GetComponent<Tarrow::Core::Player::HealthController>());
+    EXPECT_EQ(manager->Type(), Tarrow::Core::Weapons::WeaponType::DefaultWeapon);
+}
+
+// At the pit: the grenade button throws one grenade, which lands in the pit and blasts after its fuse; then the
+// adrenaline button injects one syringe, which heals the hurt player. The arms come back after each.
+TEST_F(ArmoryTest, AGrenadeThrownIntoThePitBlastsAndAnInjectionHeals) {
+    EnterArmory("Spot Grenade Pit");
+    if (HasFatalFailure()) return;
+    auto* grenade = dynamic_cast<Tarrow::Core::Items::Grenade*>(manager->m_FragGrenade.get());
+    auto* syringe = dynamic_cast<Tarrow::Core::Items::Adrenaline*>(manager->m_Adrenaline.get());
+    ASSERT_NE(grenade, nullptr);
+    ASSERT_NE(syringe, nullptr);
+    const int grenades = grenade->Amount();
+    ASSERT_GT(grenades, 0);
+
+    Tap("g");
+    ASSERT_TRUE(Until([&] { return grenade->LastThrown() != nullptr; }, 3.0f)) << "released";
+    EXPECT_EQ(grenade->Amount(), grenades - 1);
+    engine::Ref<engine::GameObject> thrown = grenade->LastThrown();
+    engine::Vector3 landed = thrown->transform().position();
+    bool blasted = false;
+    for (float t = 0; t < 8.0f && !blasted; t += kFrame) {
+        Step(kFrame);
+        if (thrown) landed = thrown->transform().position();
+        for (auto* blast : world.FindObjectsOfType<Tarrow::Core::Items::_grenade>(false)) blasted |= blast->Exploded();
+    }
+    EXPECT_TRUE(blasted) << "a blast after the fuse";
+    EXPECT_GT(landed.x, -16.0f);
+    EXPECT_LT(landed.x, -10.0f);
+    EXPECT_GT(landed.z, 4.0f) << "in the pit";
+    EXPECT_LT(landed.z, 12.0f) << "in the pit";
+    Seconds(1.0f);
+    EXPECT_NE(dynamic_cast<Tarrow::Core::Weapons::Arms*>(manager->m_CurrentWeapon.get()), nullptr);
+    EXPECT_FALSE(grenade->gameObject().activeInHierarchy()) << "put away after the throw";
+
+    // Hurt, then inject.
+    auto* health = world.Find("Player")->GetComponent<Tarrow::Core::Player::HealthController>();
+    ASSERT_NE(health, nullptr);
+    auto* chest = world.Find("Chest")->GetComponent<Tarrow::Core::Player::DamageHandler>();
+    ASSERT_NE(chest, nullptr);
+    chest->SetCurrentVitality(chest->CurrentVitality() * 0.5f);
+    Seconds(0.5f);
+    const float hurt = health->HealthPercent();
+    ASSERT_LT(hurt, 1.0f);
+    const int shots = syringe->Amount();
+    Tap("x");
+    Seconds(0.5f);
+    EXPECT_TRUE(syringe->gameObject().activeInHierarchy()) << "the syringe is shown while injecting";
+    Seconds(syringe->ShotLength() + 2.5f);
+    EXPECT_EQ(syringe->Amount(), shots - 1);
+    EXPECT_GT(health->HealthPercent(), hurt) << "healed";
+    EXPECT_FALSE(syringe->gameObject().activeInHierarchy());
+    EXPECT_NE(dynamic_cast<Tarrow::Core::Weapons::Arms*>(manager->m_CurrentWeapon.get()), nullptr);
 }
 
 }  // namespace
