@@ -88,35 +88,18 @@ void Arms::Start() {
 }
 
 void Arms::Subscribe() {
-    Unsubscribe();
+    m_ControllerEvents.Unlink();
     Player::FirstPersonCharacterController* controller = m_FPController.get();
     if (!controller) return;
-    m_Subscribed = controller;
-    m_PreJumpToken = controller->PreJumpEvent.Subscribe([this] {
-        if (m_ArmsActive) StartCoroutine(m_MotionAnimation.m_JumpAnimation.Play());
-    });
-    m_LandingToken = controller->LandingEvent.Subscribe([this](float) {
-        if (m_ArmsActive) StartCoroutine(m_MotionAnimation.m_LandingAnimation.Play());
-    });
-    m_VaultToken = controller->VaultEvent.Subscribe([this] {
-        if (m_ArmsActive) m_ArmsAnimator.Vault();
-    });
-    m_GettingUpToken = controller->GettingUpEvent.Subscribe([this] {
-        if (m_ArmsActive) m_ArmsAnimator.Vault();
+    m_ControllerEvents.Link(*controller, {
+        [this] { if (m_ArmsActive) StartCoroutine(m_MotionAnimation.m_JumpAnimation.Play()); },
+        [this](float) { if (m_ArmsActive) StartCoroutine(m_MotionAnimation.m_LandingAnimation.Play()); },
+        [this] { if (m_ArmsActive) m_ArmsAnimator.Vault(); },
+        [this] { if (m_ArmsActive) m_ArmsAnimator.Vault(); },
     });
 }
 
-void Arms::Unsubscribe() {
-    if (Player::FirstPersonCharacterController* controller = m_Subscribed.get()) {
-        controller->PreJumpEvent.Unsubscribe(m_PreJumpToken);
-        controller->LandingEvent.Unsubscribe(m_LandingToken);
-        controller->VaultEvent.Unsubscribe(m_VaultToken);
-        controller->GettingUpEvent.Unsubscribe(m_GettingUpToken);
-    }
-    m_Subscribed = nullptr;
-}
-
-void Arms::OnDestroy() { Unsubscribe(); }
+void Arms::OnDestroy() { m_ControllerEvents.Unlink(); }
 
 void Arms::Update() {
     Player::FirstPersonCharacterController* controller = m_FPController.get();

@@ -12,6 +12,7 @@
 #include "game/core/animation/MotionAnimation.h"
 #include "game/core/weapons/ArmsAnimator.h"
 #include "game/core/weapons/CarriedWeapons.h"
+#include "game/core/weapons/ControllerEventLinks.h"
 #include "game/core/weapons/WeaponSwing.h"
 #include "game/interfaces/Interfaces.h"
 
@@ -78,7 +79,6 @@ public:
 private:
     bool Running() const;
     void Subscribe();
-    void Unsubscribe();
 
     bool m_Failed = false;
     bool m_ArmsActive = false;
@@ -88,8 +88,7 @@ private:
     engine::Ref<engine::Transform> m_Pivot;
     std::shared_ptr<Input::Button> m_FireButton;
     std::shared_ptr<Input::Button> m_AimButton;
-    engine::Ref<Player::FirstPersonCharacterController> m_Subscribed;
-    int m_PreJumpToken = 0, m_LandingToken = 0, m_VaultToken = 0, m_GettingUpToken = 0;
+    ControllerEventLinks m_ControllerEvents;
 };
 
 }  // namespace Tarrow::Core::Weapons

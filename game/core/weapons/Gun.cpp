@@ -148,27 +148,15 @@ void Gun::Start() {
 }
 
 void Gun::Subscribe() {
-    Unsubscribe();
+    m_ControllerEvents.Unlink();
     Player::FirstPersonCharacterController* controller = m_FPController.get();
     if (!controller) return;
-    m_Subscribed = controller;
-    m_PreJumpToken = controller->PreJumpEvent.Subscribe([this] { WeaponJump(); });
-    m_LandingToken = controller->LandingEvent.Subscribe([this](float fallDamage) { WeaponLanding(fallDamage); });
-    m_VaultToken = controller->VaultEvent.Subscribe([this] { Vault(); });
-    m_GettingUpToken = controller->GettingUpEvent.Subscribe([this] { GettingUp(); });
+    m_ControllerEvents.Link(*controller, {[this] { WeaponJump(); },
+                                          [this](float fallDamage) { WeaponLanding(fallDamage); },
+                                          [this] { Vault(); }, [this] { GettingUp(); }});
 }
 
-void Gun::Unsubscribe() {
-    if (Player::FirstPersonCharacterController* controller = m_Subscribed.get()) {
-        controller->PreJumpEvent.Unsubscribe(m_PreJumpToken);
-        controller->LandingEvent.Unsubscribe(m_LandingToken);
-        controller->VaultEvent.Unsubscribe(m_VaultToken);
-        controller->GettingUpEvent.Unsubscribe(m_GettingUpToken);
-    }
-    m_Subscribed = nullptr;
-}
-
-void Gun::OnDestroy() { Unsubscribe(); }
+void Gun::OnDestroy() { m_ControllerEvents.Unlink(); }
 
 // ---- Drawing and putting away ---------------------------------------------------------------------------------
 

@@ -10,8 +10,9 @@
 #include "engine/physics/Physics.h"
 #include "game/core/animation/MotionAnimation.h"
 #include "game/core/surface/SurfaceIdentifier.h"
-#include "game/core/weapons/GunAnimator.h"
 #include "game/core/weapons/CarriedWeapons.h"
+#include "game/core/weapons/ControllerEventLinks.h"
+#include "game/core/weapons/GunAnimator.h"
 #include "game/core/weapons/GunData.h"
 #include "game/core/weapons/GunEffects.h"
 #include "game/core/weapons/WeaponSwing.h"
@@ -151,13 +152,11 @@ private:
     void RoundFeedback();
     engine::Routine DrawRoutine();
     void Subscribe();
-    void Unsubscribe();
 
     bool m_Failed = false;
     bool m_FirstDraw = true;
     engine::Ref<engine::Transform> m_Pivot;
-    engine::Ref<Player::FirstPersonCharacterController> m_Subscribed;
-    int m_PreJumpToken = 0, m_LandingToken = 0, m_VaultToken = 0, m_GettingUpToken = 0;
+    ControllerEventLinks m_ControllerEvents;
 };
 
 }  // namespace Tarrow::Core::Weapons
