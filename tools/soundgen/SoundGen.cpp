@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "GunSounds.h"
 #include "HealthSounds.h"
 #include "ItemSounds.h"
 #include "Synth.h"
@@ -199,6 +200,7 @@ std::vector<Clip> Catalogue() {
     clips.push_back({"shot_rifle.wav", [] { return Shot(7000, 0.07f, 50, 0.3f, 102); }, 0.95f});
     clips.push_back({"shot_shotgun.wav", [] { return Shot(3500, 0.1f, 40, 0.4f, 103); }, 0.95f});
     for (HealthClip& clip : HealthClips()) clips.push_back({clip.file, std::move(clip.make), clip.peak});
+    for (GunClip& clip : GunClips()) clips.push_back({clip.file, std::move(clip.make), clip.peak});
     return clips;
 }
 
