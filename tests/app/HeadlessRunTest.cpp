@@ -13,35 +13,15 @@
 
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
+#include "support/RunTarrow.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr together, the dynamic loader's report included
-};
-
-std::string Quoted(const std::string& argument) {
-    std::string quoted = "'";
-    for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using Outcome = testing_support::CommandOutcome;
 
 // Runs the game with no display at all; the loader lists every library the process loads.
 Outcome RunWithoutDisplay(const std::vector<std::string>& arguments) {
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LD_DEBUG=files " +
-                          Quoted(TARROW_EXECUTABLE);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " 2>&1";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    std::array<char, 4096> buffer;
-    while (std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        outcome.output.append(buffer.data(), read);
-    const int wait = pclose(pipe);
-    outcome.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return outcome;
+    return testing_support::RunTarrow(arguments, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LD_DEBUG=files");
 }
 
 // The OpenGL libraries a window would load (libepoxy loads them only when first called).

@@ -18,6 +18,7 @@
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderSystem.h"
+#include "support/RunTarrow.h"
 
 namespace {
 
@@ -314,21 +315,9 @@ TEST_F(ModelViewerClips, AClipNoControllerNamesIsListedAndPlays) {
 
 // ---- the executable ------------------------------------------------------------------------------------------
 
-struct CommandRun {
-    int status = -1;
-    std::string output;
-};
+using CommandRun = testing_support::CommandOutcome;
 
-CommandRun Tarrow(const std::string& arguments) {
-    CommandRun run;
-    FILE* pipe = popen((std::string("'") + TARROW_EXECUTABLE + "' " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, read);
-    const int wait = pclose(pipe);
-    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return run;
-}
+CommandRun Tarrow(const std::string& arguments) { return testing_support::RunTarrowCommandLine(arguments); }
 
 TEST(ModelViewerCommand, AMissingOrBrokenModelIsNamedAndExitsWithOne) {
     tarrow_test::TempDir dir;

@@ -11,6 +11,7 @@
 
 #include "app/WindowFixture.h"
 #include "support/PngSize.h"
+#include "support/RunTarrow.h"
 #include "engine/data/AssetStore.h"
 #include "engine/scene/Scene.h"
 #include "game/core/input/InputManager.h"
@@ -147,17 +148,11 @@ namespace {
 TEST_F(PlayInWindow, TheGameRunsInAWindowForTheFramesAskedAndExits) {
     const std::string prefs = (dir / "game-preferences.sqlite3").string();
     const std::filesystem::path picture = dir / "last-frame.png";
-    const std::string command = std::string("'") + TARROW_EXECUTABLE +
-                                "' --scene TestRange --frames 30 --size 400x240 --prefs '" + prefs +
-                                "' --screenshot '" + picture.string() + "' 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    char buffer[4096];
-    while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    const testing_support::CommandOutcome run = testing_support::RunTarrow(
+        {"--scene", "TestRange", "--frames", "30", "--size", "400x240", "--prefs", prefs, "--screenshot", picture.string()});
+    const std::string& output = run.output;
+    ASSERT_NE(run.status, -1) << output;
+    EXPECT_EQ(run.status, 0) << output;
     EXPECT_NE(output.find("tarrow: ran 30 frames in a window"), std::string::npos) << output;
     EXPECT_NE(output.find("Window: 400x240"), std::string::npos) << output;
     // --screenshot keeps the last frame at the window's size.

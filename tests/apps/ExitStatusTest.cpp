@@ -12,6 +12,7 @@
 
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
+#include "support/RunTarrow.h"
 
 namespace {
 
@@ -21,31 +22,8 @@ using tarrow_test::TempDir;
 constexpr int kFailure = 1;
 constexpr int kBadCommandLine = 2;
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-std::string Quoted(const std::string& argument) {
-    std::string quoted = "'";
-    for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-Outcome RunTarrow(const std::vector<std::string>& arguments) {
-    std::string command = Quoted(TARROW_EXECUTABLE);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " 2>&1";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    std::array<char, 512> buffer;
-    while (std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        outcome.output.append(buffer.data(), read);
-    const int wait = pclose(pipe);
-    outcome.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return outcome;
-}
+using Outcome = testing_support::CommandOutcome;
+using testing_support::RunTarrow;
 
 struct ExitCase {
     const char* name;

@@ -12,28 +12,13 @@
 
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
+#include "support/RunTarrow.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
+using Outcome = testing_support::CommandOutcome;
 
-Outcome Tarrow(const std::vector<std::string>& arguments) {
-    std::string command = std::string("'") + TARROW_EXECUTABLE + "'";
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " 2>&1";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    std::array<char, 512> buffer;
-    while (std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        outcome.output.append(buffer.data(), read);
-    const int wait = pclose(pipe);
-    outcome.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return outcome;
-}
+Outcome Tarrow(const std::vector<std::string>& arguments) { return testing_support::RunTarrow(arguments); }
 
 TEST(BakeCommand, SavesTheMeshBesideTheSceneAndValidateThenPassesIt) {
     tarrow_test::TempDir dir;

@@ -20,6 +20,7 @@
 #include "engine/data/Data.h"
 #include "engine/scene/Scene.h"
 #include "game/core/weapons/GunData.h"
+#include "support/RunTarrow.h"
 
 namespace {
 
@@ -328,14 +329,9 @@ TEST_F(GunDataTest, TheShippedGunsAreConsistentWithEachOther) {
 // ---- Validation ------------------------------------------------------------------------------------------------
 
 std::string RunValidate(int& status) {
-    std::string output;
-    FILE* pipe = popen((std::string("'") + TARROW_EXECUTABLE + "' --validate 2>&1").c_str(), "r");
-    if (!pipe) return output;
-    std::array<char, 512> buffer;
-    while (std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
-    const int wait = pclose(pipe);
-    status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return output;
+    testing_support::CommandOutcome outcome = testing_support::RunTarrow({"--validate"});
+    status = outcome.status;
+    return outcome.output;
 }
 
 TEST_F(GunDataTest, TheShippedAssetsValidate) {
