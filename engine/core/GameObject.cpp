@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -115,6 +116,11 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t
 // ---- tags and layers ------------------------------------------------------------------------------------
 
 namespace {
+// Read by loading threads as they build objects, written at start-up and by the build list: one lock for both tables.
+std::mutex& TableLock() {
+    static std::mutex lock;
+    return lock;
+}
 std::set<std::string>& TagTable() {
     static std::set<std::string> tags{"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController"};
     return tags;
@@ -134,20 +140,32 @@ std::array<std::string, Layers::kCount>& LayerTable() {
 }  // namespace
 
 void Tags::Define(const std::string& tag) {
+    std::lock_guard hold(TableLock());
     if (!tag.empty()) TagTable().insert(tag);
 }
-bool Tags::IsDefined(const std::string& tag) { return TagTable().count(tag) > 0; }
-std::vector<std::string> Tags::All() { return {TagTable().begin(), TagTable().end()}; }
+bool Tags::IsDefined(const std::string& tag) {
+    std::lock_guard hold(TableLock());
+    return TagTable().count(tag) > 0;
+}
+std::vector<std::string> Tags::All() {
+    std::lock_guard hold(TableLock());
+    return {TagTable().begin(), TagTable().end()};
+}
 
 int Layers::NameToLayer(const std::string& name) {
     if (name.empty()) return -1;
+    std::lock_guard hold(TableLock());
     const auto& layers = LayerTable();
     for (int i = 0; i < kCount; ++i)
         if (layers[i] == name) return i;
     return -1;
 }
-std::string Layers::LayerToName(int layer) { return layer >= 0 && layer < kCount ? LayerTable()[layer] : std::string(); }
+std::string Layers::LayerToName(int layer) {
+    std::lock_guard hold(TableLock());
+    return layer >= 0 && layer < kCount ? LayerTable()[layer] : std::string();
+}
 void Layers::SetName(int layer, const std::string& name) {
+    std::lock_guard hold(TableLock());
     if (layer >= 0 && layer < kCount) LayerTable()[layer] = name;
 }
 

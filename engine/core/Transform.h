@@ -77,7 +77,8 @@ public:
     void MarkSubtreeChanged() { MarkChanged(); }
     // Increases whenever this transform's world pose may have changed (its own or an ancestor's).
     unsigned long long changeVersion() const { return m_ChangeVersion; }
-    // Increases whenever any transform's world pose may have changed; lets a module skip a scan.
+    // Increases whenever any transform of this thread's making may have changed its world pose; lets a module skip a
+    // scan. Per thread: a loading thread's changes are its own world's, and a tree moved in is marked changed here.
     static unsigned long long anyChangeVersion() { return s_anyChangeVersion; }
 
 private:
@@ -90,7 +91,7 @@ private:
     Quaternion m_LocalRotation;
     Vector3 m_LocalScale{1, 1, 1};
     unsigned long long m_ChangeVersion = 1;
-    static inline unsigned long long s_anyChangeVersion = 1;
+    static inline thread_local unsigned long long s_anyChangeVersion = 1;
 
     mutable bool m_WorldDirty = true;
     mutable Vector3 m_Position;

@@ -11,7 +11,9 @@
 namespace engine {
 
 namespace {
-World* g_current = nullptr;
+// Each thread has its own world in use: a loading thread builds into a world of its own while the main
+// thread runs the game's.
+thread_local World* g_current = nullptr;
 constexpr int kFixedPhase = 0, kUpdatePhase = 1, kLatePhase = 2;
 
 void ReportException(const char* step, const Object& object) {
@@ -97,6 +99,67 @@ void World::Adopt(GameObject* object) {
     m_Index.AddObject(*object);
 }
 
+bool World::MoveTree(GameObject& root, Transform* parent) {
+    World& from = *root.m_World;
+    if (&from == this) {
+        Log::Error("MoveTree: '{}' is already in this world", root.name);
+        return false;
+    }
+    if (parent && &parent->gameObject().world() != this) {
+        Log::Error("MoveTree: the new parent of '{}' is not in this world", root.name);
+        return false;
+    }
+    std::vector<GameObject*> tree;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* current = stack.back();
+        stack.pop_back();
+        tree.push_back(current);
+        for (Transform* child : current->transform().children()) stack.push_back(&child->gameObject());
+    }
+    // Only a tree that has run nothing can change worlds: its behaviours are listed nowhere yet. A world that has
+    // woken no behaviour and has nothing to destroy (a loading world) cannot hold such a tree: no need to look.
+    const bool mayHaveRun = from.m_HasRunBehaviours || !from.m_PendingDestroy.empty();
+    for (std::size_t i = 0; mayHaveRun && i < tree.size(); ++i) {
+        const GameObject* object = tree[i];
+        bool ran = object->m_Destroying || object->m_DestroyQueued;
+        for (const auto& component : object->m_Components)
+            if (auto* behaviour = dynamic_cast<const Behaviour*>(component.get()))
+                ran = ran || behaviour->m_Awoken || behaviour->m_EnabledCalled || behaviour->m_HasInvocations ||
+                      behaviour->m_RoutineCount > 0 || behaviour->m_InStartQueue;
+        if (ran) {
+            Log::Error("MoveTree: '{}' has already run in its world and cannot move to another; it stays", object->name);
+            return false;
+        }
+    }
+    // In the old world's creation order, so look-ups here answer in the order the tree was made.
+    std::sort(tree.begin(), tree.end(),
+              [](const GameObject* a, const GameObject* b) { return a->m_CreationSequence < b->m_CreationSequence; });
+    for (GameObject* object : tree) {
+        if (object->m_WorldSlot < from.m_Objects.size() && from.m_Objects[object->m_WorldSlot] == object) {
+            from.m_Objects[object->m_WorldSlot] = nullptr;
+            from.m_ObjectsDirty = true;
+            --from.m_LiveObjects;
+        }
+        from.m_Index.RemoveObject(*object);
+        object->m_World = this;
+        Adopt(object);
+    }
+    // Placed last, in this world: becoming active here runs the tree's calls in this world.
+    if (Transform* oldParent = root.transform().m_Parent) {
+        auto& siblings = oldParent->m_Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform()), siblings.end());
+        root.transform().m_Parent = nullptr;
+    }
+    if (parent) {
+        root.transform().SetParent(parent, false);
+    } else {
+        root.transform().MarkChanged();  // its place no longer adds its old parent's
+        root.UpdateActiveInHierarchy(true);
+    }
+    return true;
+}
+
 // ---- frame ----------------------------------------------------------------------------------------------
 
 void World::Step(float frameSeconds) {
@@ -167,6 +230,7 @@ void World::Activate(Behaviour& behaviour) {
     if (!object.activeInHierarchy()) return;
     if (!behaviour.m_Awoken) {
         behaviour.m_Awoken = true;
+        m_HasRunBehaviours = true;
         try {
             behaviour.Awake();
         } catch (...) {
@@ -604,6 +668,14 @@ void World::AddAsset(std::shared_ptr<Object> asset) {
 
 void World::RemoveAsset(const Object* asset) {
     std::erase_if(m_Assets, [&](const auto& owned) { return owned.get() == asset; });
+}
+
+std::shared_ptr<Object> World::ReleaseAsset(const Object* asset) {
+    auto found = std::find_if(m_Assets.begin(), m_Assets.end(), [&](const auto& owned) { return owned.get() == asset; });
+    if (found == m_Assets.end()) return nullptr;
+    std::shared_ptr<Object> released = std::move(*found);
+    m_Assets.erase(found);
+    return released;
 }
 
 GameObject* World::Find(const std::string& nameOrPath) const {

@@ -55,7 +55,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world in use: the most recently constructed one that still lives.
+    // The world in use on this thread: the most recently constructed one of the thread that still lives. A loading
+    // thread may make a world of its own, build objects into it and hand them to the main thread's (MoveTree).
     static World& Current();
     static World* CurrentOrNull();
 
@@ -92,6 +93,10 @@ public:
     }
 
     GameObject* CreateGameObject(const std::string& name = "GameObject");
+    // Takes an object tree of another world, one that has run nothing there (built inactive: a scene or template
+    // made on a loading thread), into this one, under `parent` or at the top. False, with an error and nothing
+    // moved, for a tree of this world or one that has run (awoken, enabled, waiting to be destroyed).
+    bool MoveTree(GameObject& root, Transform* parent);
 
     // Lookups. "Active" means active in the hierarchy. Those by type and by tag read the world's indexes, and
     // answer in object creation order, then component order within an object.
@@ -126,6 +131,8 @@ public:
     // Assets (named data records, meshes, clips) live as long as the world keeps them.
     void AddAsset(std::shared_ptr<Object> asset);
     void RemoveAsset(const Object* asset);
+    // Gives up the world's hold on an asset (to hand it to another world); null when the world does not keep it.
+    std::shared_ptr<Object> ReleaseAsset(const Object* asset);
     const std::vector<std::shared_ptr<Object>>& assets() const { return m_Assets; }
 
     GameObject* Instantiate(const GameObject& original, const Vector3* position, const Quaternion* rotation,
@@ -205,6 +212,7 @@ private:
     TimeState m_Time;
     World* m_Previous = nullptr;
     bool m_QuitRequested = false;
+    bool m_HasRunBehaviours = false;  // some behaviour has woken here
 
     std::vector<GameObject*> m_Objects;  // owned; null slots are compacted at the end of the frame
     std::size_t m_LiveObjects = 0;
