@@ -2,6 +2,7 @@
 // Included where a world's store is used; game code loads through Assets (engine/data/Data.h).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "engine/data/Data.h"
 
 namespace engine {
+
+class ReferenceMap;  // engine/core/ReferenceMap.h
 
 // Loads named assets and templates from the asset folder, each once per world, and builds scenes.
 // Assets get an engine identity when loaded and keep it; templates are kept out of the scene
@@ -29,8 +32,15 @@ public:
     // Null with errors added when the file is missing or broken. `preRead` saves reading again.
     Object* LoadAsset(std::string_view path, DataErrors& errors, const ScenePackage* preRead = nullptr);
     GameObject* LoadTemplate(std::string_view path, DataErrors& errors, const ScenePackage* preRead = nullptr);
-    // Builds a scene package's objects; on any error nothing is kept and the errors say why.
-    SceneBuild BuildScene(const ScenePackage& package, DataErrors& errors);
+    // Builds a scene package's objects; on any error nothing is kept and the errors say why. `step`, when given,
+    // is told the share of the scene's entries built so far; returning false stops the build (nothing is kept).
+    SceneBuild BuildScene(const ScenePackage& package, DataErrors& errors,
+                          const std::function<bool(float share)>& step = {});
+    // Takes a scene built in another world (made on a loading thread, which has run nothing) into this store's
+    // world, with the assets and templates that world's store loaded for it. What this store already has is kept,
+    // and the scene's references to the loading world's copies are turned to this store's; copies nothing refers
+    // to any more are dropped with the loading world. The returned build waits for activation as BuildScene's does.
+    SceneBuild TakeBuild(World& loadingWorld, SceneBuild build);
 
     // The path an asset or template was loaded from; empty for anything else.
     std::string PathOf(const Object* object) const;
@@ -39,6 +49,9 @@ public:
 private:
     friend class TreeBuilder;
     GameObject* TemplateHolder();
+    // Maps a template tree of a loading world onto this store's template of the same file, object by object and
+    // component by component; false (the map unchanged) when the two trees differ in shape.
+    static bool MapSameTemplate(const GameObject& loaded, const GameObject& kept, ReferenceMap& map);
     GameObject* LoadTemplateAt(std::string_view path, DataErrors& errors, const ScenePackage* preRead, int depth);
     Object* LoadAssetFile(const std::string& key, const AssetFileLoader& loader, DataErrors& errors,
                           const ScenePackage* preRead);

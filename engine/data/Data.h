@@ -131,6 +131,7 @@ public:
     void Discard();
 
 private:
+    friend class AssetStore;  // hands a build over from a loading world
     Ref<GameObject> m_Holder;
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Core.h"
@@ -67,6 +68,7 @@ class TestMarker : public engine::Behaviour {
 public:
     int m_Value = 0;
     engine::Ref<TestUnregistered> m_Loose;
+    std::thread::id madeOn = std::this_thread::get_id();  // not a field: shows which thread built the object
 };
 
 // Writes files into an asset folder and points the asset store at it for the test's lifetime.
