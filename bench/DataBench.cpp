@@ -277,6 +277,72 @@ void BM_LoadScene5000(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene5000)->Unit(benchmark::kMillisecond);
 
+// The same scene change loaded in the background: the main thread's share only, that is every frame stepped from
+// the request until the scene has replaced the previous one (the worker reads, parses and builds meanwhile). The
+// last frame takes the built objects in and activates them; it is reported on its own.
+void BM_LoadScene5000InTheBackgroundMainThread(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    BigSceneFolder folder;
+    World world;
+    SceneManager& scenes = world.GetSubsystem<SceneManager>();
+    double lastFrames = 0, frames = 0;
+    for (auto _ : state) {
+        auto operation = scenes.LoadAsync("Big");
+        double mainThread = 0, last = 0;
+        while (!operation->isDone()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a frame's worth of other work
+            const auto start = Clock::now();
+            world.Step(0.016f);
+            last = std::chrono::duration<double>(Clock::now() - start).count();
+            mainThread += last;
+            ++frames;
+        }
+        state.SetIterationTime(mainThread);
+        lastFrames += last;
+        scenes.Load("Empty");
+        scenes.FinishPendingLoad();
+        world.Step(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["last frame ms"] = lastFrames * 1e3 / iterations;
+    state.counters["frames"] = frames / iterations;
+}
+BENCHMARK(BM_LoadScene5000InTheBackgroundMainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The main thread's part of a background load, split: taking the 5,000 objects built in a loading world into the
+// game's (the worker's build is made on a thread beforehand, untimed), and then activating them.
+void BM_TakeBuiltScene5000(benchmark::State& state) {
+    BigSceneFolder folder;
+    World world;
+    AssetStore& store = world.GetSubsystem<AssetStore>();
+    double activation = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<World> loading;
+        SceneBuild built;
+        std::thread([&] {
+            loading = std::make_unique<World>();
+            DataErrors errors;
+            auto package = ReadScenePackage(folder.root, "scenes/Big.json", errors);
+            built = loading->GetSubsystem<AssetStore>().BuildScene(*package, errors);
+        }).join();
+        state.ResumeTiming();
+        SceneBuild taken = store.TakeBuild(*loading, std::move(built));
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        auto roots = taken.Activate(1);
+        activation += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(roots);
+        loading.reset();
+        world.DestroyObjectsForSceneChange();
+        world.Step(0.016f);
+        state.ResumeTiming();
+    }
+    state.counters["activation ms"] = activation * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TakeBuiltScene5000)->Unit(benchmark::kMillisecond);
+
 void BM_PreferenceWrite(benchmark::State& state) {
     auto file = std::filesystem::temp_directory_path() / "tarrow-bench-prefs.sqlite3";
     {

@@ -35,7 +35,8 @@ struct BuildList {
     void Apply() const;
 };
 
-// A background load. Progress runs from 0 to 0.9 while the files are read; it stays at 0.9 while
+// A background load. Progress runs from 0 to 0.9 while a worker thread reads the files and builds the objects
+// (in a world of its own, taken into the current one when done: the main thread only activates); it stays at 0.9 while
 // activation is not allowed, and is 1 when the scene has replaced the current one. Updated once per
 // frame, at the end of the frame.
 class AsyncOperation {
@@ -57,7 +58,7 @@ private:
     bool m_Done = false;
     bool m_Failed = false;
     DataErrors m_Errors;
-    std::unique_ptr<Worker> m_Worker;  // reads and parses the files off the main thread
+    std::unique_ptr<Worker> m_Worker;  // reads the files and builds the objects off the main thread
     SceneBuild m_Build;                // built, waiting for activation
 };
 

@@ -1,5 +1,5 @@
-// The scene manager: the build list, scene changes at the end of a frame, and background loads that
-// read files on a worker thread while objects are made on the main thread.
+// The scene manager: the build list, scene changes at the end of a frame, and background loads that read
+// the files and build the objects on a worker thread, in a world of its own, handed to the game's when done.
 #include "engine/scene/Scene.h"
 
 #include <atomic>
@@ -96,20 +96,34 @@ struct AsyncOperation::Worker {
     std::atomic<float> progress{0};
     std::atomic<bool> finished{false};
     std::atomic<bool> cancel{false};
-    // Written by the worker before `finished`, read by the main thread after.
-    std::optional<ScenePackage> package;
+    // Made by the worker before `finished`, read by the main thread after: a world of the worker's own that the
+    // scene and the assets it needs are built into, and the build, waiting to be taken into the game's world.
+    std::unique_ptr<World> world;
+    SceneBuild build;
     DataErrors errors;
+
+    // Reading the files is the first part of the work, building the objects the rest.
+    static constexpr float kReadShare = 0.4f;
 
     void Start(std::filesystem::path folder, std::string path) {
         thread = std::thread([this, folder = std::move(folder), path = std::move(path)] {
-            package = ReadScenePackage(
-                folder, path, errors, [this](float share) { progress.store(share); }, &cancel);
+            world = std::make_unique<World>();
+            std::optional<ScenePackage> package = ReadScenePackage(
+                folder, path, errors, [this](float share) { progress.store(kReadShare * share); }, &cancel);
+            if (package && !cancel.load())
+                build = world->GetSubsystem<AssetStore>().BuildScene(*package, errors, [this](float share) {
+                    progress.store(kReadShare + (1.0f - kReadShare) * share);
+                    return !cancel.load();
+                });
+            package.reset();  // the documents are freed here, off the main thread
             finished.store(true);
         });
     }
     ~Worker() {
         cancel.store(true);
         if (thread.joinable()) thread.join();
+        build.Discard();
+        world.reset();
     }
 };
 
@@ -251,17 +265,17 @@ void SceneManager::FinishPendingLoad() {
 void SceneManager::Poll(AsyncOperation& operation) {
     AsyncOperation::Worker* worker = operation.m_Worker.get();
     if (worker && !worker->finished.load()) {
-        // 0.9 is kept for "read and built": reading alone stops just short of it.
+        // 0.9 is kept for "read, built and taken in": the worker's share stops just short of it.
         operation.m_Progress = std::min(0.9f * worker->progress.load(), 0.89f);
         return;
     }
     if (worker) {
         worker->thread.join();
-        std::optional<ScenePackage> package = std::move(worker->package);
         operation.m_Errors = std::move(worker->errors);
+        if (worker->build)
+            operation.m_Build =
+                World::Current().GetSubsystem<AssetStore>().TakeBuild(*worker->world, std::move(worker->build));
         operation.m_Worker.reset();
-        if (package) operation.m_Build = World::Current().GetSubsystem<AssetStore>().BuildScene(*package, operation.m_Errors);
-        package.reset();
         if (!operation.m_Build) {
             LogErrors(operation.m_Errors);
             Log::Error("Scene \"{}\" was not loaded; the current scene goes on", operation.m_Scene.name);

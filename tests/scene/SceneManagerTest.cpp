@@ -284,3 +284,85 @@ TEST_F(SceneManagerTest, ALoadMayBeAskedForWhileAnotherFinishes) {
 }
 
 }  // namespace
+
+// A level that uses what the running game already loaded (a named asset, a template, a component of a template)
+// and brings assets and templates of its own, one of which refers to an asset the game had.
+class BackgroundBuildTest : public SceneManagerTest {
+protected:
+    void SetUp() override {
+        SceneManagerTest::SetUp();
+        assets.Write("data/Settings.json", R"({"type": "TestSettings", "fields": {"m_FieldOfView": 60}})");
+        assets.Write("data/Fresh.json",
+                     R"({"type": "TestSettings", "fields": {"m_Fallback": {"asset": "data/Settings.json"}}})");
+        assets.Write("templates/Crate.json", R"({"name": "Crate", "components": [{"type": "TestMarker"}]})");
+        assets.Write("templates/Guard.json", R"({"name": "Guard", "components": [{"type": "TestMarker"}, {"type": "TestProbe"}],
+            "children": [{"name": "Eyes", "components": [{"type": "TestMarker"}]}]})");
+        assets.Write("templates/Barrel.json", R"({"name": "Barrel", "components": [{"type": "TestMarker"}]})");
+        std::string level = R"({"objects": [
+            {"name": "Keeper", "components": [{"type": "TestProbe", "fields": {
+                "m_Settings": {"asset": "data/Settings.json"}, "m_Spawn": {"template": "templates/Crate.json"},
+                "m_Partner": {"template": "templates/Guard.json"}}}]},
+            {"name": "Newcomer", "components": [{"type": "TestProbe", "fields": {
+                "m_Settings": {"asset": "data/Fresh.json"}, "m_Spawn": {"template": "templates/Barrel.json"}}}]})";
+        for (int i = 0; i < 300; ++i) level += R"(, {"name": "Crate", "template": "templates/Crate.json"})";
+        assets.Write("scenes/Level.json", level + "]}");
+    }
+    engine::AssetStore& store() { return world.GetSubsystem<engine::AssetStore>(); }
+    // Loads the level in the background and steps until it has replaced the current scene.
+    void LoadLevelInTheBackground() {
+        auto operation = SceneManager::LoadSceneAsync("Level");
+        ASSERT_TRUE(StepUntil(world, [&] { return operation->isDone(); }));
+        ASSERT_FALSE(operation->failed());
+    }
+    engine::DataErrors errors;
+};
+
+TEST_F(BackgroundBuildTest, BuildsOnTheWorkerAndSharesWhatTheGameHadLoaded) {
+    auto* settings = dynamic_cast<TestSettings*>(store().LoadAsset("data/Settings.json", errors));
+    GameObject* crate = store().LoadTemplate("templates/Crate.json", errors);
+    GameObject* guard = store().LoadTemplate("templates/Guard.json", errors);
+    ASSERT_TRUE(settings && crate && guard) << errors.size();
+    LoadLevelInTheBackground();
+
+    const auto markers = world.FindObjectsOfType<TestMarker>();
+    ASSERT_EQ(markers.size(), 300u);
+    for (TestMarker* marker : markers) ASSERT_NE(marker->madeOn, std::this_thread::get_id()) << "built on the worker";
+    EXPECT_EQ(&markers.front()->gameObject().world(), &world);
+
+    auto* keeper = GameObject::Find("Keeper")->GetComponent<TestProbe>();
+    EXPECT_EQ(keeper->m_Settings.get(), settings) << "the asset the game had, not the worker's copy";
+    EXPECT_EQ(keeper->m_Spawn.get(), crate);
+    EXPECT_EQ(keeper->m_Partner.get(), guard->GetComponent<TestProbe>()) << "a component of a template the game had";
+
+    // What came with the level is the store's now, by name, and refers to what the game had.
+    auto* newcomer = GameObject::Find("Newcomer")->GetComponent<TestProbe>();
+    ASSERT_TRUE(newcomer->m_Settings && newcomer->m_Spawn);
+    EXPECT_EQ(store().LoadAsset("data/Fresh.json", errors), newcomer->m_Settings.get());
+    EXPECT_EQ(store().LoadTemplate("templates/Barrel.json", errors), newcomer->m_Spawn.get());
+    EXPECT_EQ(newcomer->m_Settings->m_Fallback.get(), settings);
+    EXPECT_EQ(&newcomer->m_Spawn->world(), &world);
+    EXPECT_TRUE(errors.empty());
+
+    // Loading the level again keeps nothing twice: the worker's copies of what the store has are dropped.
+    const std::size_t assetCount = world.assets().size();
+    const std::size_t objectCount = world.objectCount();
+    for (int i = 0; i < 3; ++i) LoadLevelInTheBackground();
+    EXPECT_EQ(world.assets().size(), assetCount);
+    EXPECT_EQ(world.objectCount(), objectCount);
+    EXPECT_EQ(GameObject::Find("Keeper")->GetComponent<TestProbe>()->m_Settings.get(), settings);
+}
+
+TEST_F(BackgroundBuildTest, ATemplateChangedSinceTheGameLoadedItIsTheLevelsOwnCopy) {
+    GameObject* crate = store().LoadTemplate("templates/Crate.json", errors);
+    ASSERT_NE(crate, nullptr);
+    assets.Write("templates/Crate.json",
+                 R"({"name": "Crate", "components": [{"type": "TestMarker"}, {"type": "TestProbe"}]})");
+    LoadLevelInTheBackground();
+    for (int i = 0; i < 3; ++i) Frame();
+    GameObject* spawn = GameObject::Find("Keeper")->GetComponent<TestProbe>()->m_Spawn.get();
+    ASSERT_NE(spawn, nullptr) << "the level keeps what it was built with";
+    EXPECT_NE(spawn, crate);
+    EXPECT_NE(spawn->GetComponent<TestProbe>(), nullptr);
+    EXPECT_EQ(store().LoadTemplate("templates/Crate.json", errors), crate) << "the store keeps its own";
+    EXPECT_EQ(world.FindObjectsOfType<TestProbe>().size(), 302u) << "Keeper, Newcomer and the changed crates' probes";
+}

@@ -2,9 +2,13 @@
 // the refill objects, and the ladder that puts the weapon away.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
+#include "engine/data/AssetStore.h"
+#include "engine/geometry/MeshFilter.h"
 #include "engine/scene/Scene.h"
 #include "game/core/items/Adrenaline.h"
 #include "game/core/items/Grenade.h"
@@ -324,6 +328,47 @@ TEST_F(ArmoryTest, AGrenadeThrownIntoThePitBlastsAndAnInjectionHeals) {
     EXPECT_GT(health->HealthPercent(), hurt) << "healed";
     EXPECT_FALSE(syringe->gameObject().activeInHierarchy());
     EXPECT_NE(dynamic_cast<Tarrow::Core::Weapons::Arms*>(manager->m_CurrentWeapon.get()), nullptr);
+}
+
+// The level change a game makes: the Armory loaded in the background while the range runs, built on the worker
+// (models, sounds, gun files and all), shares what the range had already loaded and plays as a loaded Armory does.
+TEST_F(ArmoryTest, TheArmoryLoadedInTheBackgroundSharesTheRangesAssetsAndPlays) {
+    Enter();
+    if (HasFatalFailure()) return;
+    engine::AssetStore& store = world.GetSubsystem<engine::AssetStore>();
+    engine::DataErrors errors;
+    engine::Object* pistol = store.LoadAsset("data/guns/pistol.json", errors);
+    engine::Object* cube = store.LoadAsset("data/meshes/Cube.json", errors);
+    engine::GameObject* player = store.LoadTemplate("templates/Player.json", errors);
+    ASSERT_TRUE(pistol && cube && player && errors.empty());
+
+    engine::LogCapture log;
+    auto operation = engine::SceneManager::LoadSceneAsync("Armory");
+    for (int frame = 0; frame < 3000 && !operation->isDone(); ++frame) {
+        Step(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(operation->isDone());
+    ASSERT_FALSE(operation->failed());
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Armory");
+
+    engine::GameObject* pickup = world.Find("Pistol Pickup");
+    ASSERT_NE(pickup, nullptr);
+    EXPECT_EQ(pickup->GetComponent<GunPickup>()->m_GunData.get(), pistol) << "the gun file the range had loaded";
+    auto* visual = pickup->transform().Find("Pistol Pickup Visual")->gameObject().GetComponent<engine::MeshFilter>();
+    EXPECT_EQ(visual->sharedMesh.get(), cube);
+    EXPECT_EQ(store.LoadTemplate("templates/Player.json", errors), player);
+
+    engine::GameObject* object = world.Find("Player");
+    ASSERT_NE(object, nullptr);
+    manager = object->GetComponent<WeaponManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->m_EquippedWeaponsList.size(), 3u);
+    Frames(30);
+    EXPECT_NE(dynamic_cast<Tarrow::Core::Weapons::Arms*>(manager->m_CurrentWeapon.get()), nullptr)
+        << "the player holds his arms, as in an Armory loaded at once";
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
 }
 
 }  // namespace
