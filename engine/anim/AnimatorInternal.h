@@ -1,0 +1,30 @@
+// Private to engine/anim: what the animator's source files share, the length of a state without a clip and
+// the warnings of a call that finds no controller or no state. Only the module's .cpp files include this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace engine::anim {
+
+// A state without a clip lasts this long, so that exit times on it still mean something.
+constexpr float kEmptyStateLength = 1.0f;
+
+inline void WarnNoController(const GameObject& object, const char* operation) {
+    Log::Warning("Animator on \"{}\": {} without an animator controller", object.name, operation);
+}
+inline void WarnNoState(const GameObject& object, const char* operation, const std::string& state, int layer,
+                        const AnimatorController& controller) {
+    if (layer >= 0 && layer >= static_cast<int>(controller.layers.size()))
+        Log::Warning("Animator on \"{}\": {}: controller \"{}\" has no layer {}", object.name, operation, controller.name, layer);
+    else
+        Log::Warning("Animator on \"{}\": {}: no state \"{}\" in controller \"{}\"", object.name, operation, state,
+                     controller.name);
+}
+inline std::string HashText(std::int32_t hash) { return "#" + std::to_string(hash); }
+
+}  // namespace engine::anim

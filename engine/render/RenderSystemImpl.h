@@ -1,0 +1,165 @@
+// Private to engine/render: the frame renderer's state (RenderSystem::Impl) and what its source files share,
+// the draw items, frustum planes and GL state helpers. Only the module's .cpp files include this.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/geometry/Mesh.h"
+#include "engine/render/GpuResources.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/ShaderLibrary.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class LineRenderer;
+class ParticleSystemRenderer;
+class RenderScene;
+class Renderer;
+class SkinnedMeshRenderer;
+class RenderSettings;
+
+namespace render {
+
+constexpr int kShadowUnit = 8;
+constexpr int kBoneUnit = 9;
+constexpr int kMaxLights = 8;
+
+struct Plane {
+    Vector3 normal;
+    float distance;
+};
+
+// The six planes of a view-projection matrix (clip z in [-w, w]); inside is where every plane is >= 0.
+void FrustumPlanes(const Matrix4x4& m, Plane planes[6]);
+
+// The GL blend and depth, offset and cull state a shader asks for.
+void SetBlend(BlendMode mode);
+void SetRenderState(const ShaderDescription& d);
+
+// One thing to draw: a submesh of a renderer with one material.
+struct DrawItem {
+    ShaderProgram* program;
+    Material* material;
+    GpuMesh* mesh;
+    int submesh;
+    int layer;
+    bool receiveShadows;
+    bool skinned;
+    Renderer* renderer;
+    const Matrix4x4* model;
+    float distance;  // from the camera, for transparent sorting
+};
+
+// An image effect: its program and the material it draws with.
+using ImageEffectPass = std::pair<ShaderProgram*, Material*>;
+
+}  // namespace render
+
+struct RenderSystem::Impl {
+    using Plane = render::Plane;
+    using DrawItem = render::DrawItem;
+
+    ShaderLibrary shaders;
+    GpuResources gpu;
+    GLuint emptyVertexArray = 0;
+    GLuint shadowFramebuffer = 0, shadowTexture = 0;
+    int shadowSize = 0;
+    RenderStats* stats = nullptr;
+    Ref<Material> errorMaterial;
+
+    // Per frame caches.
+    std::unordered_map<const Material*, std::pair<ShaderProgram*, ShaderProgram*>> programOf;  // plain, skinned
+    std::unordered_map<const Renderer*, int> boneOffsetOf;
+    std::unordered_map<int, std::unique_ptr<Mesh>> dynamicMeshes;  // particles and lines, by renderer id
+    std::vector<DrawItem> opaque, transparent, casters;
+    std::unordered_set<int> warnedNoMaterial;
+    std::vector<InstanceData> instances;
+    unsigned passStamp = 0;
+    unsigned frames = 0;
+    std::unordered_map<GLuint, unsigned> programStamp;
+    std::unordered_map<GLuint, std::uint64_t> programLights;
+
+    // The current camera pass.
+    struct Pass {
+        Matrix4x4 view, projection, viewProjection;
+        Vector3 cameraPosition, cameraRight, cameraUp, cameraForward;
+        int width = 1, height = 1;
+        std::vector<const Light*> lights;
+        bool shadows = false;
+        int shadowLight = -1;
+        Matrix4x4 shadowMatrix, shadowViewProjection;
+        float shadowTexel = 0;
+        bool softShadows = false;
+        float shadowStrength = 1;
+        const RenderSettings* settings = nullptr;
+        int cullingMask = -1;
+    } pass;
+
+    ~Impl() {
+        if (emptyVertexArray) glDeleteVertexArrays(1, &emptyVertexArray);
+        if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
+        if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+    }
+
+    // ---- programs, uniforms and materials (RenderMaterials.cpp) ----
+    // The material's shader in the variant its properties and the mesh ask for.
+    ShaderProgram& ProgramFor(Material* material, bool skinned);
+    // Camera-wide uniforms, once per program per pass.
+    void PassUniforms(ShaderProgram& program, bool shadowPass);
+    // The camera's lights that light this layer, as the program's light uniforms.
+    void LightUniforms(ShaderProgram& program, int layer, bool receiveShadows);
+    // The material's properties, or the shader's defaults for those it leaves out. `mainTexture` replaces
+    // "_MainTex" (an image effect's source picture).
+    void ApplyMaterial(ShaderProgram& program, const Material* material, GLuint mainTexture = 0);
+
+    // ---- culling, batching and instancing (RenderBatching.cpp) ----
+    // The camera's visible renderers (and the sun's shadow casters, when `shadowPlanes`) as draw items.
+    void Collect(World& world, Camera& camera, RenderScene& scene, const Plane planes[6], const Plane* shadowPlanes);
+    // Draws the items, batched and instanced (or one by one from far to near, `sortedSingles`).
+    void DrawItems(std::vector<DrawItem>& items, bool sortedSingles, bool shadowPass);
+    // The bone matrices of a skinned renderer in this frame's bone buffer; its offset in matrices.
+    int BonesOf(SkinnedMeshRenderer& renderer, Mesh& mesh);
+
+    // ---- particles and lines (RenderDynamicMeshes.cpp) ----
+    // The mesh a particle system or line renderer is drawn with, rebuilt each frame.
+    Mesh& DynamicMesh(const Renderer& renderer);
+    // Camera-facing quads of a particle system's live particles, in world space; false when there are none.
+    bool BuildParticles(ParticleSystemRenderer& renderer, Mesh& mesh, Bounds& bounds);
+    // A ribbon through the line's points, turned to face the camera.
+    bool BuildLine(LineRenderer& line, Mesh& mesh, Bounds& bounds);
+
+    // ---- shadows (RenderShadows.cpp) ----
+    // The directional shadow map fitted around the near part of the view, when the pass's first light is a
+    // shadowing sun and the quality level has shadows: sets the pass's shadow fields and the map's planes.
+    void FitShadowMap(const Camera& camera, int width, int height, Plane shadowPlanes[6]);
+    void EnsureShadowMap(int size);
+    void ShadowPass();
+
+    // ---- image effects (RenderImageEffects.cpp) ----
+    // The camera's image effects in order: its materials, then its enabled ImageEffect components'.
+    std::vector<render::ImageEffectPass> ImageEffects(Camera& camera);
+    // The scratch picture a camera with image effects draws into, holding what the destination has in the
+    // camera's rectangle when the camera does not clear it; its framebuffer.
+    GLuint ImageEffectCanvas(const Camera& camera, GLuint destination, int x0, int y0, int x1, int y1);
+    // Carries the scratch picture through the effects; the last draws into the destination at (x0, y0).
+    void ApplyImageEffects(const std::vector<render::ImageEffectPass>& effects, GLuint destination, int x0, int y0,
+                           int width, int height);
+    void FullScreenPass(ShaderProgram& program, const Material* material, GLuint source);
+
+    // ---- the frame (RenderSystem.cpp) ----
+    void DrawSky(const Camera& camera);
+    void RenderCamera(World& world, Camera& camera, RenderScene& scene, GLuint destination, int targetWidth,
+                      int targetHeight);
+};
+
+}  // namespace engine
