@@ -108,14 +108,20 @@ struct AsyncOperation::Worker {
     void Start(std::filesystem::path folder, std::string path) {
         thread = std::thread([this, folder = std::move(folder), path = std::move(path)] {
             world = std::make_unique<World>();
-            std::optional<ScenePackage> package = ReadScenePackage(
-                folder, path, errors, [this](float share) { progress.store(kReadShare * share); }, &cancel);
-            if (package && !cancel.load())
-                build = world->GetSubsystem<AssetStore>().BuildScene(*package, errors, [this](float share) {
-                    progress.store(kReadShare + (1.0f - kReadShare) * share);
-                    return !cancel.load();
-                });
-            package.reset();  // the documents are freed here, off the main thread
+            try {
+                std::optional<ScenePackage> package = ReadScenePackage(
+                    folder, path, errors, [this](float share) { progress.store(kReadShare * share); }, &cancel);
+                if (package && !cancel.load())
+                    build = world->GetSubsystem<AssetStore>().BuildScene(*package, errors, [this](float share) {
+                        progress.store(kReadShare + (1.0f - kReadShare) * share);
+                        return !cancel.load();
+                    });
+                // The documents are freed here, off the main thread.
+            } catch (const std::exception& error) {
+                // Out of memory, say: the load fails as a broken file would, and the game goes on.
+                build.Discard();
+                errors.push_back({path, {}, 0, std::string("the background load stopped: ") + error.what()});
+            }
             finished.store(true);
         });
     }
