@@ -7,33 +7,51 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "engine/core/Reflection.h"
 #include "engine/data/Data.h"
 
 namespace engine {
 namespace {
-std::vector<AudioMixer*>& LiveMixers() {
-    static std::vector<AudioMixer*> mixers;
-    return mixers;
+// The mixers whose snapshot transition is under way. A mixer joins when a timed transition starts and leaves when it
+// ends, so mixers made and set up on a loading thread (instant start snapshots) never meet the main thread's list.
+struct MovingMixers {
+    std::mutex lock;
+    std::vector<AudioMixer*> mixers;
+};
+MovingMixers& Moving() {
+    static MovingMixers moving;
+    return moving;
 }
 }  // namespace
 
 MixerSettings AudioMixerGroup::effective() const { return m_Mixer ? m_Mixer->m_State.effective(m_Index) : MixerSettings{}; }
 
 void AudioMixerSnapshot::TransitionTo(float seconds) {
-    if (m_Mixer) m_Mixer->m_State.TransitionTo(m_Index, seconds);
+    if (!m_Mixer) return;
+    m_Mixer->m_State.TransitionTo(m_Index, seconds);
+    if (m_Mixer->m_State.transitioning() && !m_Mixer->m_Moving) {
+        MovingMixers& moving = Moving();
+        std::lock_guard hold(moving.lock);
+        moving.mixers.push_back(m_Mixer);
+        m_Mixer->m_Moving = true;
+    }
 }
 
 AudioMixer::AudioMixer() {
-    LiveMixers().push_back(this);
     auto master = std::make_unique<AudioMixerGroup>();
     master->name = "Master";
     master->m_Mixer = this;
     m_Groups.push_back(std::move(master));
 }
 
-AudioMixer::~AudioMixer() { std::erase(LiveMixers(), this); }
+AudioMixer::~AudioMixer() {
+    if (!m_Moving) return;
+    MovingMixers& moving = Moving();
+    std::lock_guard hold(moving.lock);
+    std::erase(moving.mixers, this);
+}
 
 std::shared_ptr<AudioMixer> AudioMixer::CreateDefault() {
     auto mixer = std::make_shared<AudioMixer>();
@@ -80,7 +98,13 @@ AudioMixerSnapshot* AudioMixer::FindSnapshot(const std::string& snapshotName) co
 }
 
 void AudioMixer::AdvanceAll(float seconds) {
-    for (AudioMixer* mixer : LiveMixers()) mixer->m_State.Advance(seconds);
+    MovingMixers& moving = Moving();
+    std::lock_guard hold(moving.lock);
+    for (AudioMixer* mixer : moving.mixers) mixer->m_State.Advance(seconds);
+    std::erase_if(moving.mixers, [](AudioMixer* mixer) {
+        mixer->m_Moving = mixer->m_State.transitioning();
+        return !mixer->m_Moving;
+    });
 }
 
 bool AudioMixer::BuildLayout(const LayoutError& error) {
@@ -175,4 +199,23 @@ namespace {
 const bool kMixerCheck = engine::RegisterAssetLoadCheck<engine::AudioMixer>([](engine::AudioMixer& mixer, engine::AssetCheck& check) {
     mixer.BuildLayout([&](const std::string& pointer, const std::string& message) { check.Error(pointer, message); });
 });
+
+// Files name a mixer's groups and snapshots after its file: "data/audio/GameMixer.json#groups/SFx",
+// "data/audio/GameMixer.json#snapshots/Stunned".
+constexpr std::string_view kGroups = "groups/", kSnapshots = "snapshots/";
+const bool kMixerObjects = engine::RegisterInnerObjects(
+    typeid(engine::AudioMixer),
+    {[](engine::Object& asset, std::string_view name) -> engine::Object* {
+         auto& mixer = static_cast<engine::AudioMixer&>(asset);
+         if (name.starts_with(kGroups)) return mixer.FindGroup(std::string(name.substr(kGroups.size())));
+         if (name.starts_with(kSnapshots)) return mixer.FindSnapshot(std::string(name.substr(kSnapshots.size())));
+         return nullptr;
+     },
+     [](const engine::Object& asset) {
+         const auto& mixer = static_cast<const engine::AudioMixer&>(asset);
+         std::vector<std::string> names;
+         for (const auto& group : mixer.groups()) names.push_back(std::string(kGroups) + group->name);
+         for (const auto& snapshot : mixer.snapshots()) names.push_back(std::string(kSnapshots) + snapshot->name);
+         return names;
+     }});
 }  // namespace

@@ -91,13 +91,14 @@ public:
     const std::vector<std::unique_ptr<AudioMixerSnapshot>>& snapshots() const { return m_Snapshots; }
     const MixerState& state() const { return m_State; }
 
-    // Moves every live mixer's transition on; the audio subsystem calls it once a frame with unscaled time.
+    // Moves every mixer's transition under way on; the audio subsystem calls it once a frame with unscaled time.
     static void AdvanceAll(float seconds);
 
 private:
     friend class AudioMixerGroup;
     friend class AudioMixerSnapshot;
     MixerState m_State;
+    bool m_Moving = false;  // in the list of mixers whose transition AdvanceAll moves on
     std::vector<std::unique_ptr<AudioMixerGroup>> m_Groups;
     std::vector<std::unique_ptr<AudioMixerSnapshot>> m_Snapshots;
 };

@@ -39,6 +39,7 @@ struct LoaderTables {
     std::mutex mutex;
     std::map<std::string, AssetFileLoader, std::less<>> loaders;
     std::unordered_map<std::type_index, std::vector<AssetLoadCheck>> checks;
+    std::unordered_map<std::type_index, InnerObjects> inner;
 };
 LoaderTables& Tables() {
     static LoaderTables tables;
@@ -89,7 +90,23 @@ bool RegisterAssetLoadCheck(const std::type_info& type, AssetLoadCheck check) {
     return true;
 }
 
+bool RegisterInnerObjects(const std::type_info& type, InnerObjects inner) {
+    LoaderTables& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    tables.inner[std::type_index(type)] = std::move(inner);
+    return true;
+}
+
 namespace {
+
+// The inner objects of an asset's class, or of its nearest base that has them; null for none.
+const InnerObjects* InnerObjectsOf(const Object& asset) {
+    LoaderTables& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    for (const ClassInfo* c = Registry::Of(asset); c; c = c->base())
+        if (auto found = tables.inner.find(c->type); found != tables.inner.end()) return &found->second;
+    return nullptr;  // entries of a map stay where they are
+}
 
 // The checks of an asset's class and of its bases, bases first.
 std::vector<AssetLoadCheck> ChecksOf(const ClassInfo& info) {
@@ -336,9 +353,10 @@ Object* AssetStore::LoadInnerAsset(const std::string& key, std::size_t hash, Dat
     const std::string file = key.substr(0, hash);
     const std::string inner = key.substr(hash + 1);
     const AssetFileLoader* loader = FindAssetFileLoader(file);
-    if (!loader || !loader->buildTemplate) {
-        errors.push_back({key, {}, 0, "\"#\" names an asset inside a file that holds a template (a model), and \"" + file +
-                                          "\" is not one"});
+    if (!loader) return LoadObjectOfAsset(key, file, inner, errors, package);
+    if (!loader->buildTemplate) {
+        errors.push_back({key, {}, 0, "\"#\" names an asset inside a file that holds a template (a model) or an object of a "
+                                      "named asset (a mixer's snapshot), and \"" + file + "\" is neither"});
         return nullptr;
     }
     std::size_t before = errors.size();
@@ -352,6 +370,36 @@ Object* AssetStore::LoadInnerAsset(const std::string& key, std::size_t hash, Dat
         known += (known.empty() ? "" : ", ") + it->first.substr(file.size() + 1);
     errors.push_back({file, {}, 0, "has no asset \"" + inner + "\"" + (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")")});
     return nullptr;
+}
+
+Object* AssetStore::LoadObjectOfAsset(const std::string& key, const std::string& file, const std::string& inner,
+                                      DataErrors& errors, const ScenePackage* package) {
+    std::size_t before = errors.size();
+    Object* owner = LoadAsset(file, errors, package);
+    if (!owner) {
+        if (errors.size() == before) errors.push_back({file, {}, 0, "could not be loaded"});
+        return nullptr;
+    }
+    const InnerObjects* objects = InnerObjectsOf(*owner);
+    const ClassInfo* info = Registry::Of(*owner);
+    const std::string kind = info ? "a " + info->name : std::string("an asset");
+    if (!objects || !objects->find) {
+        errors.push_back({key, {}, 0, "\"" + file + "\" holds " + kind + ", which has no objects of its own to name after \"#\""});
+        return nullptr;
+    }
+    Object* found = objects->find(*owner, inner);
+    if (!found) {
+        std::string known;
+        if (objects->names)
+            for (const std::string& name : objects->names(*owner)) known += (known.empty() ? "" : ", ") + name;
+        errors.push_back({file, {}, 0, "has no object \"" + inner + "\"" +
+                                           (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")")});
+        return nullptr;
+    }
+    // Owned by the asset, not by the world: the entry's reference empties if the asset goes.
+    m_ByPath[key] = {found, false};
+    m_PathOf[found] = key;
+    return found;
 }
 
 GameObject* AssetStore::LoadTemplateFile(const std::string& key, const AssetFileLoader& loader, DataErrors& errors,
@@ -570,6 +618,17 @@ SceneBuild AssetStore::TakeBuild(World& loadingWorld, SceneBuild build) {
             if (!object) continue;
             auto kept = m_ByPath.find(path);
             Object* keptObject = kept != m_ByPath.end() ? kept->second.object.get() : nullptr;
+            if (!keptObject && path.find('#') != std::string::npos && m_ByPath.contains(path.substr(0, path.find('#')))) {
+                // An object inside a file this store has, never asked for here: this store's own file answers.
+                DataErrors unused;
+                if (Object* mine = LoadAsset(path, unused)) {
+                    if (mine != object) {  // the same when the file itself was just taken
+                        same[object] = mine;
+                        copies.push_back(object);
+                    }
+                    continue;
+                }
+            }
             if (!keptObject) {
                 m_ByPath[path] = {object, entry.isTemplate};
                 m_PathOf[object] = path;

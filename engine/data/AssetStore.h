@@ -57,8 +57,10 @@ private:
                           const ScenePackage* preRead);
     GameObject* LoadTemplateFile(const std::string& key, const AssetFileLoader& loader, DataErrors& errors,
                                  const ScenePackage* preRead);
-    // "file#name": an asset made with a template file, loading the file first.
+    // "file#name": an asset made with a template file, or an object of a named asset, loading the file first.
     Object* LoadInnerAsset(const std::string& key, std::size_t hash, DataErrors& errors, const ScenePackage* preRead);
+    Object* LoadObjectOfAsset(const std::string& key, const std::string& file, const std::string& inner,
+                              DataErrors& errors, const ScenePackage* preRead);
 
     struct Entry {
         Ref<Object> object;

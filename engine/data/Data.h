@@ -176,6 +176,15 @@ bool RegisterTemplateFileLoader(std::string extension, AssetFileLoader::BuildTem
 // The loader of a path's extension (compared without case), or null for JSON and unknown extensions.
 const AssetFileLoader* FindAssetFileLoader(std::string_view path);
 
+// Objects a named asset holds of its own, which files name as "<file>#<name>" (a mixer's groups and snapshots:
+// "data/audio/GameMixer.json#snapshots/Stunned"), as a model's assets are named inside its file. The class says
+// how a name finds one (null for none) and which names there are, for the error that lists them.
+struct InnerObjects {
+    std::function<Object*(Object& asset, std::string_view name)> find;
+    std::function<std::vector<std::string>(const Object& asset)> names;
+};
+bool RegisterInnerObjects(const std::type_info& type, InnerObjects inner);
+
 // Told by a class's load check what is wrong with a named asset read from a file.
 class AssetCheck {
 public:

@@ -67,4 +67,43 @@ TEST(AudioMixer, BrokenFilesNameTheProblem) {
     EXPECT_TRUE(world.FindObjectsOfTypeAll<AudioMixer>().empty());
 }
 
+// Files name a mixer's groups and snapshots after the mixer's file; a name it lacks is refused with the names it has.
+TEST(AudioMixer, FilesNameItsGroupsAndSnapshots) {
+    engine::World world;
+    engine::AssetStore& store = world.GetSubsystem<engine::AssetStore>();
+    engine::DataErrors errors;
+    auto* stunned = dynamic_cast<engine::AudioMixerSnapshot*>(store.LoadAsset("data/audio/GameMixer.json#snapshots/Stunned", errors));
+    auto* sfx = dynamic_cast<engine::AudioMixerGroup*>(store.LoadAsset("data/audio/GameMixer.json#groups/SFx", errors));
+    ASSERT_TRUE(stunned && sfx) << (errors.empty() ? "" : errors.front().ToString());
+    auto* mixer = engine::Assets::Load<AudioMixer>("data/audio/GameMixer.json");
+    EXPECT_EQ(stunned, mixer->FindSnapshot("Stunned"));
+    EXPECT_EQ(sfx, mixer->FindGroup("SFx"));
+    EXPECT_EQ(store.PathOf(sfx), "data/audio/GameMixer.json#groups/SFx");
+
+    // A timed transition moves on with the frames' audio step and ends at the snapshot.
+    stunned->TransitionTo(1.0f);
+    AudioMixer::AdvanceAll(0.5f);
+    EXPECT_NEAR(sfx->effective().volume, (1.0f + 0.35f) / 2, 1e-5f);
+    AudioMixer::AdvanceAll(0.6f);
+    EXPECT_FLOAT_EQ(sfx->effective().volume, 0.35f);
+
+    struct Case {
+        const char* path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"data/audio/GameMixer.json#snapshots/Loud", "has no object \"snapshots/Loud\" (it has groups/Master, groups/SFx, "
+                                                     "groups/Music, snapshots/Normal, snapshots/Stunned)"},
+        {"data/audio/GameMixer.json#SFx", "has no object \"SFx\""},
+        {"data/GameplaySettings.json#x", "holds a GameplaySettings, which has no objects of its own"},
+        {"data/audio/Nowhere.json#groups/SFx", "Nowhere.json"},
+    };
+    for (const Case& c : cases) {
+        engine::DataErrors caseErrors;
+        EXPECT_EQ(store.LoadAsset(c.path, caseErrors), nullptr) << c.path;
+        ASSERT_FALSE(caseErrors.empty()) << c.path;
+        EXPECT_NE(caseErrors.front().ToString().find(c.error), std::string::npos) << caseErrors.front().ToString();
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "data/DataTestTypes.h"
 #include "data/TempDir.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/scene/Scene.h"
@@ -365,4 +366,26 @@ TEST_F(BackgroundBuildTest, ATemplateChangedSinceTheGameLoadedItIsTheLevelsOwnCo
     EXPECT_NE(spawn->GetComponent<TestProbe>(), nullptr);
     EXPECT_EQ(store().LoadTemplate("templates/Crate.json", errors), crate) << "the store keeps its own";
     EXPECT_EQ(world.FindObjectsOfType<TestProbe>().size(), 302u) << "Keeper, Newcomer and the changed crates' probes";
+}
+
+// A mixer's group named inside its file ("#groups/SFx"): the game's own mixer when it had loaded the file, even if it
+// never asked for the group; the level's mixer, now the store's, when it had not.
+TEST_F(BackgroundBuildTest, AMixerGroupNamedInsideItsFileIsTheStoresOwn) {
+    assets.Write("data/Mix.json", R"({"type": "AudioMixer", "fields": {"groups": [{"name": "SFx"}]}})");
+    assets.Write("scenes/Level.json", R"({"objects": [{"name": "Speaker", "components": [
+        {"type": "AudioSource", "fields": {"outputAudioMixerGroup": {"asset": "data/Mix.json#groups/SFx"}}}]}]})");
+    auto group = [] { return GameObject::Find("Speaker")->GetComponent<engine::AudioSource>()->outputAudioMixerGroup.get(); };
+    LoadLevelInTheBackground();
+    ASSERT_NE(group(), nullptr);
+    EXPECT_EQ(store().LoadAsset("data/Mix.json", errors), group()->audioMixer()) << "the level's mixer is the store's now";
+    EXPECT_EQ(store().LoadAsset("data/Mix.json#groups/SFx", errors), group());
+
+    engine::World fresh;  // a game that has loaded the mixer but never named its group
+    auto* mixer = dynamic_cast<engine::AudioMixer*>(fresh.GetSubsystem<engine::AssetStore>().LoadAsset("data/Mix.json", errors));
+    ASSERT_NE(mixer, nullptr);
+    auto operation = SceneManager::LoadSceneAsync("Level");
+    ASSERT_TRUE(StepUntil(fresh, [&] { return operation->isDone(); }));
+    ASSERT_FALSE(operation->failed());
+    EXPECT_EQ(group(), mixer->FindGroup("SFx"));
+    EXPECT_TRUE(errors.empty());
 }

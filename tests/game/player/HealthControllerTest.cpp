@@ -556,4 +556,26 @@ TEST_F(RangeHealth, WalkingIntoSomethingTaggedCrawlKillsAtOnce) {
     EXPECT_FLOAT_EQ(health->HealthPercent(), 1);
 }
 
+// The range's sounds play through the game mixer; a strong blast deafens through its snapshots and the mix comes back.
+TEST_F(RangeHealth, AStrongBlastMufflesTheGameMixerAndTheMixComesBack) {
+    EnterWithHealth();
+    auto* manager = world.FindObjectOfType<Tarrow::Core::Managers::AudioManager>();
+    ASSERT_NE(manager, nullptr);
+    engine::AudioMixerGroup* sfx = manager->SFxMixer();
+    ASSERT_NE(sfx, nullptr) << "the audio manager plays through the game mixer";
+    ASSERT_NE(manager->MusicMixer(), nullptr);
+    EXPECT_EQ(sfx->audioMixer()->name, "GameMixer");
+    ASSERT_NE(health->m_StunnedSnapshot.get(), nullptr);
+    EXPECT_EQ(health->m_StunnedSnapshot->name, "Stunned");
+    EXPECT_FLOAT_EQ(sfx->effective().volume, 1.0f);
+
+    Part(BodyPart::Chest)->DeafnessEffect(1.0f);
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(sfx->effective().volume, 0.35f);
+    EXPECT_FLOAT_EQ(sfx->effective().lowPass, 0.05f);
+    EXPECT_FLOAT_EQ(manager->MusicMixer()->effective().volume, 0.5f);
+    Seconds(5.0f);
+    EXPECT_FLOAT_EQ(sfx->effective().volume, 1.0f) << "hearing comes back after the deafness";
+}
+
 }  // namespace
