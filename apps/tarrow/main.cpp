@@ -121,9 +121,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshotFile,
                    "in a window: after the last frame (see --frames), save the picture as this PNG file");
     std::string quality;
-    app.add_option("--quality", quality, "rendering quality for this run: Low, Medium or High (default: the last one "
-                                         "chosen, else High)")
-        ->check(CLI::IsMember(engine::QualitySettings::names()));
+    app.add_option("--quality", quality, "rendering quality for this run, a level of data/QualityLevels.json: Low, "
+                                         "Medium or High as shipped (default: the last one chosen, else its start level)");
     app.add_flag("--gamepad", gamepad, "play with the gamepad bindings (" + std::string(kGamepadBindings) + ")");
     std::string replay;
     app.add_option("--replay", replay,
@@ -206,6 +205,17 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
 
+    if (!headless || !quality.empty()) {
+        engine::QualitySettings::LoadFromAssets();  // a broken file is logged; the engine's levels stand in
+        if (!quality.empty() && !engine::QualitySettings::SetQualityLevel(quality)) {
+            std::string known;
+            for (const std::string& name : engine::QualitySettings::names()) known += (known.empty() ? "" : ", ") + name;
+            std::fprintf(stderr, "tarrow: --quality: no quality level \"%s\" (the levels are %s)\n", quality.c_str(),
+                         known.c_str());
+            return kExitBadCommandLine;
+        }
+    }
+
     engine::World world;
     // The window comes before the scene, so that a machine without a display says so at once.
     std::unique_ptr<engine::GameWindow> window;
@@ -215,10 +225,7 @@ int main(int argc, char** argv) {
         if (fullscreen) settings.fullscreen = true;
         if (noVSync) settings.vsync = false;
         if (app.count("--fps")) settings.targetFrameRate = targetFrameRate;
-        if (!quality.empty()) {
-            engine::QualitySettings::SetQualityLevel(quality);
-            settings.qualityLevel = engine::QualitySettings::GetQualityLevel();
-        }
+        if (!quality.empty()) settings.qualityLevel = engine::QualitySettings::GetQualityLevel();
         std::string error;
         window = engine::GameWindow::Open(world, settings, error);
         if (!window) {

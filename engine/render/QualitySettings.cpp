@@ -1,22 +1,66 @@
 #include "engine/render/QualitySettings.h"
 
+#include <algorithm>
 #include <atomic>
+#include <set>
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
+
+TARROW_REFLECT_STRUCT(engine::QualityLevel, [](auto& c) {
+    TARROW_FIELD(name);
+    TARROW_FIELD(shadowResolution);
+    TARROW_FIELD(shadowDistance);
+    TARROW_FIELD(antiAliasing);
+    TARROW_FIELD(textureLimit);
+});
+TARROW_REFLECT(engine::QualityLevels, engine::Object, [](auto& c) {
+    TARROW_FIELD(levels);
+    TARROW_FIELD(startLevel);
+});
 
 namespace engine {
 namespace {
-std::atomic<int> g_Level{2};
-}
+constexpr const char* kLevelsFile = "data/QualityLevels.json";
 
-const std::vector<QualityLevel>& QualitySettings::levels() {
-    static const std::vector<QualityLevel> kLevels = {
+std::atomic<int> g_Level{2};
+
+// The engine's own levels, until the game reads its file.
+std::vector<QualityLevel>& Levels() {
+    static std::vector<QualityLevel> levels = {
         {"Low", 512, 25.0f, 0, 1},
         {"Medium", 1024, 50.0f, 2, 0},
         {"High", 2048, 80.0f, 4, 0},
     };
-    return kLevels;
+    return levels;
 }
+
+const bool kChecksLevels = RegisterAssetLoadCheck<QualityLevels>([](QualityLevels& file, AssetCheck& check) {
+    if (file.levels.empty()) check.Error("/fields/levels", "a levels file lists at least one level");
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < file.levels.size(); ++i) {
+        const QualityLevel& level = file.levels[i];
+        const std::string at = "/fields/levels/" + std::to_string(i);
+        if (level.name.empty()) check.Error(at + "/name", "a level needs a name");
+        else if (!seen.insert(level.name).second) check.Error(at + "/name", "level \"" + level.name + "\" is listed twice");
+        const int size = level.shadowResolution;
+        if (size != 0 && (size < 128 || size > 8192 || (size & (size - 1)) != 0))
+            check.Error(at + "/shadowResolution", "a shadow resolution is 0 (no shadows) or a power of two from 128 to 8192");
+        if (!(level.shadowDistance > 0)) check.Error(at + "/shadowDistance", "a shadow distance is above 0");
+        const int samples = level.antiAliasing;
+        if (samples != 0 && samples != 2 && samples != 4 && samples != 8)
+            check.Error(at + "/antiAliasing", "anti-aliasing is 0, 2, 4 or 8 samples");
+        if (level.textureLimit < 0 || level.textureLimit > 4)
+            check.Error(at + "/textureLimit", "a texture limit skips 0 to 4 mip levels");
+    }
+    if (!file.startLevel.empty() && !seen.count(file.startLevel))
+        check.Error("/fields/startLevel", "\"startLevel\" names no level of this file");
+});
+}  // namespace
+
+const std::vector<QualityLevel>& QualitySettings::levels() { return Levels(); }
 
 std::vector<std::string> QualitySettings::names() {
     std::vector<std::string> result;
@@ -43,6 +87,31 @@ bool QualitySettings::SetQualityLevel(const std::string& name) {
         if (levels()[i].name == name) return SetQualityLevel(static_cast<int>(i));
     Log::Warning("QualitySettings: there is no quality level named \"{}\"; staying at {}", name, current().name);
     return false;
+}
+
+void QualitySettings::Use(const QualityLevels& file) {
+    if (file.levels.empty()) return;  // a checked file has levels
+    Levels() = file.levels;
+    const auto start = std::find_if(file.levels.begin(), file.levels.end(),
+                                    [&](const QualityLevel& level) { return level.name == file.startLevel; });
+    g_Level = start != file.levels.end() ? static_cast<int>(start - file.levels.begin())
+                                         : static_cast<int>(file.levels.size()) - 1;
+}
+
+bool QualitySettings::LoadFromAssets() {
+    World scratch;  // the levels are process-wide: the file is read once, outside the game's world
+    DataErrors errors;
+    auto* file = dynamic_cast<QualityLevels*>(scratch.GetSubsystem<AssetStore>().LoadAsset(kLevelsFile, errors));
+    if (!file) {
+        if (errors.empty()) errors.push_back({kLevelsFile, {}, 0, "holds no QualityLevels"});
+        LogErrors(errors);
+        std::string kept;
+        for (const std::string& name : names()) kept += (kept.empty() ? "" : ", ") + name;
+        Log::Error("The quality levels stay {}", kept);
+        return false;
+    }
+    Use(*file);
+    return true;
 }
 
 }  // namespace engine

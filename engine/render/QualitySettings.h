@@ -1,19 +1,31 @@
 // Quality levels: named sets of shadow resolution and distance, anti-aliasing and texture size, chosen by
-// index or name. The chosen level is process-wide; the game window keeps it in the preferences store
-// (engine/app WindowSettings).
+// index or name. The levels come from a data file (data/QualityLevels.json, a QualityLevels asset) that the game
+// reads at start-up; until then the engine's own three stand in. The chosen level is process-wide; the game window
+// keeps it in the preferences store (engine/app WindowSettings).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
+
 namespace engine {
 
 struct QualityLevel {
+    static constexpr const char* kReflectedStruct = "QualityLevel";
     std::string name;
     int shadowResolution = 1024;  // texels per side of the directional shadow map; 0 turns shadows off
     float shadowDistance = 50.0f;  // shadows are drawn this far from the camera
     int antiAliasing = 0;          // samples per pixel the window asks for (0, 2, 4, 8)
     int textureLimit = 0;          // mip levels skipped: 1 halves every texture's size
+};
+
+// The levels file: {"type": "QualityLevels", "fields": {"levels": [{"name": "Low", ...}, ...], "startLevel": "High"}}.
+// Checked when read: at least one level, names given once, sizes and sample counts the renderer can make.
+class QualityLevels : public Object {
+public:
+    std::vector<QualityLevel> levels;
+    std::string startLevel;  // where a player who never chose starts; empty: the last (best) level
 };
 
 class QualitySettings {
@@ -25,6 +37,11 @@ public:
     // Out of range indexes and unknown names are refused with a warning; the level stays.
     static bool SetQualityLevel(int index);
     static bool SetQualityLevel(const std::string& name);
+    // Takes the levels of a (checked) levels file and moves to its start level.
+    static void Use(const QualityLevels& file);
+    // Reads data/QualityLevels.json of the asset folder and uses it; a missing or broken file is logged (with the
+    // file and the fault) and the levels stay as they were. False then.
+    static bool LoadFromAssets();
 };
 
 }  // namespace engine
