@@ -18,6 +18,7 @@
 #include "engine/core/Core.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/UserCache.h"
 #include "engine/nav/NavSceneFiles.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/QualitySettings.h"
@@ -108,6 +109,10 @@ int main(int argc, char** argv) {
     app.add_flag("--validate", validate, "load every scene and data file of the build, report every error, exit 1 on any");
     app.add_option("--assets", assetFolder, "asset folder (default: the source tree's assets/, or $TARROW_ASSETS)");
     app.add_option("--prefs", prefsPath, "preferences store (default: $XDG_DATA_HOME/tarrow/preferences.sqlite3)");
+    std::string cacheFolder;
+    app.add_option("--cache", cacheFolder,
+                   "folder for what the game makes as it runs, such as navigation meshes baked as a scene loads "
+                   "(default: $TARROW_CACHE, else $XDG_CACHE_HOME/tarrow, else ~/.cache/tarrow)");
     std::string windowSize;
     bool fullscreen = false, noVSync = false, gamepad = false;
     int targetFrameRate = -1;
@@ -150,6 +155,7 @@ int main(int argc, char** argv) {
     if (headless || !replay.empty() || validate) engine::AudioDevice::Open(engine::AudioOutput::Loopback);
     if (!assetFolder.empty()) engine::AssetStore::SetFolder(assetFolder);
     if (!prefsPath.empty()) engine::Prefs::SetPath(prefsPath);
+    if (!cacheFolder.empty()) engine::UserCache::SetFolder(cacheFolder);
     const std::filesystem::path folder = engine::AssetStore::Folder();
     if (std::error_code ec; !std::filesystem::is_directory(folder, ec)) {
         std::fprintf(stderr, "tarrow: the asset folder %s (%s) does not exist or is not a folder\n", folder.c_str(),

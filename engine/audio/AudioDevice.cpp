@@ -83,6 +83,8 @@ AudioDevice& AudioDevice::Get() {
 
 AudioDevice* AudioDevice::Existing() { return g_Device; }
 
+void AudioDevice::ForgetMissingSpeakers() { Instance().m_SpeakersFailed = false; }
+
 AudioDevice& AudioDevice::Open(AudioOutput output) {
     AudioDevice& device = Instance();
     if (device.m_Generation == 0) {

@@ -30,6 +30,9 @@ public:
     static AudioDevice& Open(AudioOutput output);
     // The device if it was opened already, else null (for clean-up, which must not open one).
     static AudioDevice* Existing();
+    // For tests: forgets that the speakers were missing, so that the next request for them searches (and warns)
+    // again as the run's first would.
+    static void ForgetMissingSpeakers();
 
     AudioOutput output() const { return m_Output; }
     int sampleRate() const { return m_SampleRate; }

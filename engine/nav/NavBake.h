@@ -65,7 +65,11 @@ bool WriteNavMeshFile(const std::filesystem::path& file, const BakedNavMesh& mes
 enum class ReadResult { Read, Missing, Corrupt };
 ReadResult ReadNavMeshFile(const std::filesystem::path& file, BakedNavMesh& mesh, std::string& why);
 
-// The saved mesh of a scene file: beside it, with the extension ".navmesh".
+// The saved mesh of a scene file: beside it, with the extension ".navmesh". Only `tarrow --bake` writes it.
 std::filesystem::path NavMeshFileOf(const std::filesystem::path& sceneFile);
+// Where a mesh baked as the scene `scenePath` of `assetFolder` loads is kept: in the user's cache (UserCache),
+// never the asset folder. Empty when there is no cache folder.
+std::filesystem::path CachedNavMeshFileOf(const std::filesystem::path& assetFolder,
+                                          const std::filesystem::path& scenePath);
 
 }  // namespace engine::nav

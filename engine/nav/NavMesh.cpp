@@ -28,11 +28,14 @@ void NavMeshSurface::Start() {
     World& world = gameObject().world();
     NavigationWorld& navigation = world.GetSubsystem<NavigationWorld>();
     const SceneManager* scenes = world.FindSubsystem<SceneManager>();
-    if (scenes && scenes->activeScene().IsValid() && !scenes->activeScene().path.empty())
-        navigation.LoadOrBake(nav::NavMeshFileOf(AssetStore::Folder() / scenes->activeScene().path), settings,
-                              gameObject().sceneHandle);
-    else
+    if (scenes && scenes->activeScene().IsValid() && !scenes->activeScene().path.empty()) {
+        const std::filesystem::path folder = AssetStore::Folder();
+        const std::string& scenePath = scenes->activeScene().path;
+        navigation.LoadOrBake({nav::NavMeshFileOf(folder / scenePath), nav::CachedNavMeshFileOf(folder, scenePath)},
+                              settings, gameObject().sceneHandle);
+    } else {
         navigation.Bake(settings);
+    }
     m_Installed = true;
 }
 

@@ -64,8 +64,9 @@ public:
 };
 
 // A scene's navigation: its bake settings. A scene with one has its mesh loaded from beside the scene's file
-// ("scenes/Level.json" → "scenes/Level.navmesh") when that is up to date, and baked (and saved there)
-// otherwise; the mesh goes with the surface.
+// ("scenes/Level.json" → "scenes/Level.navmesh", written by `tarrow --bake`) when that is up to date, else from
+// the user's cache when a mesh baked at an earlier load is; otherwise it is baked and kept in the cache, never
+// in the asset folder. The mesh goes with the surface.
 class NavMeshSurface : public Behaviour {
 public:
     NavMeshBuildSettings settings;

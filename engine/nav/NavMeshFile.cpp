@@ -1,5 +1,5 @@
 // The saved navigation mesh: a header (what it was baked from and how), the Detour tiles, and a checksum of it
-// all, so a truncated or damaged file reads as corrupt rather than as a mesh.
+// all, so a truncated or damaged file reads as corrupt rather than as a mesh; and where a scene's mesh is kept.
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -7,6 +7,7 @@
 
 #include <fmt/core.h>
 
+#include "engine/data/UserCache.h"
 #include "engine/nav/NavBake.h"
 
 namespace engine::nav {
@@ -60,6 +61,12 @@ private:
 std::filesystem::path NavMeshFileOf(const std::filesystem::path& sceneFile) {
     std::filesystem::path file = sceneFile;
     return file.replace_extension(".navmesh");
+}
+
+std::filesystem::path CachedNavMeshFileOf(const std::filesystem::path& assetFolder,
+                                          const std::filesystem::path& scenePath) {
+    std::filesystem::path file = UserCache::FileFor("navmesh", assetFolder, scenePath);
+    return file.empty() ? file : file.replace_extension(".navmesh");
 }
 
 bool WriteNavMeshFile(const std::filesystem::path& file, const BakedNavMesh& mesh, std::string& why) {

@@ -28,8 +28,8 @@ void CheckSceneNavMesh(const std::string& scenePath, const std::vector<GameObjec
     if (NavigationWorld::IsUpToDate(file, fingerprint, why)) return;
     const std::string name = std::filesystem::path(scenePath).stem().string();
     warnings.push_back({nav::NavMeshFileOf(scenePath).generic_string(), "", 0,
-                        "navigation mesh: " + why + "; the scene bakes it when it loads (slower); run `tarrow --bake " +
-                            name + "` to save it"});
+                        "navigation mesh: " + why + "; the scene bakes it when it first loads (slower) and keeps it in "
+                        "the user's cache; run `tarrow --bake " + name + "` to save it beside the scene"});
 }
 
 const bool kChecked = AddSceneCheck(&CheckSceneNavMesh);

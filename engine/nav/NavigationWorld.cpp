@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -341,35 +342,74 @@ bool NavigationWorld::IsUpToDate(const std::filesystem::path& file, uint64_t fin
 
 NavigationWorld::MeshSource NavigationWorld::LoadOrBake(const std::filesystem::path& file,
                                                         const NavMeshBuildSettings& settings, int sceneHandle) {
+    return LoadOrBake(NavMeshFiles{file, file}, settings, sceneHandle);
+}
+
+NavigationWorld::MeshSource NavigationWorld::LoadOrBake(const NavMeshFiles& files,
+                                                        const NavMeshBuildSettings& settings, int sceneHandle) {
     const nav::BakeGeometry geometry = nav::CollectGeometry(World::Current(), sceneHandle);
     const uint64_t fingerprint = nav::Fingerprint(geometry, settings);
-    nav::BakedNavMesh saved;
-    std::string why;
-    switch (nav::ReadNavMeshFile(file, saved, why)) {
-    case nav::ReadResult::Read:
-        if (saved.fingerprint == fingerprint) {
-            Install(std::move(saved));
-            m_Impl->sceneHandle = sceneHandle;
-            if (hasNavMesh() || geometry.empty()) return MeshSource::Loaded;
-            Log::Warning("The navigation mesh {} does not load; baking it again", file.string());
-        } else {
-            Log::Warning("The navigation mesh {} is stale (the scene's static colliders or bake settings changed); "
-                         "baking it again",
-                         file.string());
+    enum class Found { Current, Missing, Stale, Corrupt };
+    // Installs the mesh of `file` when it is current; otherwise says why not in `why`.
+    auto load = [&](const std::filesystem::path& file, std::string& why) {
+        nav::BakedNavMesh saved;
+        if (file.empty()) return Found::Missing;
+        switch (nav::ReadNavMeshFile(file, saved, why)) {
+        case nav::ReadResult::Missing: return Found::Missing;
+        case nav::ReadResult::Corrupt: why = "is corrupt (" + why + ")"; return Found::Corrupt;
+        case nav::ReadResult::Read: break;
         }
-        break;
-    case nav::ReadResult::Corrupt:
-        Log::Warning("The navigation mesh {} is corrupt ({}); baking it again", file.string(), why);
-        break;
-    case nav::ReadResult::Missing: break;
+        if (saved.fingerprint != fingerprint) {
+            why = "is stale (the scene's static colliders or bake settings changed)";
+            return Found::Stale;
+        }
+        Install(std::move(saved));
+        m_Impl->sceneHandle = sceneHandle;
+        if (hasNavMesh() || geometry.empty()) return Found::Current;
+        why = "does not load";
+        return Found::Corrupt;
+    };
+
+    std::string savedWhy;
+    const Found saved = load(files.saved, savedWhy);
+    if (saved == Found::Current) return MeshSource::Loaded;
+    const bool ownCache = !files.cache.empty() && files.cache != files.saved;
+    std::string cacheWhy;
+    const Found cached = ownCache ? load(files.cache, cacheWhy) : Found::Missing;
+    if (cached == Found::Current) {
+        if (saved != Found::Missing)
+            Log::Warning("The navigation mesh {} {}; using the one baked when the scene last loaded, {}",
+                         files.saved.string(), savedWhy, files.cache.string());
+        else
+            Log::Info("Loaded the navigation mesh baked when the scene last loaded, {}", files.cache.string());
+        return MeshSource::Loaded;
     }
-    nav::BakedNavMesh baked = nav::Bake(geometry, settings);
-    Log::Info("Baked the navigation mesh {}: {} tiles in {:.3f} s", file.string(), baked.tiles.size(),
-              baked.bakeSeconds);
-    Install(std::move(baked));
+    if (saved != Found::Missing)
+        Log::Warning("The navigation mesh {} {}; baking it again", files.saved.string(), savedWhy);
+    // A cache goes stale whenever the scene is edited: only a damaged one is worth a warning.
+    if (cached == Found::Corrupt)
+        Log::Warning("The cached navigation mesh {} {}; baking it again", files.cache.string(), cacheWhy);
+    else if (cached == Found::Stale)
+        Log::Info("The cached navigation mesh {} {}; baking it again", files.cache.string(), cacheWhy);
+
+    Install(nav::Bake(geometry, settings));
     m_Impl->sceneHandle = sceneHandle;
-    // A game installed read-only still runs: it bakes at each load.
-    if (std::string whyNot; !nav::WriteNavMeshFile(file, m_Impl->baked, whyNot))
+    // A game installed read-only, or without a cache, still runs: it bakes at each load.
+    std::string whyNot;
+    if (files.cache.empty()) {
+        whyNot = "there is no cache folder: give --cache, or set $TARROW_CACHE or $HOME";
+    } else {
+        std::error_code ec;
+        if (ownCache) std::filesystem::create_directories(files.cache.parent_path(), ec);
+        if (ec)
+            whyNot = "cannot make the folder " + files.cache.parent_path().string() + ": " + ec.message();
+        else if (!nav::WriteNavMeshFile(files.cache, m_Impl->baked, whyNot) && whyNot.empty())
+            whyNot = "cannot write " + files.cache.string();
+    }
+    // Named by where it is kept.
+    Log::Info("Baked the navigation mesh{}: {} tiles in {:.3f} s", whyNot.empty() ? " " + files.cache.string() : "",
+              m_Impl->baked.tiles.size(), m_Impl->baked.bakeSeconds);
+    if (!whyNot.empty())
         Log::Warning("The navigation mesh was baked but not saved ({}); the scene bakes it again when it next loads",
                      whyNot);
     return hasNavMesh() ? MeshSource::Baked : MeshSource::Failed;

@@ -31,6 +31,14 @@ struct CrowdTiers {
     int pathRequestsPerStep = 40;
 };
 
+// Where a scene's navigation mesh is looked for. `saved` lies beside the scene's file ("scenes/Level.navmesh"):
+// `tarrow --bake` writes it, a load only reads it. `cache` is in the user's cache: a mesh baked as the scene
+// loads goes there, and is read back while it is current. Empty: not looked for, nothing kept.
+struct NavMeshFiles {
+    std::filesystem::path saved;
+    std::filesystem::path cache;
+};
+
 class NavigationWorld : public Subsystem {
 public:
     static constexpr SubsystemOrder kFrameOrder = SubsystemOrder::Navigation;
@@ -49,9 +57,13 @@ public:
     bool Save(const std::filesystem::path& file) const;
 
     enum class MeshSource { Loaded, Baked, Failed };
-    // Loads the mesh saved in `file` when it was baked from these settings and the world's static colliders as
-    // they are; otherwise bakes, and saves it there. A corrupt or stale file is named in a warning. With a scene
-    // handle only that loaded scene's colliders count (here and in later re-bakes).
+    // Loads the first of `files` that holds a mesh baked from these settings and the world's static colliders as
+    // they are: the saved one, else the cached one; otherwise bakes, and keeps it in the cache (its folders made
+    // as needed). The saved file is only read. A corrupt or stale saved file is named in a warning; a cache that
+    // cannot be written is a warning too, and the baked mesh is used all the same. With a scene handle only that
+    // loaded scene's colliders count (here and in later re-bakes).
+    MeshSource LoadOrBake(const NavMeshFiles& files, const NavMeshBuildSettings& settings, int sceneHandle = 0);
+    // The same with one file, read and (when the mesh is baked) written.
     MeshSource LoadOrBake(const std::filesystem::path& file, const NavMeshBuildSettings& settings,
                           int sceneHandle = 0);
     // Whether `file` holds a mesh baked from the world's static colliders with `settings`; `why` says what not.

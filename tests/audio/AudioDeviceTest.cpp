@@ -170,10 +170,12 @@ TEST_F(LoopbackTest, VoicesSurviveTheDeviceReopening) {
 namespace {
 
 // Whatever the machine has, asking for speakers never fails: without a device the game goes on through the
-// silent loopback, with one warning, however often it asks.
+// silent loopback, with one warning, however often it asks. Tests before this one in the process may have asked
+// already: the device is made to search as at a run's first request.
 TEST(AudioDevice, NoSoundDeviceMeansSilenceAndOneWarning) {
     engine::LogCapture log;
     engine::AudioDevice::Open(engine::AudioOutput::Silent);
+    engine::AudioDevice::ForgetMissingSpeakers();
     auto& device = engine::AudioDevice::Open(engine::AudioOutput::Speakers);
     if (device.output() == engine::AudioOutput::Speakers) {
         EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 0);

@@ -8,6 +8,7 @@
 #include "game/core/input/InputManager.h"
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/player/CameraController.h"
+#include "game/core/player/ReplayFrames.h"
 
 namespace Tarrow::Core::Player {
 namespace {
@@ -43,23 +44,12 @@ LookReplayResult RunLookReplay(const LookReplayOptions& options) {
 
     auto script = std::make_shared<engine::ScriptedInput>();
     if (!script->LoadFile(options.scriptPath)) return result;  // the script has said why
-    std::string why;
-    const std::optional<float> replayFrameSeconds = script->ReplayFrameSeconds(options.frameSeconds, why);
-    if (!replayFrameSeconds) {
-        engine::Log::Error("tarrow --replay: {}: {}", options.scriptPath, why);
-        return result;
-    }
-    const float frameSeconds = *replayFrameSeconds;
     // The whole script and one frame past its last event.
-    std::int64_t frames = options.frames;
-    if (frames < 0) {
-        const auto count = script->ReplayFrameCount(frameSeconds, 2, why);
-        if (!count) {
-            engine::Log::Error("tarrow --replay: {}: {}", options.scriptPath, why);
-            return result;
-        }
-        frames = *count;
-    }
+    const std::optional<ReplayFrames> timing = ReplayFramesOf(*script, options.scriptPath, options.frameSeconds,
+                                                              options.frames, [](float) { return std::int64_t{2}; });
+    if (!timing) return result;
+    const float frameSeconds = timing->frameSeconds;
+    const std::int64_t frames = timing->frames;
     world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
 
     auto* settings = engine::Assets::Load<Managers::GameplaySettings>("data/GameplaySettings.json");

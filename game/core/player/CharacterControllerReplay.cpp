@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"
+#include "game/core/player/ReplayFrames.h"
 
 namespace Tarrow::Core::Player {
 namespace {
@@ -31,23 +32,13 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
         engine::Log::Error("tarrow --replay: {}", error);
         return result;
     }
-    std::string why;
-    const std::optional<float> replayFrameSeconds = script->ReplayFrameSeconds(options.frameSeconds, why);
-    if (!replayFrameSeconds) {
-        engine::Log::Error("tarrow --replay: {}: {}", options.scriptPath, why);
-        return result;
-    }
-    const float frameSeconds = *replayFrameSeconds;
     // The whole script, then a second for the player to settle.
-    std::int64_t frames = options.frames;
-    if (frames < 0) {
-        const auto count = script->ReplayFrameCount(frameSeconds, static_cast<std::int64_t>(1.0f / frameSeconds), why);
-        if (!count) {
-            engine::Log::Error("tarrow --replay: {}: {}", options.scriptPath, why);
-            return result;
-        }
-        frames = *count;
-    }
+    const std::optional<ReplayFrames> timing =
+        ReplayFramesOf(*script, options.scriptPath, options.frameSeconds, options.frames,
+                       [](float frameSeconds) { return static_cast<std::int64_t>(1.0f / frameSeconds); });
+    if (!timing) return result;
+    const float frameSeconds = timing->frameSeconds;
+    const std::int64_t frames = timing->frames;
     world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
 
     auto& scenes = world.GetSubsystem<engine::SceneManager>();
