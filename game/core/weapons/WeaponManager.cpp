@@ -23,6 +23,16 @@ using Interfaces::IWeapon;
 
 namespace {
 
+// A binding the manager can do without (the wheel does the same): none, and nothing logged, when the bindings in
+// use do not name it.
+std::shared_ptr<Input::Button> OptionalButton(std::string_view name) {
+    auto buttons = InputManager::GetButtonData();
+    if (!buttons) return nullptr;
+    for (const auto& button : *buttons)
+        if (button && button->m_Name == name) return button;
+    return nullptr;
+}
+
 IWeapon* AsWeapon(engine::Behaviour* b) { return dynamic_cast<IWeapon*>(b); }
 IEquipable* AsEquipable(engine::Behaviour* b) { return dynamic_cast<IEquipable*>(b); }
 IGunStatus* AsGun(engine::Behaviour* b) { return dynamic_cast<IGunStatus*>(b); }
@@ -86,6 +96,8 @@ void WeaponManager::Start() {
     m_GrenadeButton = InputManager::FindButton("Grenade");
     m_AdrenalineButton = InputManager::FindButton("Adrenaline");
     m_UseButton = InputManager::FindButton("Use");
+    m_NextWeaponButton = OptionalButton(kNextWeaponButton);
+    m_PreviousWeaponButton = OptionalButton(kPreviousWeaponButton);
     InvokeRepeating("Search", 0.0f, kSearchInterval);
 
     if (Managers::AudioManager* audio = Managers::AudioManager::Instance())
@@ -331,6 +343,9 @@ void WeaponManager::SelectByPreviousAndNextButtons() {
     int i = GetEquippedWeaponIndexOnList(GunID());
     if (!CurrentGun()) i = -1;
     float scroll = engine::Input::GetAxisRaw("Mouse ScrollWheel");
+    // A gamepad has no wheel: its next and previous buttons step through the slots as a notch would.
+    if (scroll == 0.0f && m_NextWeaponButton && InputManager::GetButtonDown(m_NextWeaponButton)) scroll = 1.0f;
+    if (scroll == 0.0f && m_PreviousWeaponButton && InputManager::GetButtonDown(m_PreviousWeaponButton)) scroll = -1.0f;
     if (scroll > 0.0f) {
         i = (i + 1) % slots;
     } else if (scroll < 0.0f) {
@@ -361,8 +376,14 @@ engine::Routine WeaponManager::DropAndChange(engine::Ref<engine::Behaviour> curr
     if (!m_FastChangeWeapons) co_await engine::WaitForSeconds(HideLength(current.get()));
     if (drop) {
         IGunStatus* gun = AsGun(current.get());
-        if (engine::GameObject* dropped = gun ? gun->DroppableTemplate() : nullptr)
-            engine::Object::Instantiate(*dropped, drop->transform().position(), drop->transform().rotation());
+        if (engine::GameObject* dropped = gun ? gun->DroppableTemplate() : nullptr) {
+            engine::GameObject* copy =
+                engine::Object::Instantiate(*dropped, drop->transform().position(), drop->transform().rotation());
+            // A gun's pickup template cannot name the definition that names it (the files would load each other):
+            // the copy stands for the gun that was dropped.
+            if (GunPickup* left = copy ? copy->GetComponent<GunPickup>() : nullptr; left && !left->m_GunData)
+                left->m_GunData = gun->Definition();
+        }
         engine::Object::Destroy(&drop->gameObject());
     }
     ShowObjectOf(current.get(), false);
