@@ -343,17 +343,31 @@ void WeaponManager::SelectByPreviousAndNextButtons() {
     int i = GetEquippedWeaponIndexOnList(GunID());
     if (!CurrentGun()) i = -1;
     float scroll = engine::Input::GetAxisRaw("Mouse ScrollWheel");
-    // A gamepad has no wheel: its next and previous buttons step through the slots as a notch would.
-    if (scroll == 0.0f && m_NextWeaponButton && InputManager::GetButtonDown(m_NextWeaponButton)) scroll = 1.0f;
-    if (scroll == 0.0f && m_PreviousWeaponButton && InputManager::GetButtonDown(m_PreviousWeaponButton)) scroll = -1.0f;
     if (scroll > 0.0f) {
         i = (i + 1) % slots;
     } else if (scroll < 0.0f) {
         i = i - 1 < 0 ? slots - 1 : i - 1;
     } else {
+        StepByButtons(i, slots);
         return;
     }
     if (engine::Behaviour* gun = SlotGun(i)) StartCoroutine(Switch(m_CurrentWeapon, gun));
+}
+
+// Unlike a wheel notch, a button passes over empty slots, so that one button alone (a pad has few) reaches every
+// gun carried; it draws nothing when the drawn gun is the only one.
+void WeaponManager::StepByButtons(int drawnSlot, int slots) {
+    int step = 0;
+    if (m_NextWeaponButton && InputManager::GetButtonDown(m_NextWeaponButton)) step = 1;
+    else if (m_PreviousWeaponButton && InputManager::GetButtonDown(m_PreviousWeaponButton)) step = -1;
+    if (step == 0) return;
+    for (int n = 1; n <= slots; ++n) {
+        const int slot = ((drawnSlot + step * n) % slots + slots) % slots;
+        engine::Behaviour* gun = SlotGun(slot);
+        if (!gun) continue;
+        if (gun != m_CurrentWeapon.get()) StartCoroutine(Switch(m_CurrentWeapon, gun));
+        return;
+    }
 }
 
 engine::Routine WeaponManager::Switch(engine::Ref<engine::Behaviour> current, engine::Ref<engine::Behaviour> target) {

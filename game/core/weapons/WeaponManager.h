@@ -127,6 +127,7 @@ private:
     void SearchInteractiveObjects();
     void SelectByKeyboardIndex();
     void SelectByPreviousAndNextButtons();
+    void StepByButtons(int drawnSlot, int slots);
     void OnEnterLadder();
     void OnExitLadder();
     engine::Routine UseItem(engine::Ref<engine::Behaviour> item);
