@@ -23,7 +23,7 @@ using Tarrow::Core::Weapons::WeaponManager;
 
 namespace {
 
-class ArmoryFinishTest : public testing_support::TestRangeTest {
+class ArmoryModelsSoundsAndPadTest : public testing_support::TestRangeTest {
 public:
     WeaponManager* manager = nullptr;
 
@@ -95,7 +95,7 @@ constexpr RackGun kRack[] = {
 };
 
 // Each pickup on the rack draws its own gun's model; what the player's look finds is still the pickup's one box.
-TEST_F(ArmoryFinishTest, EachRackPickupShowsItsGunsModelOverItsCollider) {
+TEST_F(ArmoryModelsSoundsAndPadTest, EachRackPickupShowsItsGunsModelOverItsCollider) {
     EnterArmory("Spot Start");
     if (HasFatalFailure()) return;
     for (const RackGun& gun : kRack) {
@@ -116,7 +116,7 @@ TEST_F(ArmoryFinishTest, EachRackPickupShowsItsGunsModelOverItsCollider) {
 
 // With every slot full, taking the shotgun leaves the drawn rifle's pickup where the shotgun lay, drawn as the
 // rifle; it comes to rest, stops blocking, and can be taken back, which leaves the shotgun's pickup instead.
-TEST_F(ArmoryFinishTest, ASwapLeavesTheDroppedGunsPickupShowingItsModel) {
+TEST_F(ArmoryModelsSoundsAndPadTest, ASwapLeavesTheDroppedGunsPickupShowingItsModel) {
     EnterArmory("Spot Pistol");
     if (HasFatalFailure()) return;
     for (const char* spot : {"Spot Pistol", "Spot Submachine Gun", "Spot Assault Rifle"}) {
@@ -162,7 +162,7 @@ TEST_F(ArmoryFinishTest, ASwapLeavesTheDroppedGunsPickupShowingItsModel) {
 }
 
 // The bare arms rustle as they come up at the start and as they go down for the first gun taken.
-TEST_F(ArmoryFinishTest, TheArmsPlayTheirDrawAndHideSoundsOnThePlayersBody) {
+TEST_F(ArmoryModelsSoundsAndPadTest, TheArmsPlayTheirDrawAndHideSoundsOnThePlayersBody) {
     auto* draw = engine::Assets::Load<engine::AudioClip>("audio/arms_draw.wav");
     auto* hide = engine::Assets::Load<engine::AudioClip>("audio/arms_hide.wav");
     ASSERT_TRUE(draw && hide);
@@ -191,7 +191,7 @@ TEST_F(ArmoryFinishTest, TheArmsPlayTheirDrawAndHideSoundsOnThePlayersBody) {
 
 // With the pad's bindings: Y takes the guns from the rack and the d-pad's up steps through them, passing over the
 // empty third slot.
-TEST_F(ArmoryFinishTest, APadTakesGunsAndStepsThroughThem) {
+TEST_F(ArmoryModelsSoundsAndPadTest, APadTakesGunsAndStepsThroughThem) {
     auto* pad = engine::Assets::Load<Tarrow::Core::Input::InputBindings>("data/InputBindingsGamepad.json");
     ASSERT_NE(pad, nullptr);
     Tarrow::Core::Input::InputManager::m_InputBindings = pad;  // before the scene wakes, as --gamepad does
