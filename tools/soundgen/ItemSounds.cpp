@@ -52,6 +52,29 @@ Signal Thump(int variant) {
     return body;
 }
 
+// Bare arms coming up into view: sleeves brushing as they rise, then the palms meeting softly, ready.
+Signal ArmsRaised() {
+    Signal sleeves = WhiteNoise(0.32f, 440);
+    BandPass(sleeves, 1100, 0.7f);
+    Swell(sleeves, 0.12f, 0.16f);
+    Signal palms = WhiteNoise(0.06f, 441);
+    BandPass(palms, 600, 1.2f);
+    Envelope(palms, 0.002f, 0.02f);
+    Gain(palms, 1.4f);
+    Signal s = sleeves;
+    MixInto(s, palms, 0.24f);
+    return s;
+}
+
+// Bare arms dropping out of view: a single falling brush of cloth, duller and shorter than the raise.
+Signal ArmsLowered() {
+    Signal s = WhiteNoise(0.26f, 442);
+    BandPass(s, 800, 0.7f);
+    LowPass(s, 2000);
+    Swell(s, 0.04f, 0.18f);
+    return s;
+}
+
 }  // namespace
 
 std::vector<ItemClip> ItemClips() {
@@ -65,6 +88,8 @@ std::vector<ItemClip> ItemClips() {
                          [i] { return Whoosh(0.25f, 700.0f + 200.0f * static_cast<float>(i), 430 + static_cast<std::uint32_t>(i)); }, 0.4f});
     for (int i = 1; i <= 2; ++i)
         clips.push_back({"punch_hit_" + std::to_string(i) + ".wav", [i] { return Thump(i); }, 0.6f});
+    clips.push_back({"arms_draw.wav", [] { return ArmsRaised(); }, 0.35f});
+    clips.push_back({"arms_hide.wav", [] { return ArmsLowered(); }, 0.3f});
     return clips;
 }
 

@@ -1,4 +1,5 @@
-// A grenade's blast, its pin and throw, an adrenaline syringe, and the swings and hits of bare-handed punches.
+// A grenade's blast, its pin and throw, an adrenaline syringe, the swings and hits of bare-handed punches, and
+// the bare arms raised into view and lowered out of it.
 // Each entry is a file name, how to make it and its peak.
 #pragma once
 

@@ -22,6 +22,7 @@ public:
     virtual bool HasSecondaryMode() const = 0;
     virtual GunData::FireMode FireModeInForce() const = 0;
     virtual engine::GameObject* DroppableTemplate() const = 0;  // the pickup left behind on a swap, or none
+    virtual GunData* Definition() const = 0;  // the gun's definition, given to a dropped pickup that names none
     virtual void Refill() = 0;  // full magazine and full reserve
     virtual bool Idle() const = 0;
     virtual bool Firing() const = 0;

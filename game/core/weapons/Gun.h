@@ -94,6 +94,7 @@ public:
     bool HasSecondaryMode() const override { return m_GunData && m_GunData->SecondaryFireMode() != GunData::FireMode::None; }
     float Accuracy() const override { return m_Accuracy; }
     engine::GameObject* DroppableTemplate() const override { return m_GunData ? m_GunData->DroppableTemplate() : nullptr; }
+    GunData* Definition() const override { return m_GunData.get(); }
     float Weight() const override { return m_GunData ? m_GunData->Weight() : 0.0f; }
     float Size() const { return m_GunData ? m_GunData->Size() : 0.0f; }
     bool Reloading() const override { return m_IsReloading || Future(m_NextReloadTime); }

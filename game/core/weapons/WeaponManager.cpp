@@ -23,6 +23,16 @@ using Interfaces::IWeapon;
 
 namespace {
 
+// A binding the manager can do without (the wheel does the same): none, and nothing logged, when the bindings in
+// use do not name it.
+std::shared_ptr<Input::Button> OptionalButton(std::string_view name) {
+    auto buttons = InputManager::GetButtonData();
+    if (!buttons) return nullptr;
+    for (const auto& button : *buttons)
+        if (button && button->m_Name == name) return button;
+    return nullptr;
+}
+
 IWeapon* AsWeapon(engine::Behaviour* b) { return dynamic_cast<IWeapon*>(b); }
 IEquipable* AsEquipable(engine::Behaviour* b) { return dynamic_cast<IEquipable*>(b); }
 IGunStatus* AsGun(engine::Behaviour* b) { return dynamic_cast<IGunStatus*>(b); }
@@ -86,6 +96,8 @@ void WeaponManager::Start() {
     m_GrenadeButton = InputManager::FindButton("Grenade");
     m_AdrenalineButton = InputManager::FindButton("Adrenaline");
     m_UseButton = InputManager::FindButton("Use");
+    m_NextWeaponButton = OptionalButton(kNextWeaponButton);
+    m_PreviousWeaponButton = OptionalButton(kPreviousWeaponButton);
     InvokeRepeating("Search", 0.0f, kSearchInterval);
 
     if (Managers::AudioManager* audio = Managers::AudioManager::Instance())
@@ -336,9 +348,26 @@ void WeaponManager::SelectByPreviousAndNextButtons() {
     } else if (scroll < 0.0f) {
         i = i - 1 < 0 ? slots - 1 : i - 1;
     } else {
+        StepByButtons(i, slots);
         return;
     }
     if (engine::Behaviour* gun = SlotGun(i)) StartCoroutine(Switch(m_CurrentWeapon, gun));
+}
+
+// Unlike a wheel notch, a button passes over empty slots, so that one button alone (a pad has few) reaches every
+// gun carried; it draws nothing when the drawn gun is the only one.
+void WeaponManager::StepByButtons(int drawnSlot, int slots) {
+    int step = 0;
+    if (m_NextWeaponButton && InputManager::GetButtonDown(m_NextWeaponButton)) step = 1;
+    else if (m_PreviousWeaponButton && InputManager::GetButtonDown(m_PreviousWeaponButton)) step = -1;
+    if (step == 0) return;
+    for (int n = 1; n <= slots; ++n) {
+        const int slot = ((drawnSlot + step * n) % slots + slots) % slots;
+        engine::Behaviour* gun = SlotGun(slot);
+        if (!gun) continue;
+        if (gun != m_CurrentWeapon.get()) StartCoroutine(Switch(m_CurrentWeapon, gun));
+        return;
+    }
 }
 
 engine::Routine WeaponManager::Switch(engine::Ref<engine::Behaviour> current, engine::Ref<engine::Behaviour> target) {
@@ -361,8 +390,14 @@ engine::Routine WeaponManager::DropAndChange(engine::Ref<engine::Behaviour> curr
     if (!m_FastChangeWeapons) co_await engine::WaitForSeconds(HideLength(current.get()));
     if (drop) {
         IGunStatus* gun = AsGun(current.get());
-        if (engine::GameObject* dropped = gun ? gun->DroppableTemplate() : nullptr)
-            engine::Object::Instantiate(*dropped, drop->transform().position(), drop->transform().rotation());
+        if (engine::GameObject* dropped = gun ? gun->DroppableTemplate() : nullptr) {
+            engine::GameObject* copy =
+                engine::Object::Instantiate(*dropped, drop->transform().position(), drop->transform().rotation());
+            // A gun's pickup template cannot name the definition that names it (the files would load each other):
+            // the copy stands for the gun that was dropped.
+            if (GunPickup* left = copy ? copy->GetComponent<GunPickup>() : nullptr; left && !left->m_GunData)
+                left->m_GunData = gun->Definition();
+        }
         engine::Object::Destroy(&drop->gameObject());
     }
     ShowObjectOf(current.get(), false);

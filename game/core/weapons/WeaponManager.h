@@ -1,7 +1,8 @@
 // The player's weapon inventory: the guns of the rig, the slots of the guns carried, the unarmed default weapon,
-// the grenade and the adrenaline. Draws one weapon at a time, switches by number keys and the scroll wheel,
-// finds what the player looks at (gun pickups, ammunition boxes, adrenaline packs, operable objects) and acts on
-// it, throws grenades, injects adrenaline, puts the weapon away on ladders and tells the controller the weight.
+// the grenade and the adrenaline. Draws one weapon at a time, switches by number keys, the scroll wheel or a
+// pad's next/previous buttons, finds what the player looks at (gun pickups, ammunition boxes, adrenaline packs,
+// operable objects) and acts on it, throws grenades, injects adrenaline, puts the weapon away on ladders and
+// tells the controller the weight.
 #pragma once
 
 #include <memory>
@@ -38,6 +39,9 @@ public:
     static constexpr int kMaxSearchHits = 10;
     static constexpr float kRefillPause = 1.0f;  // seconds the weapon stays put away while ammunition refills
     static constexpr const char* kBodyEmitter = "[AudioEmitter] CharacterBody";
+    // Buttons that step to the next or previous slot like the wheel (a gamepad's); optional in the bindings.
+    static constexpr const char* kNextWeaponButton = "Next Weapon";
+    static constexpr const char* kPreviousWeaponButton = "Previous Weapon";
 
     // ---- Configuration --------------------------------------------------------------------------------------
     engine::Ref<Player::FirstPersonCharacterController> m_FPController;
@@ -63,6 +67,7 @@ public:
     engine::Ref<engine::Camera> m_Camera;
     engine::Ref<engine::Behaviour> m_CurrentWeapon;
     std::shared_ptr<Input::Button> m_GrenadeButton, m_AdrenalineButton, m_UseButton;
+    std::shared_ptr<Input::Button> m_NextWeaponButton, m_PreviousWeaponButton;  // none when not bound
 
     // ---- Engine steps ---------------------------------------------------------------------------------------
     void Start() override;
@@ -122,6 +127,7 @@ private:
     void SearchInteractiveObjects();
     void SelectByKeyboardIndex();
     void SelectByPreviousAndNextButtons();
+    void StepByButtons(int drawnSlot, int slots);
     void OnEnterLadder();
     void OnExitLadder();
     engine::Routine UseItem(engine::Ref<engine::Behaviour> item);

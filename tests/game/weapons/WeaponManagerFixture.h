@@ -65,6 +65,7 @@ public:
     bool HasSecondaryMode() const override { return secondary; }
     Tarrow::Core::Weapons::GunData::FireMode FireModeInForce() const override { return mode; }
     engine::GameObject* DroppableTemplate() const override { return droppable.get(); }
+    Tarrow::Core::Weapons::GunData* Definition() const override { return data.get(); }
     void Refill() override {
         log.calls.push_back("Refill");
         rounds = capacity;
