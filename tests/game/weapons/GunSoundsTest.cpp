@@ -10,6 +10,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/data/Data.h"
+#include "game/weapons/HeldGun.h"
 #include "game/core/managers/AudioManager.h"
 #include "game/core/weapons/Gun.h"
 #include "game/player/TestRangeFixture.h"
@@ -94,11 +95,8 @@ TEST_F(GunSoundsTest, FiringAPistolPlaysItsShot) {
     ASSERT_NE(camera, nullptr);
     GameObject* stored = Assets::LoadTemplate("templates/guns/Pistol.json");
     ASSERT_NE(stored, nullptr);
-    GameObject* held = Object::Instantiate(*stored, &camera->transform());
-    Gun* gun = held->GetComponent<Gun>();
-    gun->m_CameraTransformReference = &camera->transform();
-    gun->m_FPController = player;
-    held->SetActive(true);
+    Gun* gun = testing_support::HoldGun(*stored, camera->transform(), player);
+    GameObject* held = &gun->gameObject();
     Step(kFrame);
     gun->Select();
     ASSERT_TRUE(Until([&] { return gun->m_GunActive; }, 3.0f));

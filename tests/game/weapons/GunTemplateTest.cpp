@@ -7,6 +7,7 @@
 #include "engine/core/Core.h"
 #include "engine/data/Data.h"
 #include "engine/particles/Particles.h"
+#include "game/weapons/HeldGun.h"
 #include "game/player/TestRangeFixture.h"
 #include "game/core/weapons/Arms.h"
 #include "game/core/weapons/Gun.h"
@@ -53,11 +54,8 @@ TEST_F(GunTemplateTest, EachGunIsReadyInThePlayersHands) {
         EXPECT_TRUE(stock->m_GunEffects.m_TracerTemplate);
         EXPECT_TRUE(stock->m_GunEffects.m_MagazineTemplate);
 
-        GameObject* held = Object::Instantiate(*stored, &camera->transform());
-        Gun* gun = held->GetComponent<Gun>();
-        gun->m_CameraTransformReference = &camera->transform();
-        gun->m_FPController = player;
-        held->SetActive(true);
+        Gun* gun = testing_support::HoldGun(*stored, camera->transform(), player);
+        GameObject* held = &gun->gameObject();
         Step(kFrame);
         gun->Select();
         auto* model = dynamic_cast<Animator*>(gun->m_GunAnimator.m_Animator.get());
