@@ -40,10 +40,11 @@ protected:
         ASSERT_NE(health, nullptr);
     }
 
-    // Someone else with the range's pistol, five units in front of the player and facing him.
-    void ArmShooter() {
-        GunData* data = engine::Assets::Load<GunData>("data/guns/pistol.json");
-        ASSERT_NE(data, nullptr);
+    // Someone else with one of the range's guns, five units in front of the player and facing him.
+    void ArmShooter(const std::string& gunFile = "data/guns/pistol.json") {
+        GunData* data = engine::Assets::Load<GunData>(gunFile);
+        ASSERT_NE(data, nullptr) << gunFile;
+        if (shooter) engine::Object::DestroyImmediate(shooter);
         shooter = world.CreateGameObject("Shooter");
         shooter->SetActive(false);
         shooter->transform().SetPosition(Position() + player->transform().forward() * 5.0f);
@@ -111,6 +112,29 @@ TEST_F(PlayerHitZonesTest, ABulletHurtsThePartItStrikesAndNoOther) {
     }
     Seconds(0.2f);
     EXPECT_LT(health->HealthPercent(), 1.0f);
+}
+
+// Every gun's data lets its bullets through the capsule to the parts.
+TEST_F(PlayerHitZonesTest, EveryGunOfTheRangeStrikesTheChestThroughTheCapsule) {
+    EnterOpenGround();
+    if (HasFatalFailure()) return;
+    for (const char* gunFile : {"data/guns/pistol.json", "data/guns/submachine_gun.json",
+                                "data/guns/assault_rifle.json", "data/guns/shotgun.json",
+                                "data/guns/sniper_rifle.json"}) {
+        SCOPED_TRACE(gunFile);
+        ArmShooter(gunFile);
+        if (HasFatalFailure()) return;
+        const std::map<std::string, float> before = Vitalities();
+        ShootAt({0, 0.32f, 0});
+        const std::map<std::string, float> after = Vitalities();
+        for (const auto& [name, vitality] : after) {
+            SCOPED_TRACE(name);
+            if (name == "Chest") EXPECT_LT(vitality, before.at(name));
+            else EXPECT_EQ(vitality, before.at(name));
+        }
+        // Whole again before the health controller's next frame, so the next gun finds the player alive.
+        for (const auto& part : health->m_BodyParts) part->SetCurrentVitality(part->Vitality());
+    }
 }
 
 // The capsule (radius 0.4) reaches past the legs (half width 0.2): a bullet through that rim passes the player.
