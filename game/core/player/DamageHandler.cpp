@@ -70,6 +70,11 @@ void DamageHandler::ProjectileDamage(float damage, engine::Vector3 targetPositio
     }
 }
 
+void DamageHandler::Kill(float damage, engine::Vector3 targetPosition, engine::Vector3 hitPosition,
+                         float penetrationPower) {
+    ProjectileDamage(damage, targetPosition, hitPosition, penetrationPower);
+}
+
 void DamageHandler::ExplosionDamage(float damage, engine::Vector3 targetPosition, engine::Vector3) {
     ApplyBleedEffect(damage);
     if (damage == 0.0f) return;

@@ -16,7 +16,8 @@ class DamageHandler : public engine::Behaviour,
                       public Interfaces::IDamageable,
                       public Interfaces::IProjectileDamageable,
                       public Interfaces::IExplosionDamageable,
-                      public Interfaces::IStunnable {
+                      public Interfaces::IStunnable,
+                      public Interfaces::IKillable {
 public:
     // ---- Configuration --------------------------------------------------------------------------------------
     Player::BodyPart m_BodyPart = Player::BodyPart::FullBody;  // falls hurt legs and the whole body
@@ -60,6 +61,10 @@ public:
     // a harmless one still plays the hit sound and kicks the view once.
     void ProjectileDamage(float damage, engine::Vector3 targetPosition, engine::Vector3 hitPosition,
                           float penetrationPower) override;
+    // A gun's bullet striking this part first: the same as a projectile hit. Guns report their first hit only
+    // through this contract, so without it a shot at the player would pass unfelt.
+    void Kill(float damage, engine::Vector3 targetPosition, engine::Vector3 hitPosition,
+              float penetrationPower) override;
     // A blast: a chance of bleeding even when it does no damage; no hit kick.
     void ExplosionDamage(float damage, engine::Vector3 targetPosition, engine::Vector3 hitPosition) override;
     // Blasts stronger than half intensity deafen the player.

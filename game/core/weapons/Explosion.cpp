@@ -67,7 +67,8 @@ bool Explosion::TargetInSight(Vector3 position, Collider* target, bool ignoreCov
     const Vector3 e = bounds.extents;
     const std::array<Vector3, 5> points{c, c + Vector3::up() * e.y, c + Vector3::down() * e.y,
                                         c + Vector3::right() * e.x, c + Vector3::left() * e.x};
-    // The shell of the target's own body does not hide it: the player's body parts lie inside his capsule.
+    // Another collider of the target's own body does not hide it: the player's body parts overlap one another.
+    // (His capsule is on a layer the default sight lines skip, so they reach the parts inside it.)
     engine::Rigidbody* body = target->attachedRigidbody();
     for (const Vector3& point : points) {
         if (!engine::Physics::Linecast(position, point, hitInfo)) continue;
