@@ -72,11 +72,12 @@ std::string Base64(const std::string& bytes) {
 }
 
 // The model, one line: a root, the skinned triangle with material "M" and its bone, and clip "Move" (looping,
-// event "Hit" half way) moving the triangle. Scene extras are present and empty, as an exporter writes them.
+// event "Hit" half way) moving the triangle. The bone is a child of the root, since a skin's joints must be
+// nodes of the scene. Scene extras are present and empty, as an exporter writes them.
 std::string Triangle(const Buffer& buffer, const std::string& uri) {
     return std::string("{") +
            R"("asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0], "extras": {}}], )"
-           R"("nodes": [{"name": "Root", "children": [1]}, {"name": "Tri", "mesh": 0, "skin": 0}, {"name": "Bone"}], )"
+           R"("nodes": [{"name": "Root", "children": [1, 2]}, {"name": "Tri", "mesh": 0, "skin": 0}, {"name": "Bone"}], )"
            R"("skins": [{"joints": [2]}], )"
            R"("meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": 0}]}], )"
            R"("materials": [{"name": "M", "pbrMetallicRoughness": {"baseColorFactor": [1, 0.5, 0.5, 1]}}], )"
