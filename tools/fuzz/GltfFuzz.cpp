@@ -1,6 +1,7 @@
-// Fuzzes the glTF importer: any bytes are read as a model of the asset folder in tools/fuzz/assets, as text
-// (.gltf) and as binary (.glb). Besides not crashing or reading out of bounds, a refused model leaves nothing
-// behind, and one that loads copies and animates.
+// Fuzzes the glTF importer: any bytes are read as a model of the fuzz build's asset folder (the data files of
+// tools/fuzz/assets and the model fuzzseedgen makes, whose seeds start the corpus), as text (.gltf) and as
+// binary (.glb). Besides not crashing or reading out of bounds, a refused model leaves nothing behind, and one
+// that loads copies and animates.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,5 @@
-// Fuzzes the scene loader: any bytes are read as a scene file of the asset folder in tools/fuzz/assets.
+// Fuzzes the scene loader: any bytes are read as a scene file of the fuzz build's asset folder (the data files
+// of tools/fuzz/assets and the model fuzzseedgen makes).
 // Besides not crashing, the data-file parser must take exactly the texts the reference reader takes, into
 // the same values, and refuse the others with the same error; a scene that loads must save to a file that
 // loads again to the same save.
