@@ -15,7 +15,7 @@
 #include "game/core/weapons/GunData.h"
 #include "game/core/weapons/GunPickup.h"
 #include "game/core/weapons/WeaponManager.h"
-#include "game/player/TestRangeFixture.h"
+#include "game/weapons/ArmoryFixture.h"
 
 using Tarrow::Core::Weapons::GunData;
 using Tarrow::Core::Weapons::GunPickup;
@@ -23,29 +23,11 @@ using Tarrow::Core::Weapons::WeaponManager;
 
 namespace {
 
-class ArmoryModelsSoundsAndPadTest : public testing_support::TestRangeTest {
+class ArmoryModelsSoundsAndPadTest : public testing_support::ArmoryTest {
 public:
-    WeaponManager* manager = nullptr;
-
-    void EnterArmory(const std::string& spot) {
-        auto& scenes = world.GetSubsystem<engine::SceneManager>();
-        ASSERT_TRUE(scenes.Load("Armory"));
-        scenes.FinishPendingLoad();
-        engine::GameObject* object = world.Find("Player");
-        ASSERT_NE(object, nullptr);
-        player = object->GetComponent<Tarrow::Core::Player::FirstPersonCharacterController>();
-        manager = object->GetComponent<WeaponManager>();
-        ASSERT_NE(player, nullptr);
-        ASSERT_NE(manager, nullptr);
-        GoTo(spot);
-        spotName = spot;
-        Settle();
-    }
     void GoTo(const std::string& spot) {
-        engine::GameObject* marker = world.Find(spot);
-        ASSERT_NE(marker, nullptr) << spot;
-        world.Find("Player")->transform().SetPositionAndRotation(marker->transform().position(),
-                                                                 marker->transform().rotation());
+        Place(spot);
+        if (HasFatalFailure()) return;
         Seconds(0.5f);
     }
     // Takes the gun lying in front of the spot with the given use key.

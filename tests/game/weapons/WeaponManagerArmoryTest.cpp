@@ -20,34 +20,14 @@
 #include "game/core/weapons/GunPickup.h"
 #include "game/core/weapons/WeaponManager.h"
 #include "game/core/weapons/WeaponStatus.h"
-#include "game/player/TestRangeFixture.h"
+#include "game/weapons/ArmoryFixture.h"
 
 using Tarrow::Core::Weapons::GunPickup;
 using Tarrow::Core::Weapons::WeaponManager;
 
 namespace {
 
-class ArmoryTest : public testing_support::TestRangeTest {
-public:
-    WeaponManager* manager = nullptr;
-
-    void EnterArmory(const std::string& spot) {
-        auto& scenes = world.GetSubsystem<engine::SceneManager>();
-        ASSERT_TRUE(scenes.Load("Armory"));
-        scenes.FinishPendingLoad();
-        engine::GameObject* object = world.Find("Player");
-        ASSERT_NE(object, nullptr);
-        player = object->GetComponent<Tarrow::Core::Player::FirstPersonCharacterController>();
-        manager = object->GetComponent<WeaponManager>();
-        ASSERT_NE(player, nullptr);
-        ASSERT_NE(manager, nullptr) << "the player carries a weapon manager";
-        engine::GameObject* marker = world.Find(spot);
-        ASSERT_NE(marker, nullptr) << spot;
-        object->transform().SetPositionAndRotation(marker->transform().position(), marker->transform().rotation());
-        spotName = spot;
-        Settle();
-    }
-};
+using testing_support::ArmoryTest;
 
 TEST_F(ArmoryTest, ThePlayersWeaponManagerIsWiredToItsControllerAndCamera) {
     EnterArmory("Spot Start");
