@@ -18,15 +18,12 @@ namespace {
 
 using namespace engine;
 
-constexpr int kQuadsPerSide = 100;  // 20,000 triangles
-constexpr float kWallSize = 10.0f;
+constexpr float kWallSize = testing_support::kBenchWallSize;
 constexpr int kPlaces = 1024;
-
-std::shared_ptr<Mesh> WavyWall() { return testing_support::WavySheet(kQuadsPerSide, kQuadsPerSide, kWallSize); }
 
 struct Range {
     World world;
-    std::shared_ptr<Mesh> mesh = WavyWall();
+    std::shared_ptr<Mesh> mesh = testing_support::BenchWall();
     Material material{"Mark", "Decal"};
     GameObject* wall = nullptr;
     Decal* mark = nullptr;
@@ -72,7 +69,7 @@ void BM_DecalProjectOneMarkTree20k(benchmark::State& state) { ProjectOneMark(sta
 void BM_DecalProjectOneMarkFullScan20k(benchmark::State& state) { ProjectOneMark(state, false); }
 
 void BM_DecalTriangleTreeBuild20k(benchmark::State& state) {
-    std::shared_ptr<Mesh> mesh = WavyWall();
+    std::shared_ptr<Mesh> mesh = testing_support::BenchWall();
     for (auto _ : state) {
         MeshTriangleTree tree(*mesh);
         benchmark::DoNotOptimize(tree.nodeCount());

@@ -33,15 +33,12 @@ using namespace engine;
 using Tarrow::Core::Weapons::Gun;
 using Tarrow::Core::Weapons::GunData;
 
-constexpr int kQuadsPerSide = 100;  // 20,000 triangles
-constexpr float kWallSize = 10.0f;
+constexpr float kWallSize = testing_support::kBenchWallSize;
 constexpr int kPlaces = 1024;
-
-std::shared_ptr<Mesh> WavyWall() { return testing_support::WavySheet(kQuadsPerSide, kQuadsPerSide, kWallSize); }
 
 struct Range {
     World world;
-    std::shared_ptr<Mesh> mesh = WavyWall();
+    std::shared_ptr<Mesh> mesh = testing_support::BenchWall();
     std::shared_ptr<Material> material = std::make_shared<Material>("Concrete Bullet Hole", "Decal");
     std::shared_ptr<Tarrow::Core::Surface::SurfaceType> concrete = std::make_shared<Tarrow::Core::Surface::SurfaceType>();
     std::shared_ptr<GunData> data = std::make_shared<GunData>();

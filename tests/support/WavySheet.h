@@ -32,4 +32,8 @@ inline std::shared_ptr<engine::Mesh> WavySheet(int columns, int rows, float widt
     return mesh;
 }
 
+// The wall the mark and shot benchmarks hit: 100 x 100 quads (20,000 triangles), kBenchWallSize wide.
+constexpr float kBenchWallSize = 10.0f;
+inline std::shared_ptr<engine::Mesh> BenchWall() { return WavySheet(100, 100, kBenchWallSize); }
+
 }  // namespace testing_support
