@@ -46,6 +46,16 @@ protected:
     Transform* camera = nullptr;
     Rigidbody* bagBody = nullptr;
 
+    // A copy of the generated arms model under the arms, active; null when the model does not load.
+    GameObject* PutOnTheModel() {
+        GameObject* stored = Assets::LoadTemplate("models/Arms.glb");
+        if (!stored) return nullptr;
+        GameObject* model = Object::Instantiate(*stored);
+        model->SetActive(true);
+        model->transform().SetParent(&arms->transform(), false);
+        return model;
+    }
+
     // The player on open ground with his arms drawn and a hanging bag a unit in front of his eyes.
     template <class Bag>
     Bag* EnterWithBag() {
@@ -154,11 +164,8 @@ TEST_F(ArmsTest, ALandedPunchSoundsWhereItStruck) {
 TEST_F(ArmsTest, FireAndAimTogetherThrowTheLeftPunchOnTheModel) {
     PunchBag* bag = EnterWithBag<PunchBag>();
     ASSERT_NE(bag, nullptr);
-    GameObject* stored = Assets::LoadTemplate("models/Arms.glb");
-    ASSERT_NE(stored, nullptr);
-    GameObject* model = Object::Instantiate(*stored);
-    model->SetActive(true);
-    model->transform().SetParent(&arms->transform(), false);
+    GameObject* model = PutOnTheModel();
+    ASSERT_NE(model, nullptr);
     auto* animator = model->GetComponent<Animator>();
     ASSERT_NE(animator, nullptr);
     auto& look = arms->m_ArmsAnimator;
@@ -190,11 +197,8 @@ TEST_F(ArmsTest, FireAndAimTogetherThrowTheLeftPunchOnTheModel) {
 TEST_F(ArmsTest, UnassignedSoundsAreSilence) {
     PunchBag* bag = EnterWithBag<PunchBag>();
     ASSERT_NE(bag, nullptr);
-    GameObject* stored = Assets::LoadTemplate("models/Arms.glb");
-    ASSERT_NE(stored, nullptr);
-    GameObject* model = Object::Instantiate(*stored);
-    model->SetActive(true);
-    model->transform().SetParent(&arms->transform(), false);
+    GameObject* model = PutOnTheModel();
+    ASSERT_NE(model, nullptr);
     auto& look = arms->m_ArmsAnimator;
     look.m_Animator = model->GetComponent<Animator>();
     look.m_Draw = look.m_Hide = look.m_Attack = true;
