@@ -1,4 +1,6 @@
-// The asset store: named assets and templates loaded once per world, and scene builds.
+// The asset store: named assets and templates looked up by path, loaded once per world and kept; the asset
+// file loaders. Scene builds are in AssetStoreSceneBuild.cpp, builds handed over from a loading world in
+// AssetStoreHandOver.cpp.
 #include "engine/data/AssetStore.h"
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <mutex>
 #include <typeindex>
 
-#include "engine/core/ReferenceMap.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/data/TreeBuilder.h"
@@ -136,45 +137,6 @@ private:
 };
 
 } // namespace
-
-// ---- scene builds ----------------------------------------------------------------------------------------
-
-SceneBuild::SceneBuild(SceneBuild&& other) noexcept : m_Holder(std::move(other.m_Holder)) {}
-SceneBuild& SceneBuild::operator=(SceneBuild&& other) noexcept {
-    if (this != &other) {
-        Discard();
-        m_Holder = std::move(other.m_Holder);
-    }
-    return *this;
-}
-SceneBuild::~SceneBuild() { Discard(); }
-
-std::vector<GameObject*> SceneBuild::roots() const {
-    std::vector<GameObject*> roots;
-    if (m_Holder)
-        for (Transform* child : m_Holder->transform().children()) roots.push_back(&child->gameObject());
-    return roots;
-}
-
-namespace {
-void SetSceneHandle(GameObject& object, int handle) {
-    object.sceneHandle = handle;
-    for (Transform* child : object.transform().children()) SetSceneHandle(child->gameObject(), handle);
-}
-} // namespace
-
-std::vector<GameObject*> SceneBuild::Activate(int sceneHandle) {
-    std::vector<GameObject*> list = roots();
-    for (GameObject* root : list) SetSceneHandle(*root, sceneHandle);
-    for (GameObject* root : list) root->transform().SetParent(nullptr, false);
-    Discard();
-    return list;
-}
-
-void SceneBuild::Discard() {
-    if (GameObject* holder = m_Holder.get()) holder->world().DestroyImmediate(holder);
-    m_Holder = nullptr;
-}
 
 // ---- the store -------------------------------------------------------------------------------------------
 
@@ -511,180 +473,6 @@ GameObject* AssetStore::LoadTemplateAt(std::string_view path, DataErrors& errors
     m_ByPath[key] = {root, true};
     m_PathOf[root] = key;
     return root;
-}
-
-SceneBuild AssetStore::BuildScene(const ScenePackage& package, DataErrors& errors,
-                                  const std::function<bool(float share)>& step) {
-    const DataFile& file = package.scene;
-    World& world = World::Current();
-    GameObject* holder = world.CreateGameObject("[Loading] " + file.path);
-    holder->SetActive(false);
-    Object::DontDestroyOnLoad(holder);
-    SceneBuild build(holder);
-
-    TreeBuilder builder(*this, file, &package, errors, 0);
-    const JsonValue root = file.document->root();
-    JsonValue objects;
-    bool stopped = false;
-    if (!Member(root, "objects", objects) || !objects.is_array()) {
-        builder.Error("", nullptr, "a scene is {\"objects\": [...]}");
-    } else {
-        for (const SortedMembers::Entry& item : SortedMembers(root))
-            if (item.key != "objects")
-                builder.Error(JsonPlaces::kRoot, item.key, nullptr,
-                              "unknown key \"" + std::string(item.key) + "\" of a scene");
-        const JsonPlaces::Place list = builder.places().Key(JsonPlaces::kRoot, "objects");
-        const float count = static_cast<float>(std::max<std::size_t>(SizeOf(objects), 1));
-        std::size_t i = 0;
-        for (JsonValue entry : ArrayOf(objects)) {
-            builder.BuildObject(entry, builder.places().Index(list, i++), holder->transform());
-            if (step && !step(static_cast<float>(i) / count)) {
-                stopped = true;
-                break;
-            }
-        }
-        if (!stopped) builder.LoadPendingFields();
-    }
-    builder.Finish();
-    if (stopped) errors.push_back({file.path, {}, 0, "the build was stopped before it finished"});
-    if (stopped || builder.failed()) build.Discard();
-    return build;
-}
-
-// ---- builds handed over from a loading world -------------------------------------------------------------
-
-bool AssetStore::MapSameTemplate(const GameObject& loaded, const GameObject& kept, ReferenceMap& map) {
-    // Checked whole before anything is added, so that a tree of another shape leaves the map as it was.
-    struct Pair {
-        const GameObject* loaded;
-        GameObject* kept;
-    };
-    std::vector<Pair> pairs{{&loaded, const_cast<GameObject*>(&kept)}};
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const GameObject& a = *pairs[i].loaded;
-        const GameObject& b = *pairs[i].kept;
-        if (a.components().size() != b.components().size()) return false;
-        for (std::size_t c = 0; c < a.components().size(); ++c)
-            if (typeid(*a.components()[c]) != typeid(*b.components()[c])) return false;
-        const auto& aChildren = a.transform().children();
-        const auto& bChildren = b.transform().children();
-        if (aChildren.size() != bChildren.size()) return false;
-        for (std::size_t c = 0; c < aChildren.size(); ++c)
-            pairs.push_back({&aChildren[c]->gameObject(), &bChildren[c]->gameObject()});
-    }
-    for (const Pair& pair : pairs) {
-        map[pair.loaded] = pair.kept;
-        for (std::size_t c = 0; c < pair.loaded->components().size(); ++c)
-            map[pair.loaded->components()[c].get()] = pair.kept->components()[c].get();
-    }
-    return true;
-}
-
-namespace {
-void RemapTree(GameObject& object, const ReferenceMap& map) {
-    for (const auto& component : object.components())
-        if (const ClassInfo* info = Registry::Of(*component)) RemapFields(*info, static_cast<Object*>(component.get()), map);
-    for (Transform* child : object.transform().children()) RemapTree(child->gameObject(), map);
-}
-void RemapAsset(Object& asset, const ReferenceMap& map) {
-    if (const ClassInfo* info = Registry::Of(asset)) RemapFields(*info, &asset, map);
-}
-} // namespace
-
-SceneBuild AssetStore::TakeBuild(World& loadingWorld, SceneBuild build) {
-    World& world = World::Current();
-    GameObject* holder = build.m_Holder.get();
-    if (!holder || &holder->world() != &loadingWorld || &loadingWorld == &world) {
-        Log::Error("A scene build can be taken only from another world that built it; nothing was taken");
-        return {};
-    }
-    AssetStore* loaded = loadingWorld.FindSubsystem<AssetStore>();
-    ReferenceMap same;                          // the loading world's copy → what this store already had
-    std::vector<Object*> copies;                // named assets this store already had
-    std::vector<GameObject*> copiedTemplates;   // templates this store already had, of the same shape
-    std::vector<GameObject*> takenTemplates;
-    std::vector<Object*> takenAssets;
-    auto takeTemplate = [&](GameObject& root) {
-        world.MoveTree(root, &TemplateHolder()->transform());
-        takenTemplates.push_back(&root);
-    };
-    auto takeAsset = [&](Object& asset) {
-        world.AddAsset(loadingWorld.ReleaseAsset(&asset));
-        takenAssets.push_back(&asset);
-    };
-    if (loaded) {
-        for (auto& [path, entry] : loaded->m_ByPath) {
-            Object* object = entry.object.get();
-            if (!object) continue;
-            auto kept = m_ByPath.find(path);
-            Object* keptObject = kept != m_ByPath.end() ? kept->second.object.get() : nullptr;
-            if (!keptObject && path.find('#') != std::string::npos && m_ByPath.contains(path.substr(0, path.find('#')))) {
-                // An object inside a file this store has, never asked for here: this store's own file answers.
-                DataErrors unused;
-                if (Object* mine = LoadAsset(path, unused)) {
-                    if (mine != object) {  // the same when the file itself was just taken
-                        same[object] = mine;
-                        copies.push_back(object);
-                    }
-                    continue;
-                }
-            }
-            if (!keptObject) {
-                m_ByPath[path] = {object, entry.isTemplate};
-                m_PathOf[object] = path;
-                if (entry.isTemplate) takeTemplate(*static_cast<GameObject*>(object));
-                else takeAsset(*object);
-                continue;
-            }
-            if (kept->second.isTemplate == entry.isTemplate) {
-                if (!entry.isTemplate) {
-                    same[object] = keptObject;
-                    copies.push_back(object);
-                    continue;
-                }
-                auto& root = *static_cast<GameObject*>(object);
-                if (MapSameTemplate(root, *static_cast<GameObject*>(keptObject), same)) {
-                    copiedTemplates.push_back(&root);
-                    continue;
-                }
-            }
-            // The file changed since this store read it: the scene keeps what it was built with, unnamed.
-            Log::Info("\"{}\" changed since it was first loaded; the scene loaded in the background keeps its own copy",
-                      path);
-            if (entry.isTemplate) takeTemplate(*static_cast<GameObject*>(object));
-            else takeAsset(*object);
-        }
-        loaded->m_ByPath.clear();
-        loaded->m_PathOf.clear();
-    }
-    world.MoveTree(*holder, nullptr);  // inactive: nothing runs until activation
-    SceneBuild taken(holder);
-    build.m_Holder = nullptr;
-    if (!same.empty()) {
-        RemapTree(*holder, same);
-        for (GameObject* root : takenTemplates) RemapTree(*root, same);
-        for (Object* asset : takenAssets) RemapAsset(*asset, same);
-        // Copies that refer to copies let go of them too, so that each can be dropped once nothing else holds it.
-        for (Object* copy : copies) RemapAsset(*copy, same);
-    }
-    // Copied templates go first: their renderers hold copied meshes and materials.
-    for (GameObject* root : copiedTemplates) loadingWorld.DestroyImmediate(root);
-    for (bool dropped = true; dropped;) {
-        dropped = false;
-        for (auto it = copies.begin(); it != copies.end();) {
-            if ((*it)->lifeline()->references == 0) {
-                loadingWorld.RemoveAsset(*it);
-                it = copies.erase(it);
-                dropped = true;
-            } else {
-                ++it;
-            }
-        }
-    }
-    // Held by something the fields do not show: kept alive, unnamed, as the scene was built with them.
-    for (Object* copy : copies) world.AddAsset(loadingWorld.ReleaseAsset(copy));
-    while (!loadingWorld.assets().empty()) world.AddAsset(loadingWorld.ReleaseAsset(loadingWorld.assets().back().get()));
-    return taken;
 }
 
 // ---- the facade ------------------------------------------------------------------------------------------
