@@ -1,7 +1,7 @@
 // The animator's parameters: floats, integers, bools and triggers by name or hash, with a warning naming the
 // parameter when it is missing or of another type.
 #include "engine/anim/Animator.h"
-#include "engine/anim/AnimatorInternal.h"
+#include "engine/anim/internal/AnimatorInternal.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/Animator.h"
-#include "engine/anim/AnimatorInternal.h"
+#include "engine/anim/internal/AnimatorInternal.h"
 
 namespace engine {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
-#include "engine/data/TreeBuilder.h"
+#include "engine/data/internal/TreeBuilder.h"
 
 namespace engine {
 namespace {

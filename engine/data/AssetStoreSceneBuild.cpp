@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
-#include "engine/data/TreeBuilder.h"
+#include "engine/data/internal/TreeBuilder.h"
 
 namespace engine {
 

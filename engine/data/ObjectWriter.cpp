@@ -1,6 +1,6 @@
 // Object trees → the scene format: the inverse of the tree builder, used to check round trips and
 // to write scenes from tools.
-#include "engine/data/TreeBuilder.h"
+#include "engine/data/internal/TreeBuilder.h"
 
 #include "engine/core/Reflection.h"
 #include "engine/data/AssetStore.h"

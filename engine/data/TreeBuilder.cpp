@@ -1,5 +1,5 @@
 // Scene and template entries → objects, components and field values (docs/file-formats.md).
-#include "engine/data/TreeBuilder.h"
+#include "engine/data/internal/TreeBuilder.h"
 
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 
 #include "engine/input/Input.h"
-#include "engine/input/KeyVocabulary.h"
+#include "engine/input/internal/KeyVocabulary.h"
 
 namespace engine {
 namespace {

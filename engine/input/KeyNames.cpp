@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "engine/input/Input.h"
-#include "engine/input/KeyVocabulary.h"
+#include "engine/input/internal/KeyVocabulary.h"
 
 namespace engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/model/GltfReading.h"
+#include "engine/model/internal/GltfReading.h"
 
 namespace engine::gltf {
 namespace {

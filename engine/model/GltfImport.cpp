@@ -12,7 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/geometry/Geometry.h"
-#include "engine/model/GltfReading.h"
+#include "engine/model/internal/GltfReading.h"
 #include "engine/render/Render.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/data/AssetStore.h"
-#include "engine/model/GltfReading.h"
+#include "engine/model/internal/GltfReading.h"
 
 namespace engine::gltf {
 

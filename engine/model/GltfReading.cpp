@@ -1,6 +1,6 @@
 // Reading a glTF file: parsing it with its external buffers from the asset folder (never outside it, never
 // writing, no images decoded), and accessors checked to lie inside their buffers before anything reads them.
-#include "engine/model/GltfReading.h"
+#include "engine/model/internal/GltfReading.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Reading a glTF file's skins: the skin a node names, its joints' weights on the mesh's vertices, its inverse
 // bind matrices, and the skinned renderer that moves the mesh with the joints' objects.
-#include "engine/model/GltfReading.h"
+#include "engine/model/internal/GltfReading.h"
 
 namespace engine::gltf {
 

@@ -1,5 +1,5 @@
 // Collecting the static colliders' triangles and baking them into Detour tiles with Recast.
-#include "engine/nav/NavBake.h"
+#include "engine/nav/internal/NavBake.h"
 
 #include <algorithm>
 #include <atomic>

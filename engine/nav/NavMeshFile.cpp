@@ -8,7 +8,7 @@
 #include <fmt/core.h>
 
 #include "engine/data/UserCache.h"
-#include "engine/nav/NavBake.h"
+#include "engine/nav/internal/NavBake.h"
 
 namespace engine::nav {
 namespace {

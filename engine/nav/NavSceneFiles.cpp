@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/data/AssetStore.h"
-#include "engine/nav/NavBake.h"
+#include "engine/nav/internal/NavBake.h"
 #include "engine/nav/NavigationWorld.h"
 #include "engine/scene/Scene.h"
 

@@ -1,6 +1,6 @@
 // The world's navigation mesh: baked from the static colliders, re-baked in parts, saved, and loaded from the
 // scene's saved file or the user's cache.
-#include "engine/nav/NavigationWorldImpl.h"
+#include "engine/nav/internal/NavigationWorldImpl.h"
 
 #include <algorithm>
 #include <cstring>

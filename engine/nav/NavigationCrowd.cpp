@@ -1,6 +1,6 @@
 // The world's navigation agents as one Detour crowd: placing them on the mesh, handing their destinations
 // over (a few a step far from the focus), and moving them and their objects each physics step.
-#include "engine/nav/NavigationWorldImpl.h"
+#include "engine/nav/internal/NavigationWorldImpl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The navigation mesh's queries: the nearest point on the mesh, paths between points, and rays along it.
-#include "engine/nav/NavigationWorldImpl.h"
+#include "engine/nav/internal/NavigationWorldImpl.h"
 
 #include <DetourCommon.h>
 

@@ -1,7 +1,7 @@
 // The world's navigation: the subsystem's life and state. Its concerns have files of their own: the mesh
 // (bake, load, save) in NavigationBake.cpp, the queries in NavigationQueries.cpp, the agents as one crowd in
 // NavigationCrowd.cpp.
-#include "engine/nav/NavigationWorldImpl.h"
+#include "engine/nav/internal/NavigationWorldImpl.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/physics/BulletScene.h"
+#include "engine/physics/internal/BulletScene.h"
 
 namespace engine::physics {
 

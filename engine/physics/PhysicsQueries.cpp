@@ -8,7 +8,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "engine/physics/BulletScene.h"
+#include "engine/physics/internal/BulletScene.h"
 
 namespace engine::physics {
 

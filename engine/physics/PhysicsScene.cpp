@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/physics/BulletScene.h"
+#include "engine/physics/internal/BulletScene.h"
 
 namespace engine::physics {
 

@@ -1,5 +1,5 @@
-// Internal to the physics module: the rigid-body world behind plain ids and engine math types.
-// The physics components drive it; game code uses engine/physics/Physics.h.
+// The physics module's rigid-body world behind plain ids and engine math types. The physics components drive
+// it and their headers name its ids, so it is offered with them; game code uses engine/physics/Physics.h.
 #pragma once
 
 #include <cstdint>

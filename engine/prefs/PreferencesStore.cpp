@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/StoreLocation.h"
+#include "engine/prefs/internal/StoreLocation.h"
 
 namespace engine {
 namespace {

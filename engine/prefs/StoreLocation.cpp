@@ -1,5 +1,5 @@
 // Looks at a preferences store's path: its folder, what kind of file is there, and whether it may be written.
-#include "engine/prefs/StoreLocation.h"
+#include "engine/prefs/internal/StoreLocation.h"
 
 #include <cerrno>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/RenderScene.h"
-#include "engine/render/RenderSystemImpl.h"
+#include "engine/render/internal/RenderSystemImpl.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include "engine/particles/Particles.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystemRenderer.h"
-#include "engine/render/RenderSystemImpl.h"
+#include "engine/render/internal/RenderSystemImpl.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // each effect's material (two scratch pictures in turn) to the destination.
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderSystemImpl.h"
+#include "engine/render/internal/RenderSystemImpl.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/RenderSystemImpl.h"
+#include "engine/render/internal/RenderSystemImpl.h"
 
 namespace engine {
 namespace render {

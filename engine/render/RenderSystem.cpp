@@ -1,5 +1,6 @@
 // The frame renderer's frame: every enabled camera in order, each pass lit, shadowed, cleared, drawn and carried
-// through its image effects; and pictures read back for screenshots. The other parts live beside it (RenderSystemImpl.h).
+// through its image effects; and pictures read back for screenshots. The other parts live beside it and share
+// internal/RenderSystemImpl.h.
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderScene.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/RenderSystemImpl.h"
+#include "engine/render/internal/RenderSystemImpl.h"
 
 namespace engine {
 

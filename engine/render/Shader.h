@@ -1,7 +1,7 @@
 // Shaders as materials and game code see them: a name ("Standard", "Hidden/BloodSplashEffect") whose description,
 // shaders/<name>.json in the asset folders, names its GLSL files, its properties with their defaults and how it
 // blends. Reading a description needs no GPU, so game code can ask whether a shader exists before making a
-// material of it; the renderer builds the GLSL when the shader is first drawn (engine/render/ShaderLibrary.h).
+// material of it; the renderer builds the GLSL when the shader is first drawn (internal/ShaderLibrary.h).
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "engine/render/ShaderLibrary.h"
+#include "engine/render/internal/ShaderLibrary.h"
 
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/physics/PhysicsScene.h"
-#include "engine/physics/SlotPool.h"
+#include "engine/physics/internal/SlotPool.h"
 
 namespace engine::physics {
 

@@ -9,7 +9,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
-#include "engine/nav/NavBake.h"
+#include "engine/nav/internal/NavBake.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavigationWorld.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/geometry/Mesh.h"
-#include "engine/render/GpuResources.h"
+#include "engine/render/internal/GpuResources.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/ShaderLibrary.h"
+#include "engine/render/internal/ShaderLibrary.h"
 
 namespace engine {
 
