@@ -63,6 +63,14 @@ struct SdlInputTest : ::testing::Test {
     }
 };
 
+// SDL drops pad presses while the process has a window and none of its windows has the keyboard focus: a
+// hidden window kept by an earlier test (the rendering tests' shared context) would swallow them. The pad is
+// heard whatever windows the process holds, for this test only.
+struct BackgroundPadEvents {
+    BackgroundPadEvents() { SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"); }
+    ~BackgroundPadEvents() { SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS); }
+};
+
 }  // namespace
 
 TEST_F(SdlInputTest, KeyboardKeysMapToTheirNames) {
@@ -184,6 +192,7 @@ TEST_F(SdlInputTest, FingersBecomeTouches) {
 }
 
 TEST_F(SdlInputTest, VirtualGamepadButtonsSticksAndTriggers) {
+    const BackgroundPadEvents heardWithoutFocus;
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
