@@ -181,19 +181,19 @@ int main(int argc, char** argv) {
 
     if (!replay.empty() && !sceneName.empty()) {
         Tarrow::Core::Player::PlayerReplayOptions options;
-        options.sceneName = sceneName;
-        options.scriptPath = replay;
-        options.spotName = spotName;
-        if (app.count("--frames")) options.frames = frames;
-        if (app.count("--frame-time")) options.frameSeconds = frameTime;
-        return Tarrow::Core::Player::RunPlayerReplay(options).ok ? 0 : 1;
+        options.m_SceneName = sceneName;
+        options.m_ScriptPath = replay;
+        options.m_SpotName = spotName;
+        if (app.count("--frames")) options.m_Frames = frames;
+        if (app.count("--frame-time")) options.m_FrameSeconds = frameTime;
+        return Tarrow::Core::Player::RunPlayerReplay(options).m_Ok ? 0 : 1;
     }
     if (!replay.empty()) {
         Tarrow::Core::Player::LookReplayOptions options;
-        options.scriptPath = replay;
-        if (app.count("--frames")) options.frames = frames;
-        if (app.count("--frame-time")) options.frameSeconds = frameTime;
-        return Tarrow::Core::Player::RunLookReplay(options).ok ? 0 : 1;
+        options.m_ScriptPath = replay;
+        if (app.count("--frames")) options.m_Frames = frames;
+        if (app.count("--frame-time")) options.m_FrameSeconds = frameTime;
+        return Tarrow::Core::Player::RunLookReplay(options).m_Ok ? 0 : 1;
     }
 
     // The scene manager would log an unreadable build list and go on with none: that is no game to run.

@@ -6,12 +6,12 @@
 namespace Tarrow::PostProcessing {
 
 engine::Material* BloodOverlay::PrepareMaterial() {
-    if (!m_Material) m_Material = MaterialOfShader(kShaderName);
+    if (!m_Material) m_Material = MaterialOfShader(k_ShaderName);
     if (!m_Material) return nullptr;
-    if (!m_BloodTexture.empty()) m_Material->SetTexture(BloodTex, m_BloodTexture);
-    if (!m_BloodNormalMap.empty()) m_Material->SetTexture(BloodBump, m_BloodNormalMap);
-    m_Material->SetFloat(Distortion, m_Distortion);
-    m_Material->SetFloat(Amount, m_BloodAmount);
+    if (!m_BloodTexture.empty()) m_Material->SetTexture(k_BloodTextureProperty, m_BloodTexture);
+    if (!m_BloodNormalMap.empty()) m_Material->SetTexture(k_BloodNormalMapProperty, m_BloodNormalMap);
+    m_Material->SetFloat(k_DistortionProperty, m_Distortion);
+    m_Material->SetFloat(k_BloodAmountProperty, m_BloodAmount);
     return m_Material.get();
 }
 

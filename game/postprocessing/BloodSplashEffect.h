@@ -14,12 +14,12 @@ namespace Tarrow::PostProcessing {
 
 class BloodOverlay : public engine::ImageEffect {
 public:
-    static constexpr const char* kShaderName = "Hidden/BloodSplashEffect";
+    static constexpr const char* k_ShaderName = "Hidden/BloodSplashEffect";
     // The shader's property names.
-    static constexpr const char* BloodTex = "_BloodTex";
-    static constexpr const char* BloodBump = "_BloodBump";
-    static constexpr const char* Distortion = "_Distortion";
-    static constexpr const char* Amount = "_BloodAmount";
+    static constexpr const char* k_BloodTextureProperty = "_BloodTex";
+    static constexpr const char* k_BloodNormalMapProperty = "_BloodBump";
+    static constexpr const char* k_DistortionProperty = "_Distortion";
+    static constexpr const char* k_BloodAmountProperty = "_BloodAmount";
 
     std::string m_BloodTexture;    // texture asset name; empty leaves the material's own
     std::string m_BloodNormalMap;  // texture asset name; empty leaves the material's own

@@ -6,10 +6,10 @@
 namespace Tarrow::PostProcessing {
 
 engine::Material* LensDistortionEffect::PrepareMaterial() {
-    if (!m_Material) m_Material = MaterialOfShader(kShaderName);
+    if (!m_Material) m_Material = MaterialOfShader(k_ShaderName);
     if (!m_Material) return nullptr;
-    m_Material->SetFloat(Distortion, m_Distortion);
-    m_Material->SetFloat(CubicDistortion, m_CubicDistortion);
+    m_Material->SetFloat(k_DistortionProperty, m_Distortion);
+    m_Material->SetFloat(k_CubicDistortionProperty, m_CubicDistortion);
     return m_Material.get();
 }
 

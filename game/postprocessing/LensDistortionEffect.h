@@ -12,10 +12,10 @@ namespace Tarrow::PostProcessing {
 
 class LensDistortionEffect : public engine::ImageEffect {
 public:
-    static constexpr const char* kShaderName = "Hidden/LensDistortion";
+    static constexpr const char* k_ShaderName = "Hidden/LensDistortion";
     // The shader's property names.
-    static constexpr const char* Distortion = "_Distortion";
-    static constexpr const char* CubicDistortion = "_CubicDistortion";
+    static constexpr const char* k_DistortionProperty = "_Distortion";
+    static constexpr const char* k_CubicDistortionProperty = "_CubicDistortion";
 
     float m_Distortion = -0.5f;
     float m_CubicDistortion = 1.5f;

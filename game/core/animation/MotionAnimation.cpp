@@ -16,16 +16,16 @@ using engine::Vector3;
 using Player::MotionState;
 
 namespace {
-constexpr float kTwoPi = 2.0f * Mathf::PI;
-constexpr float kRunningBobSpeed = 6.5f;   // the least stride speed of the running bob...
-constexpr float kWalkingBobSpeed = 2.75f;  // ...and of the walking and crouched bob
-constexpr float kRestRate = 5.0f;          // how fast the pose settles at rest and the sway fades
+constexpr float k_TwoPi = 2.0f * Mathf::PI;
+constexpr float k_RunningBobSpeed = 6.5f;   // the least stride speed of the running bob...
+constexpr float k_WalkingBobSpeed = 2.75f;  // ...and of the walking and crouched bob
+constexpr float k_RestRate = 5.0f;          // how fast the pose settles at rest and the sway fades
 
 // A follow fraction: clamped to [0, 1], and 0 for what is not a number (0 × infinity, say).
 float Fraction(float value) { return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f; }
 }  // namespace
 
-void MotionAnimation::SetLeanAmount(float value) { m_LeanAmount = Fraction(value / kMaxLeanAmount) * kMaxLeanAmount; }
+void MotionAnimation::SetLeanAmount(float value) { m_LeanAmount = Fraction(value / k_MaxLeanAmount) * k_MaxLeanAmount; }
 
 Vector3 MotionAnimation::LerpPositions() const {
     return m_BraceForJumpAnimation.Position() + m_JumpAnimation.Position() + m_LandingAnimation.Position() +
@@ -50,7 +50,7 @@ void MotionAnimation::MovementAnimation(const Player::FirstPersonCharacterContro
                                  : running                                                ? m_RunningMotionData.get()
                                                                                           : m_WalkingMotionData.get();
         const Vector3 velocity = controller.Grounded() ? controller.Velocity() : Vector3::zero();
-        const float speed = std::max(running ? kRunningBobSpeed : kWalkingBobSpeed, controller.CurrentTargetForce());
+        const float speed = std::max(running ? k_RunningBobSpeed : k_WalkingBobSpeed, controller.CurrentTargetForce());
         PerformMovementAnimation(gait, velocity, speed);
     }
     target->SetLocalPosition(m_TargetPos);
@@ -61,7 +61,7 @@ void MotionAnimation::PerformMovementAnimation(const MotionData* motionData, Vec
     const float dt = Time::deltaTime();
     if (motionData && speed > 0.0f) {
         const MotionData& gait = *motionData;
-        if (m_Angle >= kTwoPi) m_Angle -= kTwoPi;
+        if (m_Angle >= k_TwoPi) m_Angle -= k_TwoPi;
         m_Angle += gait.m_Speed * dt * speed;
         const float s = std::sin(m_Angle), c = std::cos(m_Angle);
 
@@ -84,7 +84,7 @@ void MotionAnimation::PerformMovementAnimation(const MotionData* motionData, Vec
         return;
     }
 
-    const float k = Fraction(dt * m_OverallSpeed * kRestRate);
+    const float k = Fraction(dt * m_OverallSpeed * k_RestRate);
     m_TargetPos = Vector3::Lerp(m_TargetPos, (LerpPositions() + m_RecoilPos + m_LeanPos) * m_ScaleFactor, k);
     const Quaternion rest = Quaternion::Euler(m_BraceForJumpAnimation.Rotation()) *
                             Quaternion::Euler(m_JumpAnimation.Rotation()) *
@@ -105,11 +105,11 @@ void MotionAnimation::BreathingAnimation(float speed) {
         if (speed > 0.0f) {
             const float p = m_BreathingProgress;
             const Vector3 sway = Vector3(std::sin(p) * std::cos(p), std::sin(p), 0.0f) * m_BreathingAmplitude;
-            m_BreathingRot = Vector3::Lerp(m_BreathingRot, sway, Fraction(dt * kRestRate * m_BreathingSpeed * speed));
+            m_BreathingRot = Vector3::Lerp(m_BreathingRot, sway, Fraction(dt * k_RestRate * m_BreathingSpeed * speed));
             return;
         }
     }
-    m_BreathingRot = Vector3::Lerp(m_BreathingRot, Vector3::zero(), Fraction(dt * kRestRate));
+    m_BreathingRot = Vector3::Lerp(m_BreathingRot, Vector3::zero(), Fraction(dt * k_RestRate));
 }
 
 void MotionAnimation::LeanAnimation(int direction) {
@@ -209,7 +209,7 @@ engine::Routine MotionAnimation::Shake(ExplosionShakeProperties prop) {
 }
 
 void MotionAnimation::CalculateAngle(float& angle, float animationSpeed, float overallSpeed) {
-    if (angle >= kTwoPi) angle -= kTwoPi;
+    if (angle >= k_TwoPi) angle -= k_TwoPi;
     angle += Time::deltaTime() * animationSpeed * overallSpeed;
 }
 

@@ -20,7 +20,7 @@ class MotionAnimation {
 public:
     static constexpr const char* kReflectedStruct = "MotionAnimation";
     static constexpr float k_MaxAngle = 90.0f;  // largest shake rotation, degrees
-    static constexpr float kMaxLeanAmount = 0.2f;
+    static constexpr float k_MaxLeanAmount = 0.2f;
 
     // ---- Configuration --------------------------------------------------------------------------------------
     float m_ScaleFactor = 1.0f;    // multiplies every position offset
@@ -88,7 +88,7 @@ public:
     bool Lean() const { return m_Lean; }
     void SetLean(bool value) { m_Lean = value; }
     float LeanAmount() const { return m_LeanAmount; }
-    void SetLeanAmount(float value);  // clamped to [0, kMaxLeanAmount]
+    void SetLeanAmount(float value);  // clamped to [0, k_MaxLeanAmount]
 
     // ---- Frame steps, called by the owner -------------------------------------------------------------------
     // The bob of the controller's gait (or the rest pose), then the target transform takes the target pose.

@@ -16,7 +16,7 @@ TARROW_REFLECT(Tarrow::Core::Input::InputBindings, void, [](auto& c) {
 
 namespace {
 // Bindings to keys the input layer does not know would silently never fire: loading says so.
-const bool kWarnsAboutUnknownKeys = engine::RegisterAssetLoadCheck<InputBindings>([](InputBindings& bindings, engine::AssetCheck& check) {
+const bool k_WarnsAboutUnknownKeys = engine::RegisterAssetLoadCheck<InputBindings>([](InputBindings& bindings, engine::AssetCheck& check) {
     for (std::string& problem : bindings.UnknownKeys()) check.Warning(std::move(problem));
 });
 

@@ -26,7 +26,7 @@ TARROW_REFLECT(Tarrow::Core::Items::Adrenaline, engine::Behaviour, [](auto& c) {
 
 namespace {
 // An injection due within this of the hiding still takes effect: both may fall in one frame.
-constexpr double kInjectionTolerance = 1e-4;
+constexpr double k_InjectionTolerance = 1e-4;
 }  // namespace
 
 engine::Animator* Adrenaline::AnimatorOrNull() const {
@@ -70,7 +70,7 @@ engine::Routine Adrenaline::AdrenalineShot() {
 
 void Adrenaline::OnDisable() {
     // Hidden at the moment the injection falls due: it still takes effect.
-    if (m_InjectionPending && engine::Time::time() + kInjectionTolerance >= m_InjectionTime) Inject();
+    if (m_InjectionPending && engine::Time::time() + k_InjectionTolerance >= m_InjectionTime) Inject();
     m_InjectionPending = false;
 }
 

@@ -21,7 +21,7 @@ namespace Tarrow::Core::Items {
 
 class Adrenaline : public engine::Behaviour, public Interfaces::IUsable, public Weapons::IItemStock {
 public:
-    static constexpr int kInfiniteAmount = 99;  // what the display reads for unlimited syringes
+    static constexpr int k_InfiniteAmount = 99;  // what the display reads for unlimited syringes
 
     engine::Ref<Player::HealthController> m_HealthController;  // required
     float m_HealAmount = 100;
@@ -35,7 +35,7 @@ public:
     engine::Ref<engine::AudioClip> m_ShotSound;
     float m_ShotVolume = 0.3f;
 
-    int Amount() const override { return m_InfiniteShots ? kInfiniteAmount : m_Amount; }
+    int Amount() const override { return m_InfiniteShots ? k_InfiniteAmount : m_Amount; }
     bool CanRefill() const override { return m_Amount < m_MaxAmount; }
     // The larger of the injection clip's length and the delay; 0 without a controller or animation name.
     float ShotLength() const;

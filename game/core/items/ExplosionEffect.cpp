@@ -9,7 +9,7 @@ void PlaceExplosionEffect(engine::GameObject* effectTemplate, engine::Vector3 po
     if (!effectTemplate) return;
     if (PoolManager* pool = PoolManager::instance()) {
         if (!pool->poolDictionary.contains(effectTemplate->GetInstanceID()))
-            pool->CreatePool(effectTemplate, kExplosionPoolSize);
+            pool->CreatePool(effectTemplate, k_ExplosionPoolSize);
         pool->ReuseObject(effectTemplate, position, rotation);
         return;
     }

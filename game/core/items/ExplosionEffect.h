@@ -7,7 +7,7 @@
 namespace Tarrow::Core::Items {
 
 // Copies of one explosion template kept in rotation.
-inline constexpr int kExplosionPoolSize = 4;
+inline constexpr int k_ExplosionPoolSize = 4;
 
 void PlaceExplosionEffect(engine::GameObject* effectTemplate, engine::Vector3 position, engine::Quaternion rotation,
                           const std::string& placedBy);

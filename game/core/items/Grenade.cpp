@@ -31,7 +31,7 @@ TARROW_REFLECT(Tarrow::Core::Items::Grenade, engine::Behaviour, [](auto& c) {
 
 namespace {
 // A release due within this of the hiding still happens: the hiding and the release may fall in one frame.
-constexpr double kReleaseTolerance = 1e-4;
+constexpr double k_ReleaseTolerance = 1e-4;
 }  // namespace
 
 engine::Animator* Grenade::AnimatorOrNull() const {
@@ -95,7 +95,7 @@ engine::Routine Grenade::ThrowGrenade() {
 
 void Grenade::OnDisable() {
     // Hidden at the moment the release falls due: the grenade leaves the hand before the model goes.
-    if (m_ReleasePending && engine::Time::time() + kReleaseTolerance >= m_ReleaseTime) InstantiateGrenade();
+    if (m_ReleasePending && engine::Time::time() + k_ReleaseTolerance >= m_ReleaseTime) InstantiateGrenade();
     m_ReleasePending = false;
 }
 

@@ -19,7 +19,7 @@ namespace Tarrow::Core::Items {
 
 class Grenade : public engine::Behaviour, public Interfaces::IUsable, public Weapons::IItemStock {
 public:
-    static constexpr int kInfiniteAmount = 99;  // what the display reads for unlimited grenades
+    static constexpr int k_InfiniteAmount = 99;  // what the display reads for unlimited grenades
 
     engine::Ref<engine::GameObject> m_Grenade;  // required: the thrown grenade's template (a physics body)
     engine::Ref<engine::Transform> m_ThrowTransformReference;  // required: release point and direction
@@ -36,7 +36,7 @@ public:
     engine::Ref<engine::AudioClip> m_ThrowSound;
     float m_ThrowVolume = 0.2f;
 
-    int Amount() const override { return m_InfiniteGrenades ? kInfiniteAmount : m_Amount; }
+    int Amount() const override { return m_InfiniteGrenades ? k_InfiniteAmount : m_Amount; }
     bool CanRefill() const override { return m_Amount < m_MaxAmount; }
     // The pull clip's length plus the larger of the throw clip's length and the release delay; 0 without a
     // controller or without either animation name.

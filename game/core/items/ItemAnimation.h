@@ -25,7 +25,7 @@ void SetAnimatorFloat(engine::Animator* animator, int parameterHash, float value
 void SetAnimatorSpeed(engine::Animator* animator, float speed);
 int AnimatorParameterHash(const std::string& name);
 
-inline constexpr const char* kCharacterBodyEmitter = "[AudioEmitter] CharacterBody";
+inline constexpr const char* k_CharacterBodyEmitter = "[AudioEmitter] CharacterBody";
 // The player's body emitter on `playerRoot` (effects, distances 1 to 3, not spatial), registered on demand;
 // null without an audio manager.
 Managers::AudioEmitter* CharacterBodyEmitter(engine::Transform& playerRoot);

@@ -33,8 +33,8 @@ void BulletDecalsManager::CreateBulletDecal(Surface::SurfaceIdentifier* surface,
         mark->transform().SetParent(&collider->transform());
         const float push = RegisterDecal(mark, scale);
         DecalPresets presets;
-        presets.maxAngle = kMaxAngle;
-        presets.pushDistance = push + kBaseLift;
+        presets.maxAngle = k_MaxAngle;
+        presets.pushDistance = push + k_BaseLift;
         presets.material = material;
         mark->AddComponent<Decal>()->Calculate(presets, &collider->gameObject());
     }
@@ -42,7 +42,7 @@ void BulletDecalsManager::CreateBulletDecal(Surface::SurfaceIdentifier* surface,
     if (GameObject* impact = type->GetRandomImpactParticle()) {
         if (PoolManager* pool = PoolManager::instance()) {
             // The first impact on a surface brings its effect's pool, so no level has to list every effect.
-            if (!pool->poolDictionary.contains(impact->GetInstanceID())) pool->CreatePool(impact, kImpactPoolSize);
+            if (!pool->poolDictionary.contains(impact->GetInstanceID())) pool->CreatePool(impact, k_ImpactPoolSize);
             pool->ReuseObject(impact, hitInfo.point, Quaternion::FromToRotation(Vector3::up(), hitInfo.normal));
         }
     }

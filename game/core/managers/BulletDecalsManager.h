@@ -20,10 +20,10 @@ public:
     std::vector<float> m_PushDistances;                        // parallel to m_DecalList
 
     // Copies of an impact effect made when the first impact of a surface needs it and the simple pool has none.
-    static constexpr int kImpactPoolSize = 10;
-    static constexpr float kMaxAngle = 60.0f;
+    static constexpr int k_ImpactPoolSize = 10;
+    static constexpr float k_MaxAngle = 60.0f;
     // Added to every mark's stacking lift, so even the lowest mark stands clear of its surface.
-    static constexpr float kBaseLift = 0.009f;
+    static constexpr float k_BaseLift = 0.009f;
 
     virtual void CreateBulletDecal(Surface::SurfaceIdentifier* surface, const engine::RaycastHit& hitInfo);
     // Makes room for the mark and returns its lift: 0.001 above the highest mark within twice its reach.

@@ -26,17 +26,17 @@ float ClampOr(float value, float min, float max, float fallback) {
 }  // namespace
 
 float GameplaySettings::OverallMouseSensitivity() const {
-    return ClampOr(m_OverallMouseSensitivity, kMinMouseSensitivity, kMaxMouseSensitivity, 1.0f);
+    return ClampOr(m_OverallMouseSensitivity, k_MinMouseSensitivity, k_MaxMouseSensitivity, 1.0f);
 }
 
 void GameplaySettings::SetOverallMouseSensitivity(float value) {
-    m_OverallMouseSensitivity = ClampOr(value, kMinMouseSensitivity, kMaxMouseSensitivity, 1.0f);
+    m_OverallMouseSensitivity = ClampOr(value, k_MinMouseSensitivity, k_MaxMouseSensitivity, 1.0f);
 }
 
-float GameplaySettings::FieldOfView() const { return ClampOr(m_FieldOfView, kMinFieldOfView, kMaxFieldOfView, 75.0f); }
+float GameplaySettings::FieldOfView() const { return ClampOr(m_FieldOfView, k_MinFieldOfView, k_MaxFieldOfView, 75.0f); }
 
 void GameplaySettings::SetFieldOfView(float value) {
-    m_FieldOfView = ClampOr(value, kMinFieldOfView, kMaxFieldOfView, 75.0f);
+    m_FieldOfView = ClampOr(value, k_MinFieldOfView, k_MaxFieldOfView, 75.0f);
 }
 
 }  // namespace Tarrow::Core::Managers

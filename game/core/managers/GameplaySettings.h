@@ -12,8 +12,8 @@ enum class ActionMode { Toggle = 0, Hold = 1 };
 
 class GameplaySettings : public engine::Object {
 public:
-    static constexpr float kMinMouseSensitivity = 0.1f, kMaxMouseSensitivity = 10.0f;
-    static constexpr float kMinFieldOfView = 50.0f, kMaxFieldOfView = 90.0f;
+    static constexpr float k_MinMouseSensitivity = 0.1f, k_MaxMouseSensitivity = 10.0f;
+    static constexpr float k_MinFieldOfView = 50.0f, k_MaxFieldOfView = 90.0f;
 
     // Stored values; a value out of range in a file is brought into range when read.
     ActionMode m_AimStyle = ActionMode::Toggle;

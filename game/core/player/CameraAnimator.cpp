@@ -17,8 +17,8 @@ using Managers::AudioEmitter;
 using Managers::AudioManager;
 
 namespace {
-constexpr float kBreathRecovery = 3.0f;     // seconds added to the time held before the next hold
-constexpr float kExhaleAfterShare = 0.7f;   // a breath let go after this share of the clip is exhaled
+constexpr float k_BreathRecovery = 3.0f;     // seconds added to the time held before the next hold
+constexpr float k_ExhaleAfterShare = 0.7f;   // a breath let go after this share of the clip is exhaled
 }  // namespace
 
 void CameraAnimator::Start() {
@@ -35,7 +35,7 @@ void CameraAnimator::Start() {
     if (AudioManager* audio = AudioManager::Instance()) {
         m_AudioManager = audio;
         m_PlayerGenericSource =
-            audio->RegisterSource(kGenericEmitter, &transform().root(), Managers::AudioCategory::SFx, 1, 3, 0.3f);
+            audio->RegisterSource(k_GenericEmitter, &transform().root(), Managers::AudioCategory::SFx, 1, 3, 0.3f);
     }
     // The start step may run again on a reused object; the handlers are attached once per controller.
     if (m_SubscribedHealth.get() != m_HealthController.get()) {
@@ -121,7 +121,7 @@ void CameraAnimator::UpdateHoldBreath() {
         m_HoldBreathDuration += engine::Time::deltaTime();
         if (m_HoldBreathDuration > length) {
             // Out of breath: it must be drawn again, for longer the longer it was held.
-            m_NextHoldBreathTime = now + kBreathRecovery + m_HoldBreathDuration;
+            m_NextHoldBreathTime = now + k_BreathRecovery + m_HoldBreathDuration;
             m_HoldBreathDuration = 0.0f;
             if (generic) generic->Play(m_Exhale.get(), m_HoldBreathVolume);
         }
@@ -129,8 +129,8 @@ void CameraAnimator::UpdateHoldBreath() {
     }
     if (m_HoldBreathDuration > 0.0f) {
         if (generic) generic->Stop();
-        if (m_HoldBreathDuration > kExhaleAfterShare * length) {
-            m_NextHoldBreathTime = now + kBreathRecovery + m_HoldBreathDuration;
+        if (m_HoldBreathDuration > k_ExhaleAfterShare * length) {
+            m_NextHoldBreathTime = now + k_BreathRecovery + m_HoldBreathDuration;
             if (generic) generic->Play(m_Exhale.get(), m_HoldBreathVolume);
         }
     }

@@ -21,18 +21,18 @@ float Signed(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degre
 // thing every frame, aiming while "Aim" is held.
 class ReplayLook : public engine::Behaviour {
 public:
-    CameraController look;
-    engine::Transform* camera = nullptr;
-    std::shared_ptr<Input::Button> aim;
+    CameraController m_Look;
+    engine::Transform* m_Camera = nullptr;
+    std::shared_ptr<Input::Button> m_Aim;
 
     void Start() override {
-        aim = Input::InputManager::FindButton("Aim");
-        look.Init(transform(), *camera);
-        look.SetControllable(true);
+        m_Aim = Input::InputManager::FindButton("Aim");
+        m_Look.Init(transform(), *m_Camera);
+        m_Look.SetControllable(true);
     }
-    void Update() override { look.UpdateRotation(Input::InputManager::GetButton(aim)); }
+    void Update() override { m_Look.UpdateRotation(Input::InputManager::GetButton(m_Aim)); }
     float yaw() const { return Signed(transform().localEulerAngles().y); }
-    float pitch() const { return Signed(camera->localEulerAngles().x); }
+    float pitch() const { return Signed(m_Camera->localEulerAngles().x); }
 };
 
 }  // namespace
@@ -43,13 +43,13 @@ LookReplayResult RunLookReplay(const LookReplayOptions& options) {
     Input::InputManager::m_InputBindings = nullptr;
 
     auto script = std::make_shared<engine::ScriptedInput>();
-    if (!script->LoadFile(options.scriptPath)) return result;  // the script has said why
+    if (!script->LoadFile(options.m_ScriptPath)) return result;  // the script has said why
     // The whole script and one frame past its last event.
-    const std::optional<ReplayFrames> timing = ReplayFramesOf(*script, options.scriptPath, options.frameSeconds,
-                                                              options.frames, [](float) { return std::int64_t{2}; });
+    const std::optional<ReplayFrames> timing = ReplayFramesOf(*script, options.m_ScriptPath, options.m_FrameSeconds,
+                                                              options.m_Frames, [](float) { return std::int64_t{2}; });
     if (!timing) return result;
-    const float frameSeconds = timing->frameSeconds;
-    const std::int64_t frames = timing->frames;
+    const float frameSeconds = timing->m_FrameSeconds;
+    const std::int64_t frames = timing->m_Frames;
     world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
 
     auto* settings = engine::Assets::Load<Managers::GameplaySettings>("data/GameplaySettings.json");
@@ -65,21 +65,21 @@ LookReplayResult RunLookReplay(const LookReplayOptions& options) {
     head->transform().SetLocalPosition(Vector3(0, 1.6f, 0));
     player->SetActive(false);
     auto* replay = player->AddComponent<ReplayLook>();
-    replay->camera = &head->transform();
+    replay->m_Camera = &head->transform();
     player->SetActive(true);
 
     for (std::int64_t frame = 1; frame <= frames && !world.quitRequested(); ++frame) {
         world.Step(frameSeconds);
-        const bool report = frame == frames || (options.reportEvery > 0 && frame % options.reportEvery == 0);
-        if (report && options.out)
-            std::fprintf(options.out, "frame %lld: yaw %.2f pitch %.2f%s\n", static_cast<long long>(frame),
+        const bool report = frame == frames || (options.m_ReportEvery > 0 && frame % options.m_ReportEvery == 0);
+        if (report && options.m_Out)
+            std::fprintf(options.m_Out, "frame %lld: yaw %.2f pitch %.2f%s\n", static_cast<long long>(frame),
                          replay->yaw(), replay->pitch(),
-                         Input::InputManager::GetButton(replay->aim) ? " aiming" : "");
+                         Input::InputManager::GetButton(replay->m_Aim) ? " aiming" : "");
     }
-    result.ok = true;
-    result.frames = frames;
-    result.yaw = replay->yaw();
-    result.pitch = replay->pitch();
+    result.m_Ok = true;
+    result.m_Frames = frames;
+    result.m_Yaw = replay->yaw();
+    result.m_Pitch = replay->pitch();
     world.Quit();
     Input::InputManager::m_InputBindings = nullptr;
     return result;

@@ -9,17 +9,17 @@
 namespace Tarrow::Core::Player {
 
 struct LookReplayOptions {
-    std::string scriptPath;
-    float frameSeconds = 0;    // 0: the script's "frameSeconds", else 1/60 s; else within the scripts' limits
-    std::int64_t frames = -1;  // < 0: until the script has played out, plus one frame
-    int reportEvery = 30;    // frames between progress lines (0: only the last)
-    std::FILE* out = stdout;
+    std::string m_ScriptPath;
+    float m_FrameSeconds = 0;    // 0: the script's "frameSeconds", else 1/60 s; else within the scripts' limits
+    std::int64_t m_Frames = -1;  // < 0: until the script has played out, plus one frame
+    int m_ReportEvery = 30;    // frames between progress lines (0: only the last)
+    std::FILE* m_Out = stdout;
 };
 
 struct LookReplayResult {
-    bool ok = false;  // false when the script, its frame time or the shipped data could not be had
-    std::int64_t frames = 0;
-    float yaw = 0, pitch = 0;  // degrees; positive pitch looks down
+    bool m_Ok = false;  // false when the script, its frame time or the shipped data could not be had
+    std::int64_t m_Frames = 0;
+    float m_Yaw = 0, m_Pitch = 0;  // degrees; positive pitch looks down
 };
 
 LookReplayResult RunLookReplay(const LookReplayOptions& options);

@@ -22,39 +22,39 @@ std::string NameOf(MotionState state) {
 
 PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
     PlayerReplayResult result;
-    std::FILE* out = options.out;
+    std::FILE* out = options.m_Out;
     engine::World world;
     Input::InputManager::m_InputBindings = nullptr;
 
     auto script = std::make_shared<engine::ScriptedInput>();
     std::string error;
-    if (!script->LoadFile(options.scriptPath, &error)) {
+    if (!script->LoadFile(options.m_ScriptPath, &error)) {
         engine::Log::Error("tarrow --replay: {}", error);
         return result;
     }
     // The whole script, then a second for the player to settle.
     const std::optional<ReplayFrames> timing =
-        ReplayFramesOf(*script, options.scriptPath, options.frameSeconds, options.frames,
+        ReplayFramesOf(*script, options.m_ScriptPath, options.m_FrameSeconds, options.m_Frames,
                        [](float frameSeconds) { return static_cast<std::int64_t>(1.0f / frameSeconds); });
     if (!timing) return result;
-    const float frameSeconds = timing->frameSeconds;
-    const std::int64_t frames = timing->frames;
+    const float frameSeconds = timing->m_FrameSeconds;
+    const std::int64_t frames = timing->m_Frames;
     world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
 
     auto& scenes = world.GetSubsystem<engine::SceneManager>();
-    if (!scenes.Load(options.sceneName)) return result;  // the scene manager has said why
+    if (!scenes.Load(options.m_SceneName)) return result;  // the scene manager has said why
     scenes.FinishPendingLoad();
     auto* player = world.FindObjectOfType<FirstPersonCharacterController>();
     if (!player) {
         engine::Log::Error("tarrow --replay: scene \"{}\" has no active FirstPersonCharacterController to drive",
-                           options.sceneName);
+                           options.m_SceneName);
         return result;
     }
-    if (!options.spotName.empty()) {
-        engine::GameObject* spot = world.Find(options.spotName);
+    if (!options.m_SpotName.empty()) {
+        engine::GameObject* spot = world.Find(options.m_SpotName);
         if (!spot) {
             engine::Log::Error("tarrow --replay: scene \"{}\" has no object \"{}\" to start the player at",
-                               options.sceneName, options.spotName);
+                               options.m_SceneName, options.m_SpotName);
             return result;
         }
         player->transform().SetPositionAndRotation(spot->transform().position(), spot->transform().rotation());
@@ -65,7 +65,7 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
         if (out) std::fprintf(out, "frame %lld: %s\n", static_cast<long long>(frame), what.c_str());
     };
     player->LandingEvent.Subscribe([&](float damage) {
-        ++result.landings;
+        ++result.m_Landings;
         say("LandingEvent " + std::to_string(static_cast<int>(damage)));
     });
     player->PreJumpEvent.Subscribe([&] { say("PreJumpEvent"); });
@@ -94,13 +94,13 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
         world.Step(frameSeconds);
         const bool changed = player->State() != last;
         last = player->State();
-        if (changed || frame == frames || (options.reportEvery > 0 && frame % options.reportEvery == 0))
+        if (changed || frame == frames || (options.m_ReportEvery > 0 && frame % options.m_ReportEvery == 0))
             say(describe());
     }
-    result.ok = true;
-    result.frames = frames;
-    result.state = player->State();
-    result.position = player->transform().position();
+    result.m_Ok = true;
+    result.m_Frames = frames;
+    result.m_State = player->State();
+    result.m_Position = player->transform().position();
     world.Quit();
     Input::InputManager::m_InputBindings = nullptr;
     return result;

@@ -12,21 +12,21 @@
 namespace Tarrow::Core::Player {
 
 struct PlayerReplayOptions {
-    std::string sceneName;   // a scene of the build list with a FirstPersonCharacterController in it
-    std::string scriptPath;  // an input script (docs/input.md)
-    std::string spotName;    // a scene object whose position and facing the player starts at; empty: the scene's
-    float frameSeconds = 0;    // 0: the script's "frameSeconds", else 1/60 s; else within the scripts' limits
-    std::int64_t frames = -1;  // < 0: until the script has played out, plus a second to settle
-    int reportEvery = 30;    // frames between progress lines (0: only state changes, events and the last frame)
-    std::FILE* out = stdout;
+    std::string m_SceneName;   // a scene of the build list with a FirstPersonCharacterController in it
+    std::string m_ScriptPath;  // an input script (docs/input.md)
+    std::string m_SpotName;    // a scene object whose position and facing the player starts at; empty: the scene's
+    float m_FrameSeconds = 0;    // 0: the script's "frameSeconds", else 1/60 s; else within the scripts' limits
+    std::int64_t m_Frames = -1;  // < 0: until the script has played out, plus a second to settle
+    int m_ReportEvery = 30;    // frames between progress lines (0: only state changes, events and the last frame)
+    std::FILE* m_Out = stdout;
 };
 
 struct PlayerReplayResult {
-    bool ok = false;  // false when the script, its frame time, the scene or its player could not be had
-    std::int64_t frames = 0;
-    MotionState state = MotionState::Idle;
-    engine::Vector3 position;
-    int landings = 0;
+    bool m_Ok = false;  // false when the script, its frame time, the scene or its player could not be had
+    std::int64_t m_Frames = 0;
+    MotionState m_State = MotionState::Idle;
+    engine::Vector3 m_Position;
+    int m_Landings = 0;
 };
 
 PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options);

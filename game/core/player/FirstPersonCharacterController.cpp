@@ -21,10 +21,10 @@ using Managers::AudioManager;
 using Managers::GameplayManager;
 
 namespace {
-constexpr const char* kBreathEmitter = "[AudioEmitter] CharacterGeneric";
-constexpr const char* kFeetEmitter = "[AudioEmitter] CharacterFeet";
-constexpr float kStateInterval = 0.05f;
-constexpr float kObstacleInterval = 0.1f;
+constexpr const char* k_BreathEmitter = "[AudioEmitter] CharacterGeneric";
+constexpr const char* k_FeetEmitter = "[AudioEmitter] CharacterFeet";
+constexpr float k_StateInterval = 0.05f;
+constexpr float k_ObstacleInterval = 0.1f;
 }  // namespace
 
 // ---- Before the first frame -----------------------------------------------------------------------------------
@@ -61,15 +61,15 @@ void FirstPersonCharacterController::Start() {
     CancelInvoke("UpdateState");
     CancelInvoke("CheckGroundStatus");
     CancelInvoke("CheckObstaclesAhead");
-    InvokeRepeating("UpdateState", 0.0f, kStateInterval);
-    InvokeRepeating("CheckGroundStatus", 0.0f, kStateInterval);
-    InvokeRepeating("CheckObstaclesAhead", 0.0f, kObstacleInterval);
+    InvokeRepeating("UpdateState", 0.0f, k_StateInterval);
+    InvokeRepeating("CheckGroundStatus", 0.0f, k_StateInterval);
+    InvokeRepeating("CheckObstaclesAhead", 0.0f, k_ObstacleInterval);
 
     if (AudioManager* audio = AudioManager::Instance()) {
         m_AudioManager = audio;
         engine::Transform* root = &transform().root();
-        m_PlayerBreathSource = audio->RegisterSource(kBreathEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
-        m_PlayerFootstepsSource = audio->RegisterSource(kFeetEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
+        m_PlayerBreathSource = audio->RegisterSource(k_BreathEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
+        m_PlayerFootstepsSource = audio->RegisterSource(k_FeetEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
     } else {
         engine::Log::Error("FirstPersonCharacterController on '{}': the scene has no AudioManager; the player is silent",
                            gameObject().name);

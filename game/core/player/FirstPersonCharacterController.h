@@ -218,8 +218,8 @@ public:
 
     // A footstep the cycle asks for in a state: its volume and the interval until the next one.
     struct FootstepRequest {
-        float volume = 0;
-        float interval = 0;
+        float m_Volume = 0;
+        float m_Interval = 0;
     };
     // Nothing while flying, and nothing in Idle unless the body turns on the spot (|yawTurn| above half the
     // yaw sensitivity in use).

@@ -16,7 +16,7 @@ void FirstPersonCharacterController::FootStepCycle() {
     }
     if (!m_Surface) return;
     auto step = FootstepFor(m_State, m_CameraController.CurrentYaw(), m_CameraController.CurrentSensitivity().x);
-    if (step) OnFootStrike(step->volume, step->interval);
+    if (step) OnFootStrike(step->m_Volume, step->m_Interval);
 }
 
 void FirstPersonCharacterController::OnFootStrike(float volume, float stepLength) {

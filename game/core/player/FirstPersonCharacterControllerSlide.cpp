@@ -13,7 +13,7 @@ using Input::InputManager;
 using Managers::AudioEmitter;
 
 namespace {
-constexpr float kSlidingHeight = 0.9f;  // the capsule's height while sliding
+constexpr float k_SlidingHeight = 0.9f;  // the capsule's height while sliding
 }  // namespace
 
 void FirstPersonCharacterController::StartSlidingIfAsked() {
@@ -39,7 +39,7 @@ void FirstPersonCharacterController::ContinueOrEndSliding() {
             m_PreviouslySliding = true;
             StartSlidingEvent.Invoke();
         }
-        ScaleCapsuleForCrouching(true, kSlidingHeight, 2.0f * m_CrouchingSpeed);
+        ScaleCapsuleForCrouching(true, k_SlidingHeight, 2.0f * m_CrouchingSpeed);
         if (m_OverrideCameraPitchLimit)
             m_CameraController.OverrideCameraPitchLimit(true, m_SlidingCameraPitch.x, m_SlidingCameraPitch.y);
         return;

@@ -19,10 +19,10 @@ using Managers::AudioManager;
 using Managers::GameplayManager;
 
 namespace {
-constexpr float kHealDuration = 2.0f;             // every part's share of a heal eases in over this
-constexpr float kBrokenLegsThreshold = 0.7f;      // share of a whole body's vitality a fall must exceed
-constexpr float kNormalTransition = 0.3f;         // seconds back to the normal mix
-constexpr float kStunnedTransition = 0.1f;        // seconds into the deafened mix
+constexpr float k_HealDuration = 2.0f;             // every part's share of a heal eases in over this
+constexpr float k_BrokenLegsThreshold = 0.7f;      // share of a whole body's vitality a fall must exceed
+constexpr float k_NormalTransition = 0.3f;         // seconds back to the normal mix
+constexpr float k_StunnedTransition = 0.1f;        // seconds into the deafened mix
 }  // namespace
 
 bool HealthController::IsAlive() const { return m_BodyParts.empty() || m_CurrentVitality > 0.0f; }
@@ -53,8 +53,8 @@ void HealthController::Start() {
     if (AudioManager* audio = AudioManager::Instance()) {
         m_AudioManager = audio;
         engine::Transform* root = &transform().root();
-        m_PlayerHealthSource = audio->RegisterSource(kHealthEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
-        m_PlayerBreathSource = audio->RegisterSource(kBreathEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
+        m_PlayerHealthSource = audio->RegisterSource(k_HealthEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
+        m_PlayerBreathSource = audio->RegisterSource(k_BreathEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
     }
 
     m_TotalVitality = 0.0f;
@@ -115,7 +115,7 @@ void HealthController::LateUpdate() {
 }
 
 void HealthController::OnTriggerEnter(engine::Collider& other) {
-    if (other.CompareTag(kCrawlTag)) Die();
+    if (other.CompareTag(k_CrawlTag)) Die();
 }
 
 void HealthController::OnDestroy() { Unsubscribe(); }
@@ -131,7 +131,7 @@ void HealthController::Heal(float healthAmount, bool bonus, float bonusDuration)
     if (!(healthAmount > 0.0f) || m_BodyParts.empty()) return;
     const float share = healthAmount / static_cast<float>(m_BodyParts.size());
     for (const engine::Ref<DamageHandler>& part : m_BodyParts)
-        if (part) part->Heal(share, kHealDuration);
+        if (part) part->Heal(share, k_HealDuration);
 
     Invoke("SetNormalSnapshot", 0.0f);
     if (AudioEmitter* breath = BreathSource()) breath->Stop();
@@ -159,7 +159,7 @@ void HealthController::FallDamage(float damage) {
             }
         } else if (part->BodyPart() == BodyPart::FullBody) {
             if (damage > 0.0f) part->ApplyDamage(damage);
-            if (damage > kBrokenLegsThreshold * part->m_Vitality && !part->CanRegenerate()) {
+            if (damage > k_BrokenLegsThreshold * part->m_Vitality && !part->CanRegenerate()) {
                 m_Limping = true;
                 part->ApplyBleedEffect(damage);
                 BrokenLegsResponse();
@@ -198,13 +198,13 @@ void HealthController::BulletHitEffect() { HitEvent.Invoke(); }
 void HealthController::ExplosionEffect(float intensity) {
     AudioEmitter* health = HealthSource();
     if (health && m_ExplosionNoise) health->ForcePlay(m_ExplosionNoise.get(), m_ExplosionNoiseVolume);
-    if (m_StunnedSnapshot) m_StunnedSnapshot->TransitionTo(kStunnedTransition);
+    if (m_StunnedSnapshot) m_StunnedSnapshot->TransitionTo(k_StunnedTransition);
     Invoke("SetNormalSnapshot", m_DeafnessDuration.x + (m_DeafnessDuration.y - m_DeafnessDuration.x) * intensity);
     ExplosionEvent.Invoke();
 }
 
 void HealthController::SetNormalSnapshot() {
-    if (m_NormalSnapshot) m_NormalSnapshot->TransitionTo(kNormalTransition);
+    if (m_NormalSnapshot) m_NormalSnapshot->TransitionTo(k_NormalTransition);
 }
 
 void HealthController::Die() {

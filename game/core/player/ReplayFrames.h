@@ -14,8 +14,8 @@ class ScriptedInput;
 namespace Tarrow::Core::Player {
 
 struct ReplayFrames {
-    float frameSeconds = 0;
-    std::int64_t frames = 0;
+    float m_FrameSeconds = 0;
+    std::int64_t m_Frames = 0;
 };
 
 // The frame time is `requestedSeconds` when positive, else the script's own, else 1/60 s. The count is

@@ -13,32 +13,32 @@ namespace Tarrow::Core::Surface {
 namespace {
 
 struct CachedTable {
-    engine::Ref<engine::Mesh> mesh;  // empties when the mesh goes, so a stale entry is never used
-    unsigned version = 0;
-    TriangleSubmeshTable table;
+    engine::Ref<engine::Mesh> m_Mesh;  // empties when the mesh goes, so a stale entry is never used
+    unsigned m_Version = 0;
+    TriangleSubmeshTable m_Table;
 };
 
 const TriangleSubmeshTable& TableFor(engine::Mesh& mesh) {
     static std::unordered_map<int, CachedTable> tables;
     // Hits come in runs on the same mesh: remember the last entry (map nodes do not move).
     static CachedTable* last = nullptr;
-    if (last && last->mesh.get() == &mesh && last->version == mesh.version()) return last->table;
+    if (last && last->m_Mesh.get() == &mesh && last->m_Version == mesh.version()) return last->m_Table;
     auto found = tables.find(mesh.GetInstanceID());
     if (found == tables.end()) {
         // A new mesh: first let go of the tables of meshes that are gone.
-        std::erase_if(tables, [](const auto& item) { return !item.second.mesh; });
+        std::erase_if(tables, [](const auto& item) { return !item.second.m_Mesh; });
         found = tables.emplace(mesh.GetInstanceID(), CachedTable{}).first;
     }
     CachedTable& entry = found->second;
     last = &entry;
-    if (entry.mesh.get() != &mesh || entry.version != mesh.version()) {
+    if (entry.m_Mesh.get() != &mesh || entry.m_Version != mesh.version()) {
         std::vector<std::vector<int>> submeshes(mesh.subMeshCount());
         for (int s = 0; s < mesh.subMeshCount(); ++s) submeshes[s] = mesh.GetTriangles(s);
-        entry.table = TriangleSubmeshTable(mesh.triangles(), submeshes);
-        entry.mesh = &mesh;
-        entry.version = mesh.version();
+        entry.m_Table = TriangleSubmeshTable(mesh.triangles(), submeshes);
+        entry.m_Mesh = &mesh;
+        entry.m_Version = mesh.version();
     }
-    return entry.table;
+    return entry.m_Table;
 }
 
 // Alphamap cell coordinate, truncated toward zero like the map lookup expects; never undefined.

@@ -7,14 +7,14 @@ namespace Tarrow::Core::Surface {
 
 namespace {
 struct Triple {
-    int a, b, c;
+    int m_A, m_B, m_C;
     bool operator==(const Triple&) const = default;
 };
 struct TripleHash {
     std::size_t operator()(const Triple& t) const {
-        std::uint64_t h = static_cast<std::uint32_t>(t.a);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(t.b);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(t.c);
+        std::uint64_t h = static_cast<std::uint32_t>(t.m_A);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(t.m_B);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(t.m_C);
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 };

@@ -31,7 +31,7 @@ void Screenshot::Update() {
 
 std::string Screenshot::DoSomething() {
     namespace fs = std::filesystem;
-    const auto now = s_Clock ? s_Clock() : std::chrono::system_clock::now();
+    const auto now = m_Clock ? m_Clock() : std::chrono::system_clock::now();
     std::string name = FileNameFor(now);
     // Two captures within one second of the clock share a name; the later one is numbered rather than
     // overwriting the earlier picture.

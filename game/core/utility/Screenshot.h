@@ -26,7 +26,7 @@ public:
     static std::string FileNameFor(std::chrono::system_clock::time_point when);
 
     // The clock the names are taken from; the system clock unless a test sets one.
-    static inline std::function<std::chrono::system_clock::time_point()> s_Clock;
+    static inline std::function<std::chrono::system_clock::time_point()> m_Clock;
 };
 
 }  // namespace Tarrow::Core

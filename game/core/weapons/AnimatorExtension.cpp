@@ -35,7 +35,7 @@ std::optional<AnimationClipInfo> AnimatorExtension::GetAnimationClip(const IAnim
                                                                      const std::string& name) {
     if (!animator) return std::nullopt;
     for (const AnimationClipInfo& clip : animator->AnimationClips())
-        if (clip.name == name) return clip;
+        if (clip.m_Name == name) return clip;
     return std::nullopt;
 }
 

@@ -12,8 +12,8 @@
 namespace Tarrow::Core::Weapons {
 
 struct AnimationClipInfo {
-    std::string name;
-    float length = 0.0f;  // seconds at speed 1
+    std::string m_Name;
+    float m_Length = 0.0f;  // seconds at speed 1
 };
 
 // The calls a gun animator makes. The engine's Animator is driven through EngineAnimatorController; a

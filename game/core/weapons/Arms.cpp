@@ -30,7 +30,7 @@ TARROW_REFLECT(Tarrow::Core::Weapons::Arms, engine::Behaviour, [](auto& c) {
 });
 
 namespace {
-constexpr const char* kPivotName = "WeaponSwing";
+constexpr const char* k_PivotName = "WeaponSwing";
 
 bool Elapsed(double timestamp) { return timestamp < engine::Time::time(); }
 }  // namespace
@@ -63,15 +63,15 @@ void Arms::Start() {
     // The arms hang from the sway pivot, made under their parent when the scene has none.
     engine::Transform& self = transform();
     engine::Transform* parent = self.parent();
-    if (parent && parent->gameObject().name == kPivotName) {
+    if (parent && parent->gameObject().name == k_PivotName) {
         m_Pivot = parent;
     } else {
         engine::Transform* pivot = nullptr;
         if (parent)
             for (engine::Transform* child : parent->children())
-                if (child->gameObject().name == kPivotName) pivot = child;
+                if (child->gameObject().name == k_PivotName) pivot = child;
         if (!pivot) {
-            engine::GameObject* made = engine::World::Current().CreateGameObject(kPivotName);
+            engine::GameObject* made = engine::World::Current().CreateGameObject(k_PivotName);
             made->transform().SetParent(parent, false);
             pivot = &made->transform();
         }
@@ -134,7 +134,7 @@ void Arms::HandleInput() {
 
 engine::Routine Arms::Attack() {
     m_NexAttackTime = engine::Time::time() + std::max(m_AttackRate, 0.0f);
-    co_await engine::WaitForSeconds(kStrikeDelay);
+    co_await engine::WaitForSeconds(k_StrikeDelay);
     if (!m_CameraTransformReference) co_return;
     const engine::Transform& camera = *m_CameraTransformReference;
     const engine::Vector3 forward = camera.forward();

@@ -31,7 +31,7 @@ class Arms : public engine::Behaviour,
              public Interfaces::IEquipable,
              public IDefaultWeaponStatus {
 public:
-    static constexpr float kStrikeDelay = 0.1f;  // from the press to the strike
+    static constexpr float k_StrikeDelay = 0.1f;  // from the press to the strike
 
     engine::Ref<engine::Transform> m_CameraTransformReference;         // required: origin and aim of punches
     engine::Ref<Player::FirstPersonCharacterController> m_FPController;  // required

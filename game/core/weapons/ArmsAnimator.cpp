@@ -95,7 +95,7 @@ void ArmsAnimator::Attack(const std::vector<std::string>& animations) {
             index = m_LastIndex < count ? m_LastIndex : 0;
             m_LastIndex = index + 1;
         }
-        CrossFadeTo(animator, animations[static_cast<size_t>(index)], kCrossFadeSeconds);
+        CrossFadeTo(animator, animations[static_cast<size_t>(index)], k_CrossFadeSeconds);
     }
     if (m_AttackSoundList.empty()) return;
     // Never the same swing twice in a row: a clip other than the last is drawn and moved to the front.
@@ -126,7 +126,7 @@ void ArmsAnimator::Hide() {
     engine::Animator* animator = Animator();
     if (!animator || !m_Hide || m_HideAnimation.empty()) return;
     Items::SetAnimatorSpeed(animator, 1.0f);
-    CrossFadeTo(animator, m_HideAnimation, kCrossFadeSeconds);
+    CrossFadeTo(animator, m_HideAnimation, k_CrossFadeSeconds);
     PlayOnBody(m_HideSound.get(), m_HideVolume, true);
 }
 
@@ -134,7 +134,7 @@ void ArmsAnimator::Interact() {
     engine::Animator* animator = Animator();
     if (!animator || !m_Interact || m_InteractAnimation.empty()) return;
     Items::SetAnimatorSpeed(animator, 1.0f);
-    CrossFadeTo(animator, m_InteractAnimation, kCrossFadeSeconds);
+    CrossFadeTo(animator, m_InteractAnimation, k_CrossFadeSeconds);
     PlayOnBody(m_InteractSound.get(), m_InteractVolume);
 }
 
@@ -142,7 +142,7 @@ void ArmsAnimator::Vault() {
     engine::Animator* animator = Animator();
     if (!animator || !m_Vault || m_VaultAnimation.empty()) return;
     Items::SetAnimatorSpeed(animator, 1.0f);
-    CrossFadeTo(animator, m_VaultAnimation, kCrossFadeSeconds);
+    CrossFadeTo(animator, m_VaultAnimation, k_CrossFadeSeconds);
     PlayOnBody(m_VaultSound.get(), m_VaultVolume);
 }
 

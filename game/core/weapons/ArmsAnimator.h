@@ -24,7 +24,7 @@ class ArmsAnimator : public Interfaces::IWeaponComponent {
 public:
     static constexpr const char* kReflectedStruct = "ArmsAnimator";
     enum class AnimationType : int { Sequential = 0, Random = 1 };
-    static constexpr float kCrossFadeSeconds = 0.1f;
+    static constexpr float k_CrossFadeSeconds = 0.1f;
 
     engine::Ref<engine::Animator> m_Animator;  // required
     std::string m_VelocityParameter = "Velocity";

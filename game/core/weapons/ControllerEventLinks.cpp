@@ -7,10 +7,10 @@ namespace Tarrow::Core::Weapons {
 void ControllerEventLinks::Link(Player::FirstPersonCharacterController& controller, Handlers handlers) {
     Unlink();
     m_Controller = &controller;
-    m_PreJumpToken = controller.PreJumpEvent.Subscribe(std::move(handlers.preJump));
-    m_LandingToken = controller.LandingEvent.Subscribe(std::move(handlers.landing));
-    m_VaultToken = controller.VaultEvent.Subscribe(std::move(handlers.vault));
-    m_GettingUpToken = controller.GettingUpEvent.Subscribe(std::move(handlers.gettingUp));
+    m_PreJumpToken = controller.PreJumpEvent.Subscribe(std::move(handlers.m_PreJump));
+    m_LandingToken = controller.LandingEvent.Subscribe(std::move(handlers.m_Landing));
+    m_VaultToken = controller.VaultEvent.Subscribe(std::move(handlers.m_Vault));
+    m_GettingUpToken = controller.GettingUpEvent.Subscribe(std::move(handlers.m_GettingUp));
 }
 
 void ControllerEventLinks::Unlink() {

@@ -11,10 +11,10 @@ namespace Tarrow::Core::Weapons {
 class ControllerEventLinks {
 public:
     struct Handlers {
-        engine::Function<void()> preJump;
-        engine::Function<void(float)> landing;  // the landing's fall damage
-        engine::Function<void()> vault;
-        engine::Function<void()> gettingUp;
+        engine::Function<void()> m_PreJump;
+        engine::Function<void(float)> m_Landing;  // the landing's fall damage
+        engine::Function<void()> m_Vault;
+        engine::Function<void()> m_GettingUp;
     };
 
     void Link(Player::FirstPersonCharacterController& controller, Handlers handlers);

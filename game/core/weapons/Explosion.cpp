@@ -10,14 +10,14 @@ namespace Tarrow::Core::Weapons {
 using engine::Collider;
 using engine::Vector3;
 
-engine::RaycastHit Explosion::hitInfo;
+engine::RaycastHit Explosion::m_HitInfo;
 
 void Explosion::CalculateExplosionDamage(float radius, float force, float damage, Vector3 position,
                                          bool ignoreCover) {
-    std::array<Collider*, kMaxColliders> colliders{};
+    std::array<Collider*, k_MaxColliders> colliders{};
     const int count = engine::Physics::OverlapSphereNonAlloc(position, radius, std::span<Collider*>(colliders));
     // Copied to safe references first: a receiver may destroy or disable what it or others own.
-    std::array<engine::Ref<Collider>, kMaxColliders> struck;
+    std::array<engine::Ref<Collider>, k_MaxColliders> struck;
     for (int i = 0; i < count; ++i) struck[static_cast<size_t>(i)] = colliders[static_cast<size_t>(i)];
 
     for (int i = 0; i < count; ++i) {
@@ -39,7 +39,7 @@ void Explosion::CalculateExplosionDamage(float radius, float force, float damage
 
         if (auto* damageable = object.GetComponent<Interfaces::IExplosionDamageable>()) {
             // With cover ignored there is no sight test; the object's position stands for the point struck.
-            const Vector3 hitPosition = ignoreCover ? object.transform().position() : hitInfo.point;
+            const Vector3 hitPosition = ignoreCover ? object.transform().position() : m_HitInfo.point;
             damageable->ExplosionDamage(intensity * damage, position, hitPosition);
         }
         if (!struck[static_cast<size_t>(i)]) continue;
@@ -57,10 +57,10 @@ bool Explosion::TargetInSight(Vector3 position, Collider* target, bool ignoreCov
     const engine::Bounds bounds = target->bounds();
     if (bounds.Contains(position)) {
         // A line cast never strikes the collider it starts inside; at the centre of the blast nothing shields.
-        hitInfo = engine::RaycastHit{};
-        hitInfo.collider = target;
-        hitInfo.rigidbody = target->attachedRigidbody();
-        hitInfo.point = position;
+        m_HitInfo = engine::RaycastHit{};
+        m_HitInfo.collider = target;
+        m_HitInfo.rigidbody = target->attachedRigidbody();
+        m_HitInfo.point = position;
         return true;
     }
     const Vector3 c = bounds.center;
@@ -71,8 +71,8 @@ bool Explosion::TargetInSight(Vector3 position, Collider* target, bool ignoreCov
     // (His capsule is on a layer the default sight lines skip, so they reach the parts inside it.)
     engine::Rigidbody* body = target->attachedRigidbody();
     for (const Vector3& point : points) {
-        if (!engine::Physics::Linecast(position, point, hitInfo)) continue;
-        Collider* struck = hitInfo.collider.get();
+        if (!engine::Physics::Linecast(position, point, m_HitInfo)) continue;
+        Collider* struck = m_HitInfo.collider.get();
         if (struck == target || (body && struck && struck->attachedRigidbody() == body)) return true;
     }
     return false;

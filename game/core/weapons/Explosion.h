@@ -10,10 +10,10 @@ namespace Tarrow::Core::Weapons {
 class Explosion {
 public:
     // Colliders beyond this many in one blast are left out.
-    static constexpr int kMaxColliders = 128;
+    static constexpr int k_MaxColliders = 128;
 
     // The last sight test's line-cast record; the blast reads its point as where a target was struck.
-    static engine::RaycastHit hitInfo;
+    static engine::RaycastHit m_HitInfo;
 
     // A blast of `damage` at its centre `position`, reaching `radius`, pushing bodies with up to `force`.
     // Static objects are ignored; cover shields damage and pushes (unless `ignoreCover`) but not deafness;

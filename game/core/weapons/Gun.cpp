@@ -27,7 +27,7 @@ using Surface::SurfaceIdentifier;
 
 namespace {
 
-constexpr engine::QueryTriggerInteraction kHitTriggers = engine::QueryTriggerInteraction::Collide;
+constexpr engine::QueryTriggerInteraction k_HitTriggers = engine::QueryTriggerInteraction::Collide;
 
 // The first object named `name` below `root`, depth first.
 engine::Transform* FindBelow(engine::Transform& root, const std::string& name) {
@@ -114,15 +114,15 @@ void Gun::Start() {
     // The gun hangs from the sway pivot, made under its parent when the scene has none.
     engine::Transform& self = transform();
     engine::Transform* parent = self.parent();
-    if (parent && parent->gameObject().name == WeaponSwing::kPivotName) {
+    if (parent && parent->gameObject().name == WeaponSwing::k_PivotName) {
         m_Pivot = parent;
     } else {
         engine::Transform* pivot = nullptr;
         if (parent)
             for (engine::Transform* child : parent->children())
-                if (child->gameObject().name == WeaponSwing::kPivotName) pivot = child;
+                if (child->gameObject().name == WeaponSwing::k_PivotName) pivot = child;
         if (!pivot) {
-            engine::GameObject* made = engine::World::Current().CreateGameObject(WeaponSwing::kPivotName);
+            engine::GameObject* made = engine::World::Current().CreateGameObject(WeaponSwing::k_PivotName);
             made->transform().SetParent(parent, false);
             pivot = &made->transform();
         }
@@ -207,7 +207,7 @@ void Gun::Update() {
     }
 
     // Until its first draw the gun animator knows no rest pose: posing the gun then would lose it.
-    if (m_GunAnimator.Initialized) {
+    if (m_GunAnimator.Initialized()) {
         if (m_Aiming) {
             m_GunAnimator.Aim(true);
         } else {
@@ -318,7 +318,7 @@ void Gun::HandleInput() {
 void Gun::PullTheTrigger() {
     const float now = Time::time();
     if (CurrentRounds <= 0 || Magazines < 0) {
-        m_NextFireTime = now + kEmptyClickInterval;
+        m_NextFireTime = now + k_EmptyClickInterval;
         m_GunAnimator.OutOfAmmo();
         return;
     }
@@ -351,7 +351,7 @@ void Gun::FireOneBullet() {
 }
 
 void Gun::RoundFeedback() {
-    m_IsShooting = kShootingRecency;
+    m_IsShooting = k_ShootingRecency;
     m_GunAnimator.Shot(CurrentRounds == 0);
     m_GunEffects.Play();
     StartCoroutine(m_MotionAnimation.RecoilAnimation(false));
@@ -389,7 +389,7 @@ void Gun::Shot() {
     engine::Transform& root = transform().root();
 
     RaycastHit hit;
-    if (engine::Physics::Raycast(origin, rayDirection, hit, data.Range(), data.AffectedLayers(), kHitTriggers)) {
+    if (engine::Physics::Raycast(origin, rayDirection, hit, data.Range(), data.AffectedLayers(), k_HitTriggers)) {
         engine::Collider* collider = hit.collider.get();
         SurfaceIdentifier* surface = ColliderExtension::GetSurface(collider);
         float damage = data.Damage();
@@ -407,7 +407,7 @@ void Gun::Shot() {
                 killable->Kill(damage, root.position(), hit.point, data.PenetrationPower());
         tracerDuration = m_GunEffects.TracerSpeed() > 0 ? hit.distance / m_GunEffects.TracerSpeed() : 0.0f;
     }
-    if (tracerDuration > kMinTracerDuration) m_GunEffects.CreateTracer(&transform(), direction, tracerDuration);
+    if (tracerDuration > k_MinTracerDuration) m_GunEffects.CreateTracer(&transform(), direction, tracerDuration);
 }
 
 void Gun::Penetrate(const RaycastHit& lastHitInfo, Vector3 direction, SurfaceIdentifier* surf, float range,
@@ -420,17 +420,17 @@ void Gun::Penetrate(const RaycastHit& lastHitInfo, Vector3 direction, SurfaceIde
     const float power = data.PenetrationPower();
 
     RaycastHit next;
-    if (!engine::Physics::Raycast(entry + direction * 0.1f, n, next, range, layers, kHitTriggers)) {
+    if (!engine::Physics::Raycast(entry + direction * 0.1f, n, next, range, layers, k_HitTriggers)) {
         // Nothing behind within range: only the exit mark on the far side.
         RaycastHit exit;
-        if (engine::Physics::Raycast(entry + direction * power, -n, exit, power, layers, kHitTriggers) &&
+        if (engine::Physics::Raycast(entry + direction * power, -n, exit, power, layers, k_HitTriggers) &&
             exit.collider.get() == penetrated && penetrated)
             MarkAt(surf, exit);
         return;
     }
     SurfaceIdentifier* nextSurface = ColliderExtension::GetSurface(next.collider.get());
     RaycastHit exit;
-    if (!engine::Physics::Raycast(next.point, -n, exit, range, layers, kHitTriggers)) return;
+    if (!engine::Physics::Raycast(next.point, -n, exit, range, layers, k_HitTriggers)) return;
 
     const float thickness = Vector3::Distance(entry, exit.point) * surf->Density(lastHitInfo.triangleIndex);
     if (!(power > thickness)) return;  // the bullet stays in the object
@@ -459,7 +459,7 @@ Routine Gun::MeleeAttack() {
         const Vector3 forward = camera.forward().normalized();
         const float reach = data.MeleeReach(m_FPController ? m_FPController->Radius() : 0.0f);
         RaycastHit hit;
-        if (engine::Physics::Raycast(camera.position(), forward, hit, reach, data.AffectedLayers(), kHitTriggers)) {
+        if (engine::Physics::Raycast(camera.position(), forward, hit, reach, data.AffectedLayers(), k_HitTriggers)) {
             m_GunAnimator.Hit(hit.point);
             engine::Collider* collider = hit.collider.get();
             Push(collider, forward * data.MeleeForce());

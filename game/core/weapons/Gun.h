@@ -33,9 +33,9 @@ class Gun : public engine::Behaviour,
             public Interfaces::IEquipable,
             public IGunStatus {
 public:
-    static constexpr float kShootingRecency = 0.1f;  // seconds a round counts as "shooting"
-    static constexpr float kEmptyClickInterval = 0.25f;
-    static constexpr float kMinTracerDuration = 0.05f;
+    static constexpr float k_ShootingRecency = 0.1f;  // seconds a round counts as "shooting"
+    static constexpr float k_EmptyClickInterval = 0.25f;
+    static constexpr float k_MinTracerDuration = 0.05f;
 
     // ---- Configuration --------------------------------------------------------------------------------------
     engine::Ref<GunData> m_GunData;                                    // required

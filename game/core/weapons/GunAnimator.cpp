@@ -37,7 +37,7 @@ void GunAnimator::Init(engine::Transform* targetTransform, engine::Camera* camer
         m_HIPPosition = targetTransform->localPosition();
         m_HIPRotation = WrapDegrees(targetTransform->localEulerAngles());
         // The working pose starts at rest, so the first blends do not pull the gun in from its pivot.
-        if (!Initialized) {
+        if (!m_Initialized) {
             m_TargetPos = m_HIPPosition;
             m_TargetRot = targetTransform->localRotation();
         }
@@ -51,12 +51,12 @@ void GunAnimator::Init(engine::Transform* targetTransform, engine::Camera* camer
         m_HasSpeedParameterHash = true;
     }
     if (AudioManager* audio = AudioManager::Instance(); audio && targetTransform) {
-        audio->RegisterSource(kCharacterBodyEmitter, &targetTransform->root(), AudioCategory::SFx, 1, 3, 0);
+        audio->RegisterSource(k_CharacterBodyEmitter, &targetTransform->root(), AudioCategory::SFx, 1, 3, 0);
         engine::Transform* pivot = targetTransform->parent() ? targetTransform->parent() : targetTransform;
-        audio->RegisterSource(kWeaponGenericEmitter, pivot, AudioCategory::SFx, 1, 3, 0);
-        audio->RegisterSource(kWeaponEmitter, pivot, AudioCategory::SFx, 10, 25, 0);
+        audio->RegisterSource(k_WeaponGenericEmitter, pivot, AudioCategory::SFx, 1, 3, 0);
+        audio->RegisterSource(k_WeaponEmitter, pivot, AudioCategory::SFx, 10, 25, 0);
     }
-    Initialized = true;
+    m_Initialized = true;
 }
 
 IAnimationController* GunAnimator::Animator() const {
@@ -73,7 +73,7 @@ float GunAnimator::Length(bool enabled, const std::string& name, float speed) co
     if (!enabled || name.empty()) return 0.0f;
     const std::optional<AnimationClipInfo> clip = AnimatorExtension::GetAnimationClip(Animator(), name);
     if (!clip) return 0.0f;
-    return speed > 0.0f ? clip->length / speed : clip->length;
+    return speed > 0.0f ? clip->m_Length / speed : clip->m_Length;
 }
 
 float GunAnimator::MeleeDelay() const {
@@ -127,7 +127,7 @@ void GunAnimator::MoveFieldOfViewToward(float fieldOfView, float speed) {
 void GunAnimator::Aim(bool isAiming) {
     if (isAiming && m_AimAnimation) {
         if (!IsAiming() && !m_HasPlayedAimIn) {
-            PlaySound(kCharacterBodyEmitter, m_AimInSound.get(), 0.1f);
+            PlaySound(k_CharacterBodyEmitter, m_AimInSound.get(), 0.1f);
             m_HasPlayedAimIn = true;
             m_HasPlayedAimOut = false;
         }
@@ -151,7 +151,7 @@ void GunAnimator::Sprint(bool isRunning, bool isSliding) {
         BlendToward(m_HIPPosition, m_HIPRotation, m_RunningSpeed);
         MoveFieldOfViewToward(SettingsFieldOfView(), m_AimingSpeed);
         if (wasAiming && m_AimAnimation && !m_HasPlayedAimOut) {
-            PlaySound(kCharacterBodyEmitter, m_AimOutSound.get(), 0.1f);
+            PlaySound(k_CharacterBodyEmitter, m_AimOutSound.get(), 0.1f);
             m_HasPlayedAimOut = true;
             m_HasPlayedAimIn = false;
         }
@@ -173,7 +173,7 @@ void GunAnimator::PlayState(bool enabled, const std::string& name, float speed, 
     }
     animator->SetFloat(m_SpeedParameterHash, speed);
     if (crossFade)
-        animator->CrossFadeInFixedTime(name, kCrossFadeSeconds);
+        animator->CrossFadeInFixedTime(name, k_CrossFadeSeconds);
     else
         animator->Play(name);
 }
@@ -191,17 +191,17 @@ void GunAnimator::Draw() {
     if (!Animator() || !m_Draw || m_DrawAnimation.empty()) return;
     PlayState(m_Draw, m_DrawAnimation, m_DrawSpeed, false);
     AudioManager* audio = AudioManager::Instance();
-    if (audio && !audio->ContainsSource(kCharacterBodyEmitter) && m_TargetTransform)
-        audio->RegisterSource(kCharacterBodyEmitter, &m_TargetTransform->root(), AudioCategory::SFx, 1, 3, 0);
-    PlaySound(kCharacterBodyEmitter, m_DrawSound.get(), m_DrawVolume);
+    if (audio && !audio->ContainsSource(k_CharacterBodyEmitter) && m_TargetTransform)
+        audio->RegisterSource(k_CharacterBodyEmitter, &m_TargetTransform->root(), AudioCategory::SFx, 1, 3, 0);
+    PlaySound(k_CharacterBodyEmitter, m_DrawSound.get(), m_DrawVolume);
 }
 
 void GunAnimator::Hide() {
     if (!Animator() || !m_Hide || m_HideAnimation.empty()) return;
     PlayState(m_Hide, m_HideAnimation, m_HideSpeed);
-    StopEmitter(kWeaponEmitter);
-    StopEmitter(kWeaponGenericEmitter);
-    PlaySound(kCharacterBodyEmitter, m_HideSound.get(), m_HideVolume);
+    StopEmitter(k_WeaponEmitter);
+    StopEmitter(k_WeaponGenericEmitter);
+    PlaySound(k_CharacterBodyEmitter, m_HideSound.get(), m_HideVolume);
 }
 
 void GunAnimator::Shot(bool lastRound) {
@@ -242,22 +242,22 @@ void GunAnimator::Shot(bool lastRound) {
         const engine::Transform* camera = m_Camera ? &m_Camera->transform() : m_TargetTransform.get();
         audio->PlayClipAtPoint(clip, camera ? camera->position() : Vector3{}, 10, 25, m_FireVolume, 0);
     } else {
-        audio->ForcePlay(kWeaponEmitter, clip, m_FireVolume);
+        audio->ForcePlay(k_WeaponEmitter, clip, m_FireVolume);
     }
 }
 
-void GunAnimator::OutOfAmmo() { PlaySound(kCharacterBodyEmitter, m_OutOfAmmoSound.get(), m_FireVolume); }
+void GunAnimator::OutOfAmmo() { PlaySound(k_CharacterBodyEmitter, m_OutOfAmmoSound.get(), m_FireVolume); }
 
 void GunAnimator::Reload(bool roundInChamber) {
     if (!Animator() || !m_Reload) return;
     if (roundInChamber) {
         if (m_ReloadAnimation.empty()) return;
         PlayState(true, m_ReloadAnimation, m_ReloadSpeed);
-        PlaySound(kWeaponGenericEmitter, m_ReloadSound.get(), m_ReloadVolume);
+        PlaySound(k_WeaponGenericEmitter, m_ReloadSound.get(), m_ReloadVolume);
     } else {
         if (m_ReloadEmptyAnimation.empty()) return;
         PlayState(true, m_ReloadEmptyAnimation, m_ReloadEmptySpeed);
-        PlaySound(kWeaponGenericEmitter, m_ReloadEmptySound.get(), m_ReloadVolume);
+        PlaySound(k_WeaponGenericEmitter, m_ReloadEmptySound.get(), m_ReloadVolume);
     }
 }
 
@@ -265,32 +265,32 @@ void GunAnimator::StartReload(bool roundInChamber) {
     if (!Animator() || !m_Reload) return;
     const std::string& name = roundInChamber ? m_StartReloadAnimation : m_InsertInChamberAnimation;
     if (name.empty()) return;
-    StopEmitter(kWeaponEmitter);
+    StopEmitter(k_WeaponEmitter);
     if (roundInChamber) {
         PlayState(true, name, m_StartReloadSpeed);
-        PlaySound(kWeaponGenericEmitter, m_StartReloadSound.get(), m_StartReloadVolume);
+        PlaySound(k_WeaponGenericEmitter, m_StartReloadSound.get(), m_StartReloadVolume);
     } else {
         PlayState(true, name, m_InsertInChamberSpeed);
-        PlaySound(kWeaponGenericEmitter, m_InsertInChamberSound.get(), m_InsertInChamberVolume);
+        PlaySound(k_WeaponGenericEmitter, m_InsertInChamberSound.get(), m_InsertInChamberVolume);
     }
 }
 
 void GunAnimator::Insert() {
     if (!Animator() || !m_Reload || m_InsertAnimation.empty()) return;
     PlayState(true, m_InsertAnimation, m_InsertSpeed);
-    PlaySound(kWeaponGenericEmitter, m_InsertSound.get(), m_InsertVolume);
+    PlaySound(k_WeaponGenericEmitter, m_InsertSound.get(), m_InsertVolume);
 }
 
 void GunAnimator::StopReload() {
     if (!Animator() || !m_Reload || m_StopReloadAnimation.empty()) return;
     PlayState(true, m_StopReloadAnimation, m_StopReloadSpeed);
-    PlaySound(kWeaponGenericEmitter, m_StopReloadSound.get(), m_StopReloadVolume);
+    PlaySound(k_WeaponGenericEmitter, m_StopReloadSound.get(), m_StopReloadVolume);
 }
 
 void GunAnimator::Melee() {
     if (!Animator() || !m_Melee || m_MeleeAnimation.empty()) return;
     PlayState(true, m_MeleeAnimation, m_MeleeSpeed);
-    PlaySound(kCharacterBodyEmitter, m_MeleeSound.get(), m_MeleeVolume);
+    PlaySound(k_CharacterBodyEmitter, m_MeleeSound.get(), m_MeleeVolume);
 }
 
 void GunAnimator::Hit(Vector3 position) {
@@ -304,19 +304,19 @@ void GunAnimator::Hit(Vector3 position) {
 void GunAnimator::SwitchMode() {
     if (!Animator() || !m_SwitchMode || m_SwitchModeAnimation.empty()) return;
     PlayState(true, m_SwitchModeAnimation, m_SwitchModeSpeed);
-    PlaySound(kCharacterBodyEmitter, m_SwitchModeSound.get(), m_SwitchModeVolume);
+    PlaySound(k_CharacterBodyEmitter, m_SwitchModeSound.get(), m_SwitchModeVolume);
 }
 
 void GunAnimator::Interact() {
     if (!Animator() || !m_Interact || m_InteractAnimation.empty()) return;
     PlayState(true, m_InteractAnimation, m_InteractSpeed);
-    PlaySound(kCharacterBodyEmitter, m_InteractSound.get(), m_InteractVolume);
+    PlaySound(k_CharacterBodyEmitter, m_InteractSound.get(), m_InteractVolume);
 }
 
 void GunAnimator::Vault() {
     if (!Animator() || !m_Vault || m_VaultAnimation.empty()) return;
     PlayState(true, m_VaultAnimation, m_VaultSpeed);
-    PlaySound(kCharacterBodyEmitter, m_VaultSound.get(), m_VaultVolume);
+    PlaySound(k_CharacterBodyEmitter, m_VaultSound.get(), m_VaultVolume);
 }
 
 }  // namespace Tarrow::Core::Weapons

@@ -20,10 +20,10 @@ public:
     static constexpr const char* kReflectedStruct = "GunAnimator";
     enum class AnimationType : int { Sequential = 0, Random = 1 };
 
-    static constexpr const char* kCharacterBodyEmitter = "[AudioEmitter] CharacterBody";
-    static constexpr const char* kWeaponGenericEmitter = "[AudioEmitter] WeaponGeneric";
-    static constexpr const char* kWeaponEmitter = "[AudioEmitter] Weapon";
-    static constexpr float kCrossFadeSeconds = 0.1f;
+    static constexpr const char* k_CharacterBodyEmitter = "[AudioEmitter] CharacterBody";
+    static constexpr const char* k_WeaponGenericEmitter = "[AudioEmitter] WeaponGeneric";
+    static constexpr const char* k_WeaponEmitter = "[AudioEmitter] Weapon";
+    static constexpr float k_CrossFadeSeconds = 0.1f;
 
     // ---- Poses ----------------------------------------------------------------------------------------------
     bool m_RunAnimation = false;
@@ -141,11 +141,12 @@ public:
     engine::Vector3 m_HIPRotation;  // Euler degrees, each in [0, 360)
     bool m_HasPlayedAimIn = false;
     bool m_HasPlayedAimOut = false;
-    bool Initialized = false;
+    bool m_Initialized = false;
 
     // ---- Set-up ---------------------------------------------------------------------------------------------
     // Takes the gun's rest pose and registers the three emitters. `camera` may be none (no zoom).
     void Init(engine::Transform* targetTransform, engine::Camera* camera);
+    bool Initialized() const { return m_Initialized; }
     // What the animations are played through; none without an animator.
     IAnimationController* Animator() const;
 

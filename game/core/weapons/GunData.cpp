@@ -74,8 +74,8 @@ std::optional<GunData::RangeFault> GunData::FindRangeFault() const {
 namespace {
 // A gun file whose values lie outside the editor's limits is refused: the gun would fire at no rate, heal
 // what it hits or spread backwards. The pickup to drop is the weapon's to require, when one is made.
-const bool kChecksGunFiles = engine::RegisterAssetLoadCheck<GunData>([](GunData& gun, engine::AssetCheck& check) {
-    if (auto fault = gun.FindRangeFault()) check.Error("/fields/" + fault->field, fault->message);
+const bool k_ChecksGunFiles = engine::RegisterAssetLoadCheck<GunData>([](GunData& gun, engine::AssetCheck& check) {
+    if (auto fault = gun.FindRangeFault()) check.Error("/fields/" + fault->m_Field, fault->m_Message);
     if (gun.m_InitialMagazines > gun.m_MaxMagazines)
         check.Warning(fmt::format("m_InitialMagazines {} is above m_MaxMagazines {}: the start reserve is more "
                                   "than the player may carry",

@@ -105,8 +105,8 @@ public:
 
     // The first field whose value lies outside what the editor allows, with the reason; empty when all fit.
     struct RangeFault {
-        std::string field;
-        std::string message;
+        std::string m_Field;
+        std::string m_Message;
     };
     std::optional<RangeFault> FindRangeFault() const;
 };

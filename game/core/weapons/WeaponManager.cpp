@@ -96,12 +96,12 @@ void WeaponManager::Start() {
     m_GrenadeButton = InputManager::FindButton("Grenade");
     m_AdrenalineButton = InputManager::FindButton("Adrenaline");
     m_UseButton = InputManager::FindButton("Use");
-    m_NextWeaponButton = OptionalButton(kNextWeaponButton);
-    m_PreviousWeaponButton = OptionalButton(kPreviousWeaponButton);
-    InvokeRepeating("Search", 0.0f, kSearchInterval);
+    m_NextWeaponButton = OptionalButton(k_NextWeaponButton);
+    m_PreviousWeaponButton = OptionalButton(k_PreviousWeaponButton);
+    InvokeRepeating("Search", 0.0f, k_SearchInterval);
 
     if (Managers::AudioManager* audio = Managers::AudioManager::Instance())
-        audio->RegisterSource(kBodyEmitter, &transform().root(), Managers::AudioCategory::SFx, 1, 3, 0);
+        audio->RegisterSource(k_BodyEmitter, &transform().root(), Managers::AudioCategory::SFx, 1, 3, 0);
 
     if (m_FPController) {
         m_Subscribed = m_FPController;
@@ -172,7 +172,7 @@ void WeaponManager::Search() {
     engine::Vector3 origin = m_CameraTransformReference->position();
     engine::Vector3 forward = m_CameraTransformReference->forward();
     float radius = m_FPController ? m_FPController->Radius() : 0.0f;
-    std::vector<engine::RaycastHit> hits(kMaxSearchHits);
+    std::vector<engine::RaycastHit> hits(k_MaxSearchHits);
     int count = engine::Physics::SphereCastNonAlloc(origin, radius, forward, hits, m_InteractionRadius,
                                                     engine::Physics::AllLayers,
                                                     engine::QueryTriggerInteraction::Collide);
@@ -411,7 +411,7 @@ bool WeaponManager::UseButtonDown() const { return m_UseButton && InputManager::
 void WeaponManager::PlayPickupSound() {
     if (!m_ItemPickupSound) return;
     if (Managers::AudioManager* audio = Managers::AudioManager::Instance())
-        if (audio->ContainsSource(kBodyEmitter)) audio->ForcePlay(kBodyEmitter, m_ItemPickupSound.get(), m_ItemPickupVolume);
+        if (audio->ContainsSource(k_BodyEmitter)) audio->ForcePlay(k_BodyEmitter, m_ItemPickupSound.get(), m_ItemPickupVolume);
 }
 
 void WeaponManager::SearchForWeaponsUi() { SearchForWeapons(false); }
@@ -479,7 +479,7 @@ engine::Routine WeaponManager::RefillAmmo() {
     for (auto& slot : m_EquippedWeaponsList)
         if (IGunStatus* gun = AsGun(slot.get())) gun->Refill();
     if (auto* grenade = dynamic_cast<IUsable*>(m_FragGrenade.get())) grenade->Refill();
-    co_await engine::WaitForSeconds(kRefillPause);
+    co_await engine::WaitForSeconds(k_RefillPause);
     if (weapon) {
         ShowObjectOf(weapon.get(), true);
         if (IEquipable* equipable = AsEquipable(weapon.get())) equipable->Select();

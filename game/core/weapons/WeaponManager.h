@@ -35,13 +35,13 @@ enum class WeaponType { None, Gun, DefaultWeapon };
 
 class WeaponManager : public engine::Behaviour {
 public:
-    static constexpr float kSearchInterval = 0.1f;
-    static constexpr int kMaxSearchHits = 10;
-    static constexpr float kRefillPause = 1.0f;  // seconds the weapon stays put away while ammunition refills
-    static constexpr const char* kBodyEmitter = "[AudioEmitter] CharacterBody";
+    static constexpr float k_SearchInterval = 0.1f;
+    static constexpr int k_MaxSearchHits = 10;
+    static constexpr float k_RefillPause = 1.0f;  // seconds the weapon stays put away while ammunition refills
+    static constexpr const char* k_BodyEmitter = "[AudioEmitter] CharacterBody";
     // Buttons that step to the next or previous slot like the wheel (a gamepad's); optional in the bindings.
-    static constexpr const char* kNextWeaponButton = "Next Weapon";
-    static constexpr const char* kPreviousWeaponButton = "Previous Weapon";
+    static constexpr const char* k_NextWeaponButton = "Next Weapon";
+    static constexpr const char* k_PreviousWeaponButton = "Previous Weapon";
 
     // ---- Configuration --------------------------------------------------------------------------------------
     engine::Ref<Player::FirstPersonCharacterController> m_FPController;

@@ -10,10 +10,10 @@ namespace Tarrow::Core::Weapons {
 
 namespace {
 
-constexpr const char* kHighlight = "<color=#FCB628>";
-constexpr const char* kEndHighlight = "</color>";
+constexpr const char* k_Highlight = "<color=#FCB628>";
+constexpr const char* k_EndHighlight = "</color>";
 
-std::string Highlighted(const std::string& text) { return kHighlight + text + kEndHighlight; }
+std::string Highlighted(const std::string& text) { return k_Highlight + text + k_EndHighlight; }
 
 std::string NameOf(engine::Behaviour* gun) {
     auto* status = dynamic_cast<IGunStatus*>(gun);
@@ -59,7 +59,7 @@ std::string WithoutColourTags(const std::string& text) {
                 continue;
             }
         }
-        if (text.compare(i, 8, kEndHighlight) == 0) {
+        if (text.compare(i, 8, k_EndHighlight) == 0) {
             i += 8;
             continue;
         }

@@ -93,10 +93,10 @@ protected:
         ScreenCapture::SetCaptureFolder(folder.string());
         ScreenCapture::SetScreenSize(32, 16);
         now = std::chrono::system_clock::now();
-        Tarrow::Core::Screenshot::s_Clock = [this] { return now; };
+        Tarrow::Core::Screenshot::m_Clock = [this] { return now; };
     }
     ~ScreenshotKeyTest() override {
-        Tarrow::Core::Screenshot::s_Clock = nullptr;
+        Tarrow::Core::Screenshot::m_Clock = nullptr;
         ScreenCapture::SetCaptureFolder("");
         ScreenCapture::SetScreenSize(1280, 720);
         fs::remove_all(folder);

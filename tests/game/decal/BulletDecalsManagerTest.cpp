@@ -108,7 +108,7 @@ TEST_F(BulletDecalsManagerTest, AHitLeavesAMarkHuggingTheWallAndAnImpactEffect) 
 
     // The impact effect came from the simple pool, standing on the normal.
     auto& queue = range.pools->poolDictionary.at(range.impact->GetInstanceID());
-    ASSERT_EQ(queue.size(), static_cast<std::size_t>(BulletDecalsManager::kImpactPoolSize));
+    ASSERT_EQ(queue.size(), static_cast<std::size_t>(BulletDecalsManager::k_ImpactPoolSize));
     GameObject* effect = queue.back().sceneObject.get();
     EXPECT_TRUE(effect->activeSelf());
     EXPECT_EQ(effect->transform().position(), Vector3(0.5f, 0.25f, 4.9f));

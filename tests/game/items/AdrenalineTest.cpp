@@ -93,7 +93,7 @@ TEST_F(AdrenalineTest, InfiniteShotsReadNinetyNineAndNeverDecrease) {
     syringe->Use();
     Frames(140, kFrame);
     EXPECT_EQ(health->injections.size(), 1u);
-    EXPECT_EQ(syringe->Amount(), Adrenaline::kInfiniteAmount);
+    EXPECT_EQ(syringe->Amount(), Adrenaline::k_InfiniteAmount);
     EXPECT_EQ(syringe->m_Amount, 0);
 }
 

@@ -104,7 +104,7 @@ TEST_F(GrenadeTest, InfiniteGrenadesReadNinetyNineAndNeverDecrease) {
         grenade->Use();
         Frames(30, kFrame);
     }
-    EXPECT_EQ(grenade->Amount(), Grenade::kInfiniteAmount);
+    EXPECT_EQ(grenade->Amount(), Grenade::k_InfiniteAmount);
     EXPECT_EQ(grenade->m_Amount, 3);
 }
 

@@ -144,7 +144,7 @@ protected:
         player->SetIsAiming(true);
         generic = animator->m_PlayerGenericSource;
         ASSERT_NE(generic, nullptr);
-        ASSERT_EQ(generic, Tarrow::Core::Managers::AudioManager::Instance()->GetSource(CameraAnimator::kGenericEmitter));
+        ASSERT_EQ(generic, Tarrow::Core::Managers::AudioManager::Instance()->GetSource(CameraAnimator::k_GenericEmitter));
     }
     std::string Playing() const {
         return generic->IsPlaying() && generic->m_Source->clip ? generic->m_Source->clip->name : "";

@@ -166,18 +166,18 @@ TEST(CameraControllerReplay, ScriptedLookDrivesTheControllerInAHeadlessScene) {
     const std::string script =
         (std::filesystem::path(__FILE__).parent_path() / "../../input/replays/LookAround.json").string();
     Tarrow::Core::Player::LookReplayOptions options;
-    options.scriptPath = script;
-    options.frames = 200;  // long enough for the smoothing to settle
-    options.out = nullptr;
+    options.m_ScriptPath = script;
+    options.m_Frames = 200;  // long enough for the smoothing to settle
+    options.m_Out = nullptr;
     auto result = Tarrow::Core::Player::RunLookReplay(options);
-    ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.frames, 200);
+    ASSERT_TRUE(result.m_Ok);
+    EXPECT_EQ(result.m_Frames, 200);
     // 90° right, up to the 80° limit, 90° back left while aiming (a third of the speed), then 90° down.
-    EXPECT_NEAR(result.yaw, 0.0f, 0.05f);
-    EXPECT_NEAR(result.pitch, 10.0f, 0.05f);
+    EXPECT_NEAR(result.m_Yaw, 0.0f, 0.05f);
+    EXPECT_NEAR(result.m_Pitch, 10.0f, 0.05f);
 
-    options.scriptPath = "/nonexistent/replay.json";
+    options.m_ScriptPath = "/nonexistent/replay.json";
     LogCapture log;
-    EXPECT_FALSE(Tarrow::Core::Player::RunLookReplay(options).ok);
+    EXPECT_FALSE(Tarrow::Core::Player::RunLookReplay(options).m_Ok);
     EXPECT_TRUE(log.Contains("/nonexistent/replay.json"));
 }

@@ -155,8 +155,8 @@ TEST(CharacterControllerFootsteps, StillFeetAreSilentAndTurningShufflesQuietly) 
     EXPECT_FALSE(controller.FootstepFor(MotionState::Idle, 1.5f, 3.0f)) << "a turn of half the sensitivity is still";
     auto turning = controller.FootstepFor(MotionState::Idle, -2.0f, 3.0f);
     ASSERT_TRUE(turning);
-    EXPECT_FLOAT_EQ(turning->volume, controller.m_CrouchVolume);
-    EXPECT_FLOAT_EQ(turning->interval, 0.7f);
+    EXPECT_FLOAT_EQ(turning->m_Volume, controller.m_CrouchVolume);
+    EXPECT_FLOAT_EQ(turning->m_Interval, 0.7f);
     EXPECT_FALSE(controller.FootstepFor(MotionState::Flying, 5.0f, 3.0f));
 }
 
@@ -680,14 +680,14 @@ TEST(PlayerReplay, PlaysTheScriptAgainstTheRangeAndReportsAsItGoes) {
         (std::filesystem::path(__FILE__).parent_path() / "replays/TestRangeWalk.json").string();
     std::FILE* out = std::tmpfile();
     Tarrow::Core::Player::PlayerReplayOptions options;
-    options.sceneName = "TestRange";
-    options.scriptPath = script;
-    options.out = out;
+    options.m_SceneName = "TestRange";
+    options.m_ScriptPath = script;
+    options.m_Out = out;
     const auto result = Tarrow::Core::Player::RunPlayerReplay(options);
-    ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.landings, 1) << "the jump on the ledge";
-    EXPECT_EQ(result.state, MotionState::Idle);
-    EXPECT_NEAR(result.position.y, 3.9f, 0.05f) << "up the stairs, on the ledge";
+    ASSERT_TRUE(result.m_Ok);
+    EXPECT_EQ(result.m_Landings, 1) << "the jump on the ledge";
+    EXPECT_EQ(result.m_State, MotionState::Idle);
+    EXPECT_NEAR(result.m_Position.y, 3.9f, 0.05f) << "up the stairs, on the ledge";
 
     std::rewind(out);
     std::string printed;
@@ -701,15 +701,15 @@ TEST(PlayerReplay, PlaysTheScriptAgainstTheRangeAndReportsAsItGoes) {
 
 TEST(PlayerReplay, RefusesAMissingScriptOrScene) {
     Tarrow::Core::Player::PlayerReplayOptions options;
-    options.out = nullptr;
-    options.sceneName = "TestRange";
-    options.scriptPath = "/nonexistent/script.json";
+    options.m_Out = nullptr;
+    options.m_SceneName = "TestRange";
+    options.m_ScriptPath = "/nonexistent/script.json";
     engine::LogCapture log;
-    EXPECT_FALSE(Tarrow::Core::Player::RunPlayerReplay(options).ok);
+    EXPECT_FALSE(Tarrow::Core::Player::RunPlayerReplay(options).m_Ok);
     EXPECT_TRUE(log.Contains("/nonexistent/script.json"));
-    options.scriptPath = (std::filesystem::path(__FILE__).parent_path() / "replays/TestRangeWalk.json").string();
-    options.sceneName = "NoSuchScene";
-    EXPECT_FALSE(Tarrow::Core::Player::RunPlayerReplay(options).ok);
+    options.m_ScriptPath = (std::filesystem::path(__FILE__).parent_path() / "replays/TestRangeWalk.json").string();
+    options.m_SceneName = "NoSuchScene";
+    EXPECT_FALSE(Tarrow::Core::Player::RunPlayerReplay(options).m_Ok);
     EXPECT_TRUE(log.Contains("NoSuchScene"));
 }
 

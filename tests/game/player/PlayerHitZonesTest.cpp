@@ -179,7 +179,7 @@ TEST_F(PlayerHitZonesTest, ABlastReachesThePartsInTheOpenButNotBehindTheWall) {
         ASSERT_NE(capsule, nullptr);
         // A sight line never ends on the capsule: aimed at it, it meets a part inside or the wall.
         Explosion::TargetInSight(centre, capsule, false);
-        EXPECT_NE(Explosion::hitInfo.collider.get(), capsule);
+        EXPECT_NE(Explosion::m_HitInfo.collider.get(), capsule);
         for (const auto& part : health->m_BodyParts) {
             SCOPED_TRACE(part->gameObject().name);
             auto* collider = part->GetComponent<engine::Collider>();
@@ -187,9 +187,9 @@ TEST_F(PlayerHitZonesTest, ABlastReachesThePartsInTheOpenButNotBehindTheWall) {
             ASSERT_EQ(Explosion::TargetInSight(centre, collider, false), c.hurt);
             if (c.hurt) {
                 // The sight line ends on one of his body parts, not on the capsule around them.
-                ASSERT_NE(Explosion::hitInfo.collider.get(), nullptr);
-                EXPECT_NE(Explosion::hitInfo.collider->GetComponent<DamageHandler>(), nullptr)
-                    << "struck " << Explosion::hitInfo.collider->gameObject().name;
+                ASSERT_NE(Explosion::m_HitInfo.collider.get(), nullptr);
+                EXPECT_NE(Explosion::m_HitInfo.collider->GetComponent<DamageHandler>(), nullptr)
+                    << "struck " << Explosion::m_HitInfo.collider->gameObject().name;
             }
         }
 

@@ -30,17 +30,17 @@ protected:
 
 TEST_P(ReplayLimits, AreRefusedByBothDriversWithTheScriptNamed) {
     auto expectRefused = [&](const char* driver, auto run, auto options) {
-        options.scriptPath = path;
-        options.frameSeconds = GetParam().frameSeconds;
-        options.out = nullptr;
+        options.m_ScriptPath = path;
+        options.m_FrameSeconds = GetParam().frameSeconds;
+        options.m_Out = nullptr;
         engine::LogCapture log;
-        EXPECT_FALSE(run(options).ok) << driver;
+        EXPECT_FALSE(run(options).m_Ok) << driver;
         EXPECT_TRUE(log.Contains(path)) << driver;
         EXPECT_TRUE(log.Contains(GetParam().expected)) << driver;
     };
     expectRefused("look replay", Tarrow::Core::Player::RunLookReplay, Tarrow::Core::Player::LookReplayOptions{});
     Tarrow::Core::Player::PlayerReplayOptions player;
-    player.sceneName = "TestRange";
+    player.m_SceneName = "TestRange";
     expectRefused("player replay", Tarrow::Core::Player::RunPlayerReplay, player);
 }
 

@@ -712,16 +712,16 @@ TEST_P(MoveReplays, PlayFromTheirSpotAndReportEachEventOnce) {
     const MoveReplay& r = GetParam();
     std::FILE* out = std::tmpfile();
     Tarrow::Core::Player::PlayerReplayOptions options;
-    options.sceneName = "TestRange";
-    options.scriptPath = (std::filesystem::path(__FILE__).parent_path() / "replays" / r.script).string();
-    options.spotName = r.spot;
-    options.out = out;
+    options.m_SceneName = "TestRange";
+    options.m_ScriptPath = (std::filesystem::path(__FILE__).parent_path() / "replays" / r.script).string();
+    options.m_SpotName = r.spot;
+    options.m_Out = out;
     const auto result = Tarrow::Core::Player::RunPlayerReplay(options);
     std::rewind(out);
     std::string printed;
     for (int c; (c = std::fgetc(out)) != EOF;) printed += static_cast<char>(c);
     std::fclose(out);
-    ASSERT_TRUE(result.ok);
+    ASSERT_TRUE(result.m_Ok);
     std::size_t from = 0;
     for (const std::string& event : r.events) {
         const std::string line = ": " + event + "\n";
@@ -730,9 +730,9 @@ TEST_P(MoveReplays, PlayFromTheirSpotAndReportEachEventOnce) {
         EXPECT_EQ(printed.find(line, at + 1), std::string::npos) << event << " printed twice";
         from = at + 1;
     }
-    EXPECT_EQ(result.state, MotionState::Idle);
-    ExpectNear(result.position, r.end, 0.6f, "where the replay ends");
-    EXPECT_NEAR(result.position.y, r.end.y, 0.02f);
+    EXPECT_EQ(result.m_State, MotionState::Idle);
+    ExpectNear(result.m_Position, r.end, 0.6f, "where the replay ends");
+    EXPECT_NEAR(result.m_Position.y, r.end.y, 0.02f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -745,12 +745,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MoveReplays, RefuseASpotTheSceneDoesNotHave) {
     Tarrow::Core::Player::PlayerReplayOptions options;
-    options.sceneName = "TestRange";
-    options.scriptPath = (std::filesystem::path(__FILE__).parent_path() / "replays/TestRangeSlide.json").string();
-    options.spotName = "Spot Nowhere";
-    options.out = nullptr;
+    options.m_SceneName = "TestRange";
+    options.m_ScriptPath = (std::filesystem::path(__FILE__).parent_path() / "replays/TestRangeSlide.json").string();
+    options.m_SpotName = "Spot Nowhere";
+    options.m_Out = nullptr;
     engine::LogCapture log;
-    EXPECT_FALSE(Tarrow::Core::Player::RunPlayerReplay(options).ok);
+    EXPECT_FALSE(Tarrow::Core::Player::RunPlayerReplay(options).m_Ok);
     EXPECT_EQ(log.Count("scene \"TestRange\" has no object \"Spot Nowhere\"", engine::LogLevel::Error), 1);
 }
 

@@ -59,7 +59,7 @@ public:
     }
     engine::AudioSource* BodyEmitter() {
         for (engine::AudioSource* source : world.FindObjectsOfType<engine::AudioSource>(true))
-            if (source->gameObject().name == WeaponManager::kBodyEmitter) return source;
+            if (source->gameObject().name == WeaponManager::k_BodyEmitter) return source;
         return nullptr;
     }
 };

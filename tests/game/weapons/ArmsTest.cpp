@@ -96,7 +96,7 @@ TEST_F(ArmsTest, APunchLandsATenthOfASecondAfterThePressAtMostOncePerAttackRate)
     EXPECT_FALSE(arms->CanSwitch());
     ASSERT_TRUE(Until([&] { return !bag->punches.empty(); }, 0.5f));
     const auto& punch = bag->punches[0];
-    EXPECT_NEAR(punch.at - pressedAt, Arms::kStrikeDelay, 1.5 * kFrame);
+    EXPECT_NEAR(punch.at - pressedAt, Arms::k_StrikeDelay, 1.5 * kFrame);
     EXPECT_GE(punch.damage, 15.0f);
     EXPECT_LE(punch.damage, 30.0f);
     EXPECT_EQ(punch.penetrationPower, 0.0f);

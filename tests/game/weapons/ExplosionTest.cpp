@@ -164,7 +164,7 @@ TEST_F(ExplosionTest, AtMostTheFirst128CollidersAreAffected) {
     Blast();
     int deafened = 0;
     for (BlastReceiver* t : targets) deafened += !t->deafness.empty();
-    EXPECT_EQ(deafened, Explosion::kMaxColliders);
+    EXPECT_EQ(deafened, Explosion::k_MaxColliders);
 }
 
 // In the test range's blast yard, a grenade among the crates scatters them, and someone crouching behind the

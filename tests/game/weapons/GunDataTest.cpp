@@ -61,7 +61,7 @@ TEST_F(GunDataTest, AFreshRecordHasTheEditorsDefaults) {
     EXPECT_EQ(gun.RoundsPerMagazine(), 30);
     EXPECT_EQ(gun.BulletsPerShoot(), 5);
     EXPECT_EQ(gun.BulletsPerBurst(), 3);
-    EXPECT_FALSE(gun.FindRangeFault()) << gun.FindRangeFault()->message;
+    EXPECT_FALSE(gun.FindRangeFault()) << gun.FindRangeFault()->m_Message;
     // Hip fire below the base accuracy is what the editor gives; the gun clamps it up to the base.
     EXPECT_LT(gun.HIPAccuracy(), gun.BaseAccuracy());
 }
@@ -185,8 +185,8 @@ TEST_F(GunDataTest, ValuesOutsideTheEditorsLimitsAreFoundByField) {
         c.spoil(gun, c.value);
         const auto fault = gun.FindRangeFault();
         ASSERT_TRUE(fault) << c.field << " = " << c.value;
-        EXPECT_EQ(fault->field, c.field);
-        EXPECT_NE(fault->message.find(c.field), std::string::npos) << fault->message;
+        EXPECT_EQ(fault->m_Field, c.field);
+        EXPECT_NE(fault->m_Message.find(c.field), std::string::npos) << fault->m_Message;
     }
     // The limits themselves are allowed.
     GunData edge;

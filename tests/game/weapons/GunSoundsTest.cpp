@@ -114,7 +114,7 @@ TEST_F(GunSoundsTest, FiringAPistolPlaysItsShot) {
     // Not additive: on the gun's own weapon emitter.
     gun->m_GunAnimator.m_AdditiveSound = false;
     gun->PullTheTrigger();
-    auto* emitter = audio->GetSource(GunAnimator::kWeaponEmitter);
+    auto* emitter = audio->GetSource(GunAnimator::k_WeaponEmitter);
     ASSERT_NE(emitter, nullptr);
     ASSERT_TRUE(emitter->m_Source);
     EXPECT_EQ(emitter->m_Source->clip.get(), shot);

@@ -16,8 +16,8 @@ namespace {
 class StepButtonsTest : public WeaponManagerTest {
 public:
     void BindStepButtons() {
-        bindings->AddButton(WeaponManager::kNextWeaponButton, "]");
-        bindings->AddButton(WeaponManager::kPreviousWeaponButton, "[");
+        bindings->AddButton(WeaponManager::k_NextWeaponButton, "]");
+        bindings->AddButton(WeaponManager::k_PreviousWeaponButton, "[");
     }
     void PressAndWait(KeyCode key) {
         Press(key);

@@ -317,7 +317,7 @@ TEST_F(WeaponManagerTest, LookingAtAnAmmunitionBoxRefillsEveryCarriedGunAndTheGr
     EXPECT_EQ(spare->log.Count("Refill"), 0) << "only carried guns";
     EXPECT_EQ(grenade->amount, 3);
     EXPECT_EQ(adrenaline->amount, 1) << "the adrenaline is not refilled by ammunition";
-    Wait(Tarrow::Core::Weapons::WeaponManager::kRefillPause);
+    Wait(Tarrow::Core::Weapons::WeaponManager::k_RefillPause);
     EXPECT_TRUE(pistol->gameObject().activeSelf());
     EXPECT_EQ(pistol->log.Count("Select"), 2);
     EXPECT_FALSE(manager->m_ItemCoolDown);
