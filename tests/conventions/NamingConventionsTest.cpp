@@ -120,6 +120,8 @@ TEST(NamingRules, PlantedMistakesAreCaughtWithTheNameToUse) {
          "namespace Tarrow::Core::Weapons { class Gun { float damage = 10; }; }", "m_Damage"},
         {"a framework field in camel case after m_",
          "namespace Tarrow::UI { class Hud { bool m_showAmmo; }; }", "m_ShowAmmo"},
+        {"a field of the weapons kit", "namespace Tarrow::WeaponsKit { class FireDamage { float minDamage; }; }",
+         "m_MinDamage"},
         {"a run-time field without its prefix", "namespace Tarrow::Core::Player { class P { int Lives = 3; }; }",
          "m_Lives"},
         {"a class-wide field", "namespace Tarrow::Core::Weapons { class E { static int hitCount; }; }", "m_HitCount"},

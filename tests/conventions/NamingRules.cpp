@@ -37,8 +37,8 @@ bool IsNamespaceOrBelow(std::string_view nameSpace, std::string_view root) {
 }  // namespace
 
 bool IsFrameworkNamespace(std::string_view nameSpace) {
-    return IsNamespaceOrBelow(nameSpace, "Tarrow::Core") || IsNamespaceOrBelow(nameSpace, "Tarrow::UI") ||
-           IsNamespaceOrBelow(nameSpace, "Tarrow::PostProcessing");
+    return IsNamespaceOrBelow(nameSpace, "Tarrow") && nameSpace != "Tarrow" &&
+           !IsNamespaceOrBelow(nameSpace, "Tarrow::Interfaces");
 }
 
 bool IsContract(std::string_view nameSpace, std::string_view className) {

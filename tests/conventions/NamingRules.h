@@ -1,7 +1,8 @@
-// The game's naming conventions as checks. Framework classes (namespaces under Tarrow::Core, Tarrow::UI and
-// Tarrow::PostProcessing) name fields m_PascalCase, constants k_PascalCase, events and operations PascalCase;
-// the contracts of Tarrow::Interfaces (I + a capital) hold no data. The game's own scripts (the global
-// namespace, Cinder, the other classes of Tarrow::Interfaces) keep their design's free-form spellings: unchecked.
+// The game's naming conventions as checks. Framework classes (every namespace under Tarrow but Interfaces:
+// Tarrow::Core::…, Tarrow::UI, Tarrow::PostProcessing, Tarrow::WeaponsKit) name fields m_PascalCase, constants
+// k_PascalCase, events and operations PascalCase; the contracts of Tarrow::Interfaces (I + a capital) hold no
+// data. The game's own scripts (the global namespace, Cinder, the other classes of Tarrow::Interfaces) keep
+// their design's free-form spellings: unchecked.
 #pragma once
 
 #include <optional>

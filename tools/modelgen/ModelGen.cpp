@@ -1,5 +1,6 @@
 // Writes the game's first-person models as glTF 2.0 binaries, with their animator controllers as JSON: the
-// arms (a skinned skeleton with hands), five guns, a grenade, an adrenaline syringe and an ammunition crate.
+// arms (a skinned skeleton with hands), five guns, a grenade, an adrenaline syringe, an ammunition crate and a
+// training target.
 // Every model is built here from boxes and cylinders and every clip keyed by hand, so the repository holds no
 // art of unknown origin and every build makes the same bytes. Any glTF viewer opens the files.
 //
@@ -258,6 +259,27 @@ ModelSpec AmmoCrate() {
     return m;
 }
 
+// A round steel plate with a red centre on a hinge atop a post: a hit tips it back, and it swings upright again.
+// Faces -z, toward a shooter looking +z.
+ModelSpec TrainingTarget() {
+    ModelSpec m;
+    m.name = "TrainingTarget";
+    m.controller = "controllers/TrainingTarget.json";
+    m.materials = {{"Steel", 0.55f, 0.56f, 0.58f, 0.8f, 0.4f}, {"Red", 0.75f, 0.1f, 0.08f, 0.0f, 0.6f},
+                   {"Base", 0.25f, 0.25f, 0.27f, 0.6f, 0.7f}};
+    m.nodes = {{"TrainingTarget", "", {}, {}, {}},
+               {"Stand", "TrainingTarget", {}, {}, {{Part::Shape::Box, {0, 0.03f, 0}, {0.6f, 0.06f, 0.4f}, 2, {}},
+                                                    {Part::Shape::Box, {0, 0.62f, 0}, {0.06f, 1.15f, 0.06f}, 2, {}}}},
+               {"Hinge", "Stand", {0, 1.2f, 0}, {}, {}},
+               {"Plate", "Hinge", {0, 0.3f, 0}, {}, {{Part::Shape::Cylinder, {}, {0.5f, 0.5f, 0.03f}, 0, {}},
+                                                     {Part::Shape::Cylinder, {0, 0, -0.018f}, {0.14f, 0.14f, 0.006f}, 1, {}}}}};
+    auto t = [](std::string node, std::vector<Key> keys) { return Track{std::move(node), std::move(keys)}; };
+    m.clips.push_back(Motion("Idle", 1.0f, {t("Hinge", {K(0), K(1)})}, true));
+    m.clips.push_back(Motion("TargetHit", 0.9f, {t("Hinge", {K(0), K(0.1f, {}, {40, 0, 0}), K(0.45f, {}, {-10, 0, 0}),
+                                                                K(0.7f, {}, {4, 0, 0}), K(0.9f)})}));
+    return m;
+}
+
 bool WriteText(const fs::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary);
     out << text;
@@ -291,6 +313,7 @@ int main(int argc, char** argv) {
     models.emplace_back(Grenade(), std::vector<StateSpec>{{"Idle", true, "", false}, {"Pull", false, ""}, {"Throw", false, ""}});
     models.emplace_back(Adrenaline(), std::vector<StateSpec>{{"Idle", true, "", false}, {"Inject", false, ""}});
     models.emplace_back(AmmoCrate(), std::vector<StateSpec>{});
+    models.emplace_back(TrainingTarget(), std::vector<StateSpec>{{"Idle", true, "", false}, {"TargetHit", false, "Idle", false}});
 
     for (const auto& [model, states] : models) {
         std::string why;
