@@ -58,9 +58,18 @@ TEST_F(LoopbackTest, VoicePlaysForTheClipsLengthThenStops) {
 }
 
 TEST_F(LoopbackTest, AdvanceRendersExactlyTheFramesOfTheClock) {
-    std::uint64_t before = device->renderedFrames();
-    for (int i = 0; i < 60; ++i) device->Advance(1.0 / 60.0);  // fractions of a frame must not be lost
-    EXPECT_EQ(device->renderedFrames() - before, 44100u);
+    // Steps of 1/144 s call for 306.25 frames each: the quarters must add up, neither lost nor drifting. The
+    // device's clock goes on from wherever the tests before this one left it, so a window of time may take one
+    // frame more or less than its share at its edges; over ten seconds the error stays that one frame.
+    device->SetCapture(false);
+    const std::uint64_t start = device->renderedFrames();
+    std::uint64_t before = start;
+    for (int second = 0; second < 10; ++second) {
+        for (int i = 0; i < 144; ++i) device->Advance(1.0 / 144.0);
+        EXPECT_NEAR(static_cast<double>(device->renderedFrames() - before), 44100.0, 1.0) << "second " << second;
+        before = device->renderedFrames();
+    }
+    EXPECT_NEAR(static_cast<double>(device->renderedFrames() - start), 441000.0, 1.0) << "ten seconds, no drift";
 }
 
 TEST_F(LoopbackTest, PauseHoldsThePositionAndResumeGoesOn) {

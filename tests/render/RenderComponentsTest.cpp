@@ -78,10 +78,14 @@ TEST_F(RenderComponentsTest, PrimitiveMeshAssetsAreBuiltWhenRead) {
 TEST(Shader, ExistsWithoutAGpuWhenItsDescriptionReads) {
     EXPECT_TRUE(engine::Shader::Exists("Standard"));
     EXPECT_TRUE(engine::Shader::Exists("Dissolve"));
+    // The answer is kept for the process: a name of its own for each run of this test, so that a run after
+    // another (--gtest_repeat) sees its first ask logged too.
+    static int runs = 0;
+    const std::string missing = "Hidden/NoSuchShaderOfTheTests" + std::to_string(++runs);
     engine::LogCapture log;
-    EXPECT_FALSE(engine::Shader::Exists("Hidden/NoSuchShaderOfTheTests"));
-    EXPECT_FALSE(engine::Shader::Exists("Hidden/NoSuchShaderOfTheTests"));
-    EXPECT_EQ(log.Count("shaders/Hidden/NoSuchShaderOfTheTests.json", engine::LogLevel::Error), 1);
+    EXPECT_FALSE(engine::Shader::Exists(missing));
+    EXPECT_FALSE(engine::Shader::Exists(missing));
+    EXPECT_EQ(log.Count("shaders/" + missing + ".json", engine::LogLevel::Error), 1) << "once, at the first ask";
     std::string why;
     auto standard = engine::ReadShaderDescription("Standard", why);
     ASSERT_NE(standard, nullptr) << why;
