@@ -16,6 +16,7 @@
 #include "engine/app/App.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/UserCache.h"
@@ -88,6 +89,13 @@ constexpr const char* kGamepadBindings = "data/InputBindingsGamepad.json";
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every world refuses such a build; saying so first spares a half-started run.
+    try {
+        engine::Registry::RequireDistinctNames();
+    } catch (const engine::RegistryError& error) {
+        std::fprintf(stderr, "tarrow: %s\n", error.what());
+        return kExitFailure;
+    }
     CLI::App app{"Tarrow FPS - a level-based first-person shooter"};
     app.footer("Playing: the game opens in a window (its size and mode are remembered). W A S D walk, the mouse "
                "looks, Shift runs, Ctrl crouches, Space jumps; a gamepad's sticks walk and look with --gamepad. "

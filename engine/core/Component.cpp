@@ -69,6 +69,19 @@ void Behaviour::InvokeRepeating(const std::string& operation, float delaySeconds
     }
     gameObject().world().AddInvoke(*this, operation, delaySeconds, repeatSeconds);
 }
+float Behaviour::CheckedRepeat(const MethodKey& method, float repeatSeconds) const {
+    if (repeatSeconds > 0.0f) return repeatSeconds;
+    const ClassInfo* info = Registry::Of(*this);
+    const OperationInfo* operation = info ? info->FindOperation(method) : nullptr;
+    Log::Error("InvokeRepeating '{}' on '{}': the repeat must be above 0 s; it is called once",
+               operation ? operation->name : "(a member function)", gameObject().name);
+    return -1.0f;
+}
+void Behaviour::InvokeMethod(const MethodKey& method, float delaySeconds, float repeatSeconds) {
+    gameObject().world().AddInvoke(*this, method, delaySeconds, repeatSeconds);
+}
+void Behaviour::CancelMethod(const MethodKey& method) { gameObject().world().CancelInvokes(*this, method); }
+bool Behaviour::IsInvokingMethod(const MethodKey& method) const { return gameObject().world().IsInvoking(*this, method); }
 void Behaviour::CancelInvoke() { gameObject().world().CancelInvokes(*this, nullptr); }
 void Behaviour::CancelInvoke(const std::string& operation) { gameObject().world().CancelInvokes(*this, &operation); }
 bool Behaviour::IsInvoking() const { return gameObject().world().IsInvoking(*this, nullptr); }

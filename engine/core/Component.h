@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Argument.h"
+#include "engine/core/MethodKey.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -101,6 +103,27 @@ public:
     void CancelInvoke(const std::string& operation);
     bool IsInvoking() const;
     bool IsInvoking(const std::string& operation) const;
+    // The same for an operation named in code, so the compiler checks it: Invoke(&Gun::DropMagazine, 0.5f).
+    // One registered as an operation is the very call of its name (CancelInvoke("DropMagazine") and
+    // IsInvoking("DropMagazine") see it); any other member function without arguments works too, known by
+    // itself alone. Data, which names operations as text, keeps the by-name calls.
+    template <class Owner>
+    void Invoke(void (Owner::*operation)(), float delaySeconds) {
+        InvokeMethod(OwnMethod(operation), delaySeconds, -1.0f);
+    }
+    template <class Owner>
+    void InvokeRepeating(void (Owner::*operation)(), float delaySeconds, float repeatSeconds) {
+        const MethodKey method = OwnMethod(operation);
+        InvokeMethod(method, delaySeconds, CheckedRepeat(method, repeatSeconds));
+    }
+    template <class Owner>
+    void CancelInvoke(void (Owner::*operation)()) {
+        CancelMethod(MethodKey::Of(operation));
+    }
+    template <class Owner>
+    bool IsInvoking(void (Owner::*operation)()) const {
+        return IsInvokingMethod(MethodKey::Of(operation));
+    }
 
     // Raw enabled flag as stored in files and copies; set it through SetEnabled at run time.
     bool m_Enabled = true;
@@ -114,6 +137,18 @@ private:
     friend class World;
     friend class GameObject;
     friend class StepList;
+    // The member function as a call on this behaviour; none (logged when asked for) when it is not one of
+    // this behaviour's classes'.
+    template <class Owner>
+    MethodKey OwnMethod(void (Owner::*operation)()) {
+        static_assert(std::is_base_of_v<Behaviour, Owner>, "an operation of a behaviour");
+        return dynamic_cast<Owner*>(this) ? MethodKey::Of(operation) : MethodKey();
+    }
+    float CheckedRepeat(const MethodKey& method, float repeatSeconds) const;
+    void InvokeMethod(const MethodKey& method, float delaySeconds, float repeatSeconds);
+    void CancelMethod(const MethodKey& method);
+    bool IsInvokingMethod(const MethodKey& method) const;
+
     // Where the behaviour sits in one of the world's step lists.
     struct StepSlot {
         int index = -1;        // -1: not listed

@@ -16,6 +16,7 @@ struct RegistryTables {
     std::vector<std::unique_ptr<ClassInfo>> classes;
     std::unordered_map<std::string, ClassInfo*> byName;
     std::unordered_map<std::type_index, ClassInfo*> byType;
+    std::vector<std::string> nameClashes;  // one line per class whose short name another has already
 };
 RegistryTables& Tables() {
     static RegistryTables tables;
@@ -26,10 +27,11 @@ RegistryTables& Tables() {
 ClassInfo& Registry::Add(std::unique_ptr<ClassInfo> info) {
     auto& tables = Tables();
     ClassInfo& added = *info;
-    // Files name classes by their short name, so two classes may not share one: the first keeps it.
+    // Files name classes by their short name, so two classes may not share one. Registration runs before
+    // main, where nothing can be reported well: the clash is kept, and the first world refuses to start.
     if (auto existing = tables.byName.find(added.name); existing != tables.byName.end())
-        Log::Error("Two reflected classes are both named '{}' ({} and {}); files can reach only the first", added.name,
-                   existing->second->qualifiedName, added.qualifiedName);
+        tables.nameClashes.push_back(fmt::format("'{}': {} and {}", added.name, existing->second->qualifiedName,
+                                                 added.qualifiedName));
     else
         tables.byName[added.name] = &added;
     tables.byType[added.type] = &added;
@@ -56,6 +58,15 @@ const ClassInfo* Registry::Find(std::type_index type) {
 }
 
 const ClassInfo* Registry::Of(const Object& object) { return Find(typeid(object)); }
+
+void Registry::RequireDistinctNames() {
+    const std::vector<std::string>& clashes = Tables().nameClashes;
+    if (clashes.empty()) return;
+    std::string message = "Two registered classes share a short name, which scene and template files name them by: ";
+    for (std::size_t i = 0; i < clashes.size(); ++i) message += (i ? "; " : "") + clashes[i];
+    message += ". Rename one of each pair (or register it under another name).";
+    throw RegistryError(message);
+}
 
 std::vector<const ClassInfo*> Registry::All() {
     std::vector<const ClassInfo*> all;
@@ -101,6 +112,14 @@ const OperationInfo* ClassInfo::FindOperation(std::string_view operationName) co
     for (const ClassInfo* info = this; info; info = info->base())
         for (const auto& operation : info->m_Operations)
             if (operation.name == operationName) return &operation;
+    return nullptr;
+}
+
+const OperationInfo* ClassInfo::FindOperation(const MethodKey& method) const {
+    if (!method) return nullptr;
+    for (const ClassInfo* info = this; info; info = info->base())
+        for (const auto& operation : info->m_Operations)
+            if (operation.method == method) return &operation;
     return nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/Argument.h"
 #include "engine/core/EnumNames.h"
 #include "engine/core/Function.h"
+#include "engine/core/MethodKey.h"
 #include "engine/core/Object.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
@@ -34,6 +35,11 @@ struct FieldError : std::runtime_error {
 };
 
 class ReferenceMap;  // engine/core/ReferenceMap.h
+
+// The registry cannot serve as it stands (two classes share a short name); says which.
+struct RegistryError : std::logic_error {
+    using std::logic_error::logic_error;
+};
 
 enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Vector4, Quaternion, Color, Curve, Enum, Reference, List, Table, Struct };
 
@@ -98,6 +104,7 @@ struct OperationInfo {
     bool isRoutine = false;
     Function<void(Object&, const Argument&)> invoke;           // plain operations
     Function<Routine(Object&, const Argument&)> startRoutine;  // routines
+    MethodKey method;  // plain operations without an argument: the member function, for typed calls
 };
 
 class ClassInfo {
@@ -114,6 +121,8 @@ public:
     const std::vector<const FieldInfo*>& AllFields() const;
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
+    // The operation registered for that member function (here or in a base), or null.
+    const OperationInfo* FindOperation(const MethodKey& method) const;
     const std::vector<FieldInfo>& ownFields() const { return m_Fields; }
 
     std::vector<FieldInfo> m_Fields;
@@ -139,6 +148,9 @@ public:
     static std::vector<const ClassInfo*> All();
 
     static ClassInfo& Add(std::unique_ptr<ClassInfo> info);
+    // Throws RegistryError naming every pair of registered classes that share a short name (files could reach
+    // only the first of each). Every world checks this as it is made, so such a build fails at its start.
+    static void RequireDistinctNames();
 };
 
 // Copies every registered field of `source` into `destination` (same class).
@@ -303,7 +315,7 @@ public:
 
     template <class Owner>
     ClassBuilder& op(const char* operationName, void (Owner::*method)()) {
-        OperationInfo operation{operationName, ArgumentKind::None, false, {}, {}};
+        OperationInfo operation{operationName, ArgumentKind::None, false, {}, {}, MethodKey::Of(method)};
         operation.invoke = [method](Object& target, const Argument&) { (static_cast<T&>(target).*method)(); };
         m_Info.m_Operations.push_back(std::move(operation));
         return *this;
@@ -311,7 +323,7 @@ public:
     template <class Owner, class A>
     ClassBuilder& op(const char* operationName, void (Owner::*method)(A)) {
         using Plain = std::remove_cvref_t<A>;
-        OperationInfo operation{operationName, KindOf<Plain>(), false, {}, {}};
+        OperationInfo operation{operationName, KindOf<Plain>(), false, {}, {}, {}};
         operation.invoke = [method](Object& target, const Argument& argument) {
             (static_cast<T&>(target).*method)(Extract<Plain>(argument));
         };
@@ -320,7 +332,7 @@ public:
     }
     template <class Owner>
     ClassBuilder& routine(const char* operationName, Routine (Owner::*method)()) {
-        OperationInfo operation{operationName, ArgumentKind::None, true, {}, {}};
+        OperationInfo operation{operationName, ArgumentKind::None, true, {}, {}, {}};
         operation.startRoutine = [method](Object& target, const Argument&) { return (static_cast<T&>(target).*method)(); };
         m_Info.m_Operations.push_back(std::move(operation));
         return *this;
@@ -328,7 +340,7 @@ public:
     template <class Owner, class A>
     ClassBuilder& routine(const char* operationName, Routine (Owner::*method)(A)) {
         using Plain = std::remove_cvref_t<A>;
-        OperationInfo operation{operationName, KindOf<Plain>(), true, {}, {}};
+        OperationInfo operation{operationName, KindOf<Plain>(), true, {}, {}, {}};
         operation.startRoutine = [method](Object& target, const Argument& argument) {
             return (static_cast<T&>(target).*method)(Extract<Plain>(argument));
         };

@@ -1,8 +1,11 @@
 // A world's registry of service instances by type (the scene singletons, say), so that every world — the game's,
 // a scratch world of the build validator or of a test — keeps its own, and one cannot replace or clear
-// another's. Entries are safe references: an instance that was destroyed reads as none.
+// another's. Entries are safe references: an instance that was destroyed reads as none. Beside them, the
+// world's own state of a type (a cache of what its meshes work out to), made on first use, gone with the world.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -45,7 +48,29 @@ public:
         if (instance && Get<T>() == instance) Remove<T>();
     }
 
+    // The world's own `T`, value-initialised on first use and destroyed with the world: what a module keeps
+    // per world that is no scene object, in place of a process-wide static that would outlive the world and
+    // mix worlds up. `T` is a type of the module's own (a struct), so that no two modules share an entry.
+    // Looked up by a number per type: as cheap as a static, so a per-hit cache may use it.
+    template <class T>
+    T& State() {
+        static_assert(std::is_class_v<T> && !std::is_const_v<T>, "world state is a struct of the module's own");
+        const std::size_t slot = StateSlot<T>();
+        if (slot >= m_States.size()) m_States.resize(slot + 1);
+        std::shared_ptr<void>& held = m_States[slot];
+        if (!held) held = std::make_shared<T>();
+        return *static_cast<T*>(held.get());
+    }
+
 private:
+    // Every type that has world state gets a number of its own, the first time any world asks for it.
+    static std::size_t NextStateSlot();
+    template <class T>
+    static std::size_t StateSlot() {
+        static const std::size_t slot = NextStateSlot();
+        return slot;
+    }
+
     struct Entry {
         const std::type_info* type;
         Ref<Object> life;          // empty once the instance is destroyed
@@ -63,6 +88,7 @@ private:
         return m_Entries.emplace_back(Entry{&type, {}, nullptr});
     }
     std::vector<Entry> m_Entries;
+    std::vector<std::shared_ptr<void>> m_States;  // by StateSlot<T>()
 };
 
 class GameObject;

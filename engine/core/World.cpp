@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -27,7 +28,11 @@ void ReportException(const char* step, const Object& object) {
 }
 }  // namespace
 
-World::World() : m_Previous(g_current) { g_current = this; }
+World::World() : m_Previous(g_current) {
+    // Files would reach the wrong class: no world starts on such a build.
+    Registry::RequireDistinctNames();
+    g_current = this;
+}
 
 World::~World() {
     // Tear down as a scene unload would, so subsystems see every object leave before they go.
@@ -356,20 +361,48 @@ void World::AddInvoke(Behaviour& owner, const std::string& operation, float dela
         return;
     }
     owner.m_HasInvocations = true;
-    m_Invocations.push_back({&owner, found, m_Time.time + std::max(0.0f, delay), repeat});
+    m_Invocations.push_back({&owner, found, found->method, m_Time.time + std::max(0.0f, delay), repeat});
 }
+
+void World::AddInvoke(Behaviour& owner, const MethodKey& method, float delay, float repeat) {
+    if (!method.callable()) {
+        Log::Error("Trying to Invoke a member function on '{}' that is not one of its behaviour's classes'; "
+                   "nothing is called", owner.gameObject().name);
+        return;
+    }
+    // A registered operation is the same call as its name, so by-name cancels and queries see it.
+    const ClassInfo* info = Registry::Of(owner);
+    const OperationInfo* registered = info ? info->FindOperation(method) : nullptr;
+    owner.m_HasInvocations = true;
+    m_Invocations.push_back({&owner, registered, method, m_Time.time + std::max(0.0f, delay), repeat});
+}
+
+namespace {
+bool Named(const OperationInfo* operation, const std::string& name) { return operation && operation->name == name; }
+}  // namespace
 
 void World::CancelInvokes(Behaviour& owner, const std::string* operation) {
     for (auto& invocation : m_Invocations)
-        if (invocation.owner == &owner && (!operation || invocation.operation->name == *operation))
+        if (invocation.owner == &owner && (!operation || Named(invocation.operation, *operation)))
             invocation.cancelled = true;
+}
+
+void World::CancelInvokes(Behaviour& owner, const MethodKey& method) {
+    for (auto& invocation : m_Invocations)
+        if (invocation.owner == &owner && invocation.method == method) invocation.cancelled = true;
 }
 
 bool World::IsInvoking(const Behaviour& owner, const std::string* operation) const {
     for (const auto& invocation : m_Invocations)
         if (!invocation.cancelled && invocation.owner == &owner &&
-            (!operation || invocation.operation->name == *operation))
+            (!operation || Named(invocation.operation, *operation)))
             return true;
+    return false;
+}
+
+bool World::IsInvoking(const Behaviour& owner, const MethodKey& method) const {
+    for (const auto& invocation : m_Invocations)
+        if (!invocation.cancelled && invocation.owner == &owner && invocation.method == method) return true;
     return false;
 }
 
@@ -394,14 +427,18 @@ void World::RunInvocations() {
             if (invocation.cancelled || !IsDue(invocation.nextDue(), m_Time.time)) break;
             Behaviour* owner = invocation.owner;
             const OperationInfo* operation = invocation.operation;
+            const MethodKey method = invocation.method;
             if (invocation.repeatSeconds > 0.0)
                 ++invocation.calls;
             else
                 invocation.cancelled = true;
             try {
-                CallOperation(*owner, *operation, {});
+                if (operation)
+                    CallOperation(*owner, *operation, {});
+                else
+                    method.Call(*owner);
             } catch (...) {
-                ReportException(operation->name.c_str(), *owner);
+                ReportException(operation ? operation->name.c_str() : "A delayed call", *owner);
             }
             if (m_Invocations[i].cancelled) break;
         }
@@ -784,5 +821,11 @@ Services* CurrentServices() {
 }
 
 Services& ServicesOf(const GameObject& object) { return object.world().services(); }
+
+std::size_t Services::NextStateSlot() {
+    // Types ask from any thread (a loading thread's world too).
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 }  // namespace engine

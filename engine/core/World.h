@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MethodKey.h"
 #include "engine/core/ObjectIndex.h"
 #include "engine/core/Services.h"
 #include "engine/core/StepList.h"
@@ -50,6 +51,7 @@ public:
 
 class World {
 public:
+    // Throws RegistryError when two registered classes share a short name (Registry::RequireDistinctNames).
     World();
     ~World();
     World(const World&) = delete;
@@ -147,8 +149,11 @@ public:
     void StopRoutine(Behaviour& owner, Coroutine coroutine);
     void StopRoutines(Behaviour& owner, const std::string* name);
     void AddInvoke(Behaviour& owner, const std::string& operation, float delay, float repeat);
+    void AddInvoke(Behaviour& owner, const MethodKey& method, float delay, float repeat);
     void CancelInvokes(Behaviour& owner, const std::string* operation);
+    void CancelInvokes(Behaviour& owner, const MethodKey& method);
     bool IsInvoking(const Behaviour& owner, const std::string* operation) const;
+    bool IsInvoking(const Behaviour& owner, const MethodKey& method) const;
     std::size_t routineCount() const;
     long long fixedStepCount() const { return m_FixedStepCount; }
 
@@ -160,7 +165,8 @@ private:
 
     struct Invocation {
         Behaviour* owner;
-        const OperationInfo* operation;  // looked up once, when the call was asked for
+        const OperationInfo* operation;  // looked up once, when the call was asked for; null: `method` alone
+        MethodKey method;                // the member function, when known
         double firstDue;
         double repeatSeconds;  // < 0: once
         long long calls = 0;   // made so far

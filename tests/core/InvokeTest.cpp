@@ -16,6 +16,9 @@ public:
     void CancelSelf() { CancelInvoke("CancelSelf"); ++ticks; }
     void Hit(int amount) { ticks += amount; }
     void Scale(float factor) { times.push_back(factor); }
+    // Not registered: reachable by a typed call only.
+    void Unlisted() { ++unlisted; }
+    int unlisted = 0;
 };
 // Notes the frame each call ran in.
 class FrameNoter : public Behaviour {
@@ -160,4 +163,57 @@ TEST_F(Invocations, RepeatingCallsDueAtAFramesTimeRunInThatFrameWithoutDrift) {
         EXPECT_EQ(noter->frames.size(), expected.size()) << which;
         EXPECT_EQ(noter->frames, expected) << which;
     }
+}
+
+// Calls named in code: a registered operation is the same call as its name; any other member function is known
+// by itself; one of another class is refused at once.
+TEST_F(Invocations, TypedCallsOfARegisteredOperationAreTheCallsOfItsName) {
+    caller->Invoke(&Caller::Tick, 0.25f);
+    EXPECT_TRUE(caller->IsInvoking("Tick"));
+    EXPECT_TRUE(caller->IsInvoking(&Caller::Tick));
+    EXPECT_FALSE(caller->IsInvoking(&Caller::CancelSelf));
+    Frames(3, 0.1f);
+    EXPECT_EQ(caller->ticks, 1);
+    EXPECT_FALSE(caller->IsInvoking(&Caller::Tick));
+
+    // Either form cancels what the other started.
+    caller->InvokeRepeating(&Caller::Tick, 0.0f, 0.1f);
+    caller->CancelInvoke("Tick");
+    caller->InvokeRepeating("Tick", 0.0f, 0.1f);
+    EXPECT_TRUE(caller->IsInvoking(&Caller::Tick));
+    caller->CancelInvoke(&Caller::Tick);
+    EXPECT_FALSE(caller->IsInvoking());
+    Frames(3, 0.1f);
+    EXPECT_EQ(caller->ticks, 1);
+}
+
+TEST_F(Invocations, TypedCallsOfAnUnregisteredMemberFunctionRepeatAndStop) {
+    caller->InvokeRepeating(&Caller::Unlisted, 0.0f, 0.1f);
+    EXPECT_TRUE(caller->IsInvoking(&Caller::Unlisted));
+    EXPECT_TRUE(caller->IsInvoking());
+    EXPECT_FALSE(caller->IsInvoking("Unlisted"));  // it has no name
+    caller->CancelInvoke("Tick");                   // nor does a by-name cancel reach it
+    Frames(5, 0.1f);                                // at 0, 0.1, ..., 0.4 (and 0.5 at the frame's time)
+    EXPECT_EQ(caller->unlisted, 6);
+    caller->CancelInvoke(&Caller::Unlisted);
+    Frames(3, 0.1f);
+    EXPECT_EQ(caller->unlisted, 6);
+
+    caller->InvokeRepeating(&Caller::Unlisted, 0.0f, 0.1f);
+    caller->CancelInvoke();
+    caller->Invoke(&Caller::Unlisted, 0.1f);
+    Object::DestroyImmediate(caller);
+    Frames(3, 0.1f);  // must not call a destroyed component
+}
+
+TEST_F(Invocations, TypedCallsRefuseAnotherClassesFunctionAndARepeatOfZero) {
+    LogCapture log;
+    caller->Invoke(&FrameNoter::Note, 0.0f);  // a FrameNoter's operation on a Caller
+    EXPECT_EQ(log.Count("that is not one of its behaviour's classes'", LogLevel::Error), 1);
+    EXPECT_FALSE(caller->IsInvoking());
+
+    caller->InvokeRepeating(&Caller::Tick, 0.0f, 0.0f);
+    EXPECT_EQ(log.Count("InvokeRepeating 'Tick' on 'c': the repeat must be above 0 s", LogLevel::Error), 1);
+    Frames(3, 0.1f);
+    EXPECT_EQ(caller->ticks, 1);  // called once
 }

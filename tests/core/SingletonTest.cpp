@@ -42,6 +42,39 @@ TEST(Services, EntriesAreByExactTypeAndReadAsNoneOnceTheirInstanceIsGone) {
     EXPECT_EQ(services.Get<IClock>(), nullptr);
 }
 
+namespace {
+// A module's per-world state; counts how many live.
+struct Tally {
+    inline static int alive = 0;
+    int hits = 0;
+    Tally() { ++alive; }
+    ~Tally() { --alive; }
+};
+struct OtherTally {
+    int hits = 0;
+};
+}  // namespace
+
+TEST(Services, WorldStateIsMadeOnFirstUseKeptPerWorldAndGoesWithTheWorld) {
+    {
+        World game;
+        EXPECT_EQ(Tally::alive, 0);
+        Tally& tally = game.services().State<Tally>();
+        EXPECT_EQ(Tally::alive, 1);
+        tally.hits = 3;
+        EXPECT_EQ(&game.services().State<Tally>(), &tally);
+        EXPECT_EQ(game.services().State<OtherTally>().hits, 0);  // a type of its own, a value of its own
+        {
+            World scratch;
+            EXPECT_EQ(scratch.services().State<Tally>().hits, 0);
+            EXPECT_EQ(Tally::alive, 2);
+        }
+        EXPECT_EQ(Tally::alive, 1);
+        EXPECT_EQ(game.services().State<Tally>().hits, 3);
+    }
+    EXPECT_EQ(Tally::alive, 0);
+}
+
 TEST(Singletons, EachWorldKeepsItsOwnAndAScratchWorldLeavesTheGamesAlone) {
     World game;
     auto* board = game.CreateGameObject("Board")->AddComponent<Scoreboard>();
