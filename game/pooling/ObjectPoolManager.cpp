@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/data/Data.h"
+#include "game/core/SceneNames.h"
 
 using Cinder::PoolLibraryNode;
 using Cinder::RaisePoolError;
@@ -15,7 +16,7 @@ ObjectPoolManager& ObjectPoolManager::Instance() {
     // A pool remembered from another world (a finished test's, a scratch world's) is not this world's.
     if (m_singleton && world && &m_singleton->gameObject().world() != world) m_singleton = nullptr;
     if (!m_singleton && world) {
-        engine::GameObject* holder = world->Find("pool1");
+        engine::GameObject* holder = world->Find(Tarrow::Core::ObjectNames::k_ObjectPool);
         if (holder && holder->activeInHierarchy()) m_singleton = holder->GetComponent<ObjectPoolManager>();
     }
     if (!m_singleton) RaisePoolError(Messages::kNoObjectPool);

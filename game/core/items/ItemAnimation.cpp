@@ -35,7 +35,7 @@ int AnimatorParameterHash(const std::string& name) { return engine::Animator::St
 Managers::AudioEmitter* CharacterBodyEmitter(engine::Transform& playerRoot) {
     auto* audio = Managers::AudioManager::Instance();
     if (!audio) return nullptr;
-    return audio->RegisterSource(k_CharacterBodyEmitter, &playerRoot, Managers::AudioCategory::SFx, 1.0f, 3.0f, 0.0f);
+    return audio->RegisterSource(Emitters::k_CharacterBody, &playerRoot, Managers::AudioCategory::SFx, 1.0f, 3.0f, 0.0f);
 }
 
 void DisableShadowCastingUnder(engine::GameObject& object) {

@@ -8,6 +8,7 @@
 #include "engine/core/Core.h"
 
 #include "engine/anim/Animator.h"
+#include "game/core/SceneNames.h"
 
 namespace Tarrow::Core::Managers {
 class AudioEmitter;
@@ -25,7 +26,6 @@ void SetAnimatorFloat(engine::Animator* animator, int parameterHash, float value
 void SetAnimatorSpeed(engine::Animator* animator, float speed);
 int AnimatorParameterHash(const std::string& name);
 
-inline constexpr const char* k_CharacterBodyEmitter = "[AudioEmitter] CharacterBody";
 // The player's body emitter on `playerRoot` (effects, distances 1 to 3, not spatial), registered on demand;
 // null without an audio manager.
 Managers::AudioEmitter* CharacterBodyEmitter(engine::Transform& playerRoot);

@@ -7,6 +7,7 @@
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"
 #include "game/core/player/HealthController.h"
+#include "game/core/SceneNames.h"
 
 namespace Tarrow::Core::Player {
 
@@ -35,7 +36,7 @@ void CameraAnimator::Start() {
     if (AudioManager* audio = AudioManager::Instance()) {
         m_AudioManager = audio;
         m_PlayerGenericSource =
-            audio->RegisterSource(k_GenericEmitter, &transform().root(), Managers::AudioCategory::SFx, 1, 3, 0.3f);
+            audio->RegisterSource(Emitters::k_Generic, &transform().root(), Managers::AudioCategory::SFx, 1, 3, 0.3f);
     }
     // The start step may run again on a reused object; the handlers are attached once per controller.
     if (m_SubscribedHealth.get() != m_HealthController.get()) {

@@ -27,7 +27,6 @@ class HealthController;
 class CameraAnimator : public engine::Behaviour {
 public:
     // ---- Configuration --------------------------------------------------------------------------------------
-    static constexpr const char* k_GenericEmitter = "[AudioEmitter] Generic";
 
     engine::Ref<FirstPersonCharacterController> m_FPController;  // required
     engine::Ref<HealthController> m_HealthController;            // required: its hits kick, its blasts shake

@@ -10,6 +10,7 @@
 #include "game/core/player/DamageHandler.h"
 #include "game/core/player/FirstPersonCharacterController.h"
 #include "game/postprocessing/BloodSplashEffect.h"
+#include "game/core/SceneNames.h"
 
 namespace Tarrow::Core::Player {
 
@@ -53,8 +54,8 @@ void HealthController::Start() {
     if (AudioManager* audio = AudioManager::Instance()) {
         m_AudioManager = audio;
         engine::Transform* root = &transform().root();
-        m_PlayerHealthSource = audio->RegisterSource(k_HealthEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
-        m_PlayerBreathSource = audio->RegisterSource(k_BreathEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
+        m_PlayerHealthSource = audio->RegisterSource(Emitters::k_CharacterHealth, root, AudioCategory::SFx, 1, 3, 0.3f);
+        m_PlayerBreathSource = audio->RegisterSource(Emitters::k_CharacterGeneric, root, AudioCategory::SFx, 1, 3, 0.3f);
     }
 
     m_TotalVitality = 0.0f;
@@ -115,7 +116,7 @@ void HealthController::LateUpdate() {
 }
 
 void HealthController::OnTriggerEnter(engine::Collider& other) {
-    if (other.CompareTag(k_CrawlTag)) Die();
+    if (other.CompareTag(Tags::k_Crawl)) Die();
 }
 
 void HealthController::OnDestroy() { Unsubscribe(); }

@@ -25,9 +25,6 @@ class FirstPersonCharacterController;
 
 class HealthController : public engine::Behaviour {
 public:
-    static constexpr const char* k_HealthEmitter = "[AudioEmitter] CharacterHealth";
-    static constexpr const char* k_BreathEmitter = "[AudioEmitter] CharacterGeneric";
-    static constexpr const char* k_CrawlTag = "Crawl";
 
     // ---- Configuration --------------------------------------------------------------------------------------
     std::vector<engine::Ref<DamageHandler>> m_BodyParts;

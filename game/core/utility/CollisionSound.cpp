@@ -5,6 +5,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/physics/Collider.h"
 #include "game/core/managers/AudioManager.h"
+#include "game/core/SceneNames.h"
 
 namespace Tarrow::Core {
 
@@ -22,7 +23,7 @@ void CollisionSound::Start() {
 }
 
 void CollisionSound::OnCollisionEnter(const engine::Collision& collision) {
-    if (m_IgnoreCharacter && collision.gameObject && collision.gameObject->CompareTag("Player")) return;
+    if (m_IgnoreCharacter && collision.gameObject && collision.gameObject->CompareTag(Tags::k_Player)) return;
     if (collision.relativeVelocity.magnitude() > m_MinimumImpactForce && m_ColliderSource) m_ColliderSource->Play();
 }
 

@@ -8,6 +8,7 @@
 #include "game/core/input/InputManager.h"
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"
+#include "game/core/SceneNames.h"
 
 namespace Tarrow::Core::Weapons {
 
@@ -30,8 +31,6 @@ TARROW_REFLECT(Tarrow::Core::Weapons::Arms, engine::Behaviour, [](auto& c) {
 });
 
 namespace {
-constexpr const char* k_PivotName = "WeaponSwing";
-
 bool Elapsed(double timestamp) { return timestamp < engine::Time::time(); }
 }  // namespace
 
@@ -63,15 +62,15 @@ void Arms::Start() {
     // The arms hang from the sway pivot, made under their parent when the scene has none.
     engine::Transform& self = transform();
     engine::Transform* parent = self.parent();
-    if (parent && parent->gameObject().name == k_PivotName) {
+    if (parent && parent->gameObject().name == ObjectNames::k_WeaponSwing) {
         m_Pivot = parent;
     } else {
         engine::Transform* pivot = nullptr;
         if (parent)
             for (engine::Transform* child : parent->children())
-                if (child->gameObject().name == k_PivotName) pivot = child;
+                if (child->gameObject().name == ObjectNames::k_WeaponSwing) pivot = child;
         if (!pivot) {
-            engine::GameObject* made = engine::World::Current().CreateGameObject(k_PivotName);
+            engine::GameObject* made = engine::World::Current().CreateGameObject(ObjectNames::k_WeaponSwing);
             made->transform().SetParent(parent, false);
             pivot = &made->transform();
         }

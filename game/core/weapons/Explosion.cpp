@@ -4,6 +4,7 @@
 #include <span>
 
 #include "game/interfaces/Interfaces.h"
+#include "game/core/SceneNames.h"
 
 namespace Tarrow::Core::Weapons {
 
@@ -46,7 +47,8 @@ void Explosion::CalculateExplosionDamage(float radius, float force, float damage
 
         engine::Rigidbody* body = collider->attachedRigidbody();
         // The player is never thrown, whether the struck collider is his capsule or one of his body parts.
-        if (body && !body->isKinematic && !object.CompareTag("Player") && !body->gameObject().CompareTag("Player"))
+        const bool player = object.CompareTag(Tags::k_Player) || (body && body->gameObject().CompareTag(Tags::k_Player));
+        if (body && !body->isKinematic && !player)
             body->AddForce(direction * intensity * force, engine::ForceMode::Impulse);
     }
 }

@@ -12,6 +12,7 @@
 #include "game/core/player/CameraAnimator.h"
 #include "game/core/player/FirstPersonCharacterController.h"
 #include "game/core/surface/ColliderExtension.h"
+#include "game/core/SceneNames.h"
 
 namespace Tarrow::Core::Weapons {
 
@@ -114,15 +115,15 @@ void Gun::Start() {
     // The gun hangs from the sway pivot, made under its parent when the scene has none.
     engine::Transform& self = transform();
     engine::Transform* parent = self.parent();
-    if (parent && parent->gameObject().name == WeaponSwing::k_PivotName) {
+    if (parent && parent->gameObject().name == ObjectNames::k_WeaponSwing) {
         m_Pivot = parent;
     } else {
         engine::Transform* pivot = nullptr;
         if (parent)
             for (engine::Transform* child : parent->children())
-                if (child->gameObject().name == WeaponSwing::k_PivotName) pivot = child;
+                if (child->gameObject().name == ObjectNames::k_WeaponSwing) pivot = child;
         if (!pivot) {
-            engine::GameObject* made = engine::World::Current().CreateGameObject(WeaponSwing::k_PivotName);
+            engine::GameObject* made = engine::World::Current().CreateGameObject(ObjectNames::k_WeaponSwing);
             made->transform().SetParent(parent, false);
             pivot = &made->transform();
         }

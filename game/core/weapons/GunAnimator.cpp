@@ -6,6 +6,7 @@
 #include "engine/math/Mathf.h"
 #include "game/core/managers/AudioManager.h"
 #include "game/core/managers/GameplayManager.h"
+#include "game/core/SceneNames.h"
 
 namespace Tarrow::Core::Weapons {
 
@@ -51,10 +52,10 @@ void GunAnimator::Init(engine::Transform* targetTransform, engine::Camera* camer
         m_HasSpeedParameterHash = true;
     }
     if (AudioManager* audio = AudioManager::Instance(); audio && targetTransform) {
-        audio->RegisterSource(k_CharacterBodyEmitter, &targetTransform->root(), AudioCategory::SFx, 1, 3, 0);
+        audio->RegisterSource(Emitters::k_CharacterBody, &targetTransform->root(), AudioCategory::SFx, 1, 3, 0);
         engine::Transform* pivot = targetTransform->parent() ? targetTransform->parent() : targetTransform;
-        audio->RegisterSource(k_WeaponGenericEmitter, pivot, AudioCategory::SFx, 1, 3, 0);
-        audio->RegisterSource(k_WeaponEmitter, pivot, AudioCategory::SFx, 10, 25, 0);
+        audio->RegisterSource(Emitters::k_WeaponGeneric, pivot, AudioCategory::SFx, 1, 3, 0);
+        audio->RegisterSource(Emitters::k_Weapon, pivot, AudioCategory::SFx, 10, 25, 0);
     }
     m_Initialized = true;
 }
@@ -127,7 +128,7 @@ void GunAnimator::MoveFieldOfViewToward(float fieldOfView, float speed) {
 void GunAnimator::Aim(bool isAiming) {
     if (isAiming && m_AimAnimation) {
         if (!IsAiming() && !m_HasPlayedAimIn) {
-            PlaySound(k_CharacterBodyEmitter, m_AimInSound.get(), 0.1f);
+            PlaySound(Emitters::k_CharacterBody, m_AimInSound.get(), 0.1f);
             m_HasPlayedAimIn = true;
             m_HasPlayedAimOut = false;
         }
@@ -151,7 +152,7 @@ void GunAnimator::Sprint(bool isRunning, bool isSliding) {
         BlendToward(m_HIPPosition, m_HIPRotation, m_RunningSpeed);
         MoveFieldOfViewToward(SettingsFieldOfView(), m_AimingSpeed);
         if (wasAiming && m_AimAnimation && !m_HasPlayedAimOut) {
-            PlaySound(k_CharacterBodyEmitter, m_AimOutSound.get(), 0.1f);
+            PlaySound(Emitters::k_CharacterBody, m_AimOutSound.get(), 0.1f);
             m_HasPlayedAimOut = true;
             m_HasPlayedAimIn = false;
         }
@@ -191,17 +192,17 @@ void GunAnimator::Draw() {
     if (!Animator() || !m_Draw || m_DrawAnimation.empty()) return;
     PlayState(m_Draw, m_DrawAnimation, m_DrawSpeed, false);
     AudioManager* audio = AudioManager::Instance();
-    if (audio && !audio->ContainsSource(k_CharacterBodyEmitter) && m_TargetTransform)
-        audio->RegisterSource(k_CharacterBodyEmitter, &m_TargetTransform->root(), AudioCategory::SFx, 1, 3, 0);
-    PlaySound(k_CharacterBodyEmitter, m_DrawSound.get(), m_DrawVolume);
+    if (audio && !audio->ContainsSource(Emitters::k_CharacterBody) && m_TargetTransform)
+        audio->RegisterSource(Emitters::k_CharacterBody, &m_TargetTransform->root(), AudioCategory::SFx, 1, 3, 0);
+    PlaySound(Emitters::k_CharacterBody, m_DrawSound.get(), m_DrawVolume);
 }
 
 void GunAnimator::Hide() {
     if (!Animator() || !m_Hide || m_HideAnimation.empty()) return;
     PlayState(m_Hide, m_HideAnimation, m_HideSpeed);
-    StopEmitter(k_WeaponEmitter);
-    StopEmitter(k_WeaponGenericEmitter);
-    PlaySound(k_CharacterBodyEmitter, m_HideSound.get(), m_HideVolume);
+    StopEmitter(Emitters::k_Weapon);
+    StopEmitter(Emitters::k_WeaponGeneric);
+    PlaySound(Emitters::k_CharacterBody, m_HideSound.get(), m_HideVolume);
 }
 
 void GunAnimator::Shot(bool lastRound) {
@@ -242,22 +243,22 @@ void GunAnimator::Shot(bool lastRound) {
         const engine::Transform* camera = m_Camera ? &m_Camera->transform() : m_TargetTransform.get();
         audio->PlayClipAtPoint(clip, camera ? camera->position() : Vector3{}, 10, 25, m_FireVolume, 0);
     } else {
-        audio->ForcePlay(k_WeaponEmitter, clip, m_FireVolume);
+        audio->ForcePlay(Emitters::k_Weapon, clip, m_FireVolume);
     }
 }
 
-void GunAnimator::OutOfAmmo() { PlaySound(k_CharacterBodyEmitter, m_OutOfAmmoSound.get(), m_FireVolume); }
+void GunAnimator::OutOfAmmo() { PlaySound(Emitters::k_CharacterBody, m_OutOfAmmoSound.get(), m_FireVolume); }
 
 void GunAnimator::Reload(bool roundInChamber) {
     if (!Animator() || !m_Reload) return;
     if (roundInChamber) {
         if (m_ReloadAnimation.empty()) return;
         PlayState(true, m_ReloadAnimation, m_ReloadSpeed);
-        PlaySound(k_WeaponGenericEmitter, m_ReloadSound.get(), m_ReloadVolume);
+        PlaySound(Emitters::k_WeaponGeneric, m_ReloadSound.get(), m_ReloadVolume);
     } else {
         if (m_ReloadEmptyAnimation.empty()) return;
         PlayState(true, m_ReloadEmptyAnimation, m_ReloadEmptySpeed);
-        PlaySound(k_WeaponGenericEmitter, m_ReloadEmptySound.get(), m_ReloadVolume);
+        PlaySound(Emitters::k_WeaponGeneric, m_ReloadEmptySound.get(), m_ReloadVolume);
     }
 }
 
@@ -265,32 +266,32 @@ void GunAnimator::StartReload(bool roundInChamber) {
     if (!Animator() || !m_Reload) return;
     const std::string& name = roundInChamber ? m_StartReloadAnimation : m_InsertInChamberAnimation;
     if (name.empty()) return;
-    StopEmitter(k_WeaponEmitter);
+    StopEmitter(Emitters::k_Weapon);
     if (roundInChamber) {
         PlayState(true, name, m_StartReloadSpeed);
-        PlaySound(k_WeaponGenericEmitter, m_StartReloadSound.get(), m_StartReloadVolume);
+        PlaySound(Emitters::k_WeaponGeneric, m_StartReloadSound.get(), m_StartReloadVolume);
     } else {
         PlayState(true, name, m_InsertInChamberSpeed);
-        PlaySound(k_WeaponGenericEmitter, m_InsertInChamberSound.get(), m_InsertInChamberVolume);
+        PlaySound(Emitters::k_WeaponGeneric, m_InsertInChamberSound.get(), m_InsertInChamberVolume);
     }
 }
 
 void GunAnimator::Insert() {
     if (!Animator() || !m_Reload || m_InsertAnimation.empty()) return;
     PlayState(true, m_InsertAnimation, m_InsertSpeed);
-    PlaySound(k_WeaponGenericEmitter, m_InsertSound.get(), m_InsertVolume);
+    PlaySound(Emitters::k_WeaponGeneric, m_InsertSound.get(), m_InsertVolume);
 }
 
 void GunAnimator::StopReload() {
     if (!Animator() || !m_Reload || m_StopReloadAnimation.empty()) return;
     PlayState(true, m_StopReloadAnimation, m_StopReloadSpeed);
-    PlaySound(k_WeaponGenericEmitter, m_StopReloadSound.get(), m_StopReloadVolume);
+    PlaySound(Emitters::k_WeaponGeneric, m_StopReloadSound.get(), m_StopReloadVolume);
 }
 
 void GunAnimator::Melee() {
     if (!Animator() || !m_Melee || m_MeleeAnimation.empty()) return;
     PlayState(true, m_MeleeAnimation, m_MeleeSpeed);
-    PlaySound(k_CharacterBodyEmitter, m_MeleeSound.get(), m_MeleeVolume);
+    PlaySound(Emitters::k_CharacterBody, m_MeleeSound.get(), m_MeleeVolume);
 }
 
 void GunAnimator::Hit(Vector3 position) {
@@ -304,19 +305,19 @@ void GunAnimator::Hit(Vector3 position) {
 void GunAnimator::SwitchMode() {
     if (!Animator() || !m_SwitchMode || m_SwitchModeAnimation.empty()) return;
     PlayState(true, m_SwitchModeAnimation, m_SwitchModeSpeed);
-    PlaySound(k_CharacterBodyEmitter, m_SwitchModeSound.get(), m_SwitchModeVolume);
+    PlaySound(Emitters::k_CharacterBody, m_SwitchModeSound.get(), m_SwitchModeVolume);
 }
 
 void GunAnimator::Interact() {
     if (!Animator() || !m_Interact || m_InteractAnimation.empty()) return;
     PlayState(true, m_InteractAnimation, m_InteractSpeed);
-    PlaySound(k_CharacterBodyEmitter, m_InteractSound.get(), m_InteractVolume);
+    PlaySound(Emitters::k_CharacterBody, m_InteractSound.get(), m_InteractVolume);
 }
 
 void GunAnimator::Vault() {
     if (!Animator() || !m_Vault || m_VaultAnimation.empty()) return;
     PlayState(true, m_VaultAnimation, m_VaultSpeed);
-    PlaySound(k_CharacterBodyEmitter, m_VaultSound.get(), m_VaultVolume);
+    PlaySound(Emitters::k_CharacterBody, m_VaultSound.get(), m_VaultVolume);
 }
 
 }  // namespace Tarrow::Core::Weapons

@@ -20,9 +20,6 @@ public:
     static constexpr const char* kReflectedStruct = "GunAnimator";
     enum class AnimationType : int { Sequential = 0, Random = 1 };
 
-    static constexpr const char* k_CharacterBodyEmitter = "[AudioEmitter] CharacterBody";
-    static constexpr const char* k_WeaponGenericEmitter = "[AudioEmitter] WeaponGeneric";
-    static constexpr const char* k_WeaponEmitter = "[AudioEmitter] Weapon";
     static constexpr float k_CrossFadeSeconds = 0.1f;
 
     // ---- Poses ----------------------------------------------------------------------------------------------

@@ -4,12 +4,13 @@
 #include "game/core/player/FirstPersonCharacterController.h"
 #include "game/core/weapons/Gun.h"
 #include "game/core/weapons/WeaponManager.h"
+#include "game/core/SceneNames.h"
 
 namespace Tarrow::Core::Weapons {
 
 void GunLoadout::Start() {
     if (m_Held) return;
-    engine::GameObject* player = engine::GameObject::FindWithTag("Player");
+    engine::GameObject* player = engine::GameObject::FindWithTag(Tags::k_Player);
     TakeOverHands(player);
     if (!m_GunTemplate) return;
     auto* controller = player ? player->GetComponent<Player::FirstPersonCharacterController>() : nullptr;

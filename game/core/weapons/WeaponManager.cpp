@@ -101,7 +101,7 @@ void WeaponManager::Start() {
     InvokeRepeating("Search", 0.0f, k_SearchInterval);
 
     if (Managers::AudioManager* audio = Managers::AudioManager::Instance())
-        audio->RegisterSource(k_BodyEmitter, &transform().root(), Managers::AudioCategory::SFx, 1, 3, 0);
+        audio->RegisterSource(Emitters::k_CharacterBody, &transform().root(), Managers::AudioCategory::SFx, 1, 3, 0);
 
     if (m_FPController) {
         m_Subscribed = m_FPController;
@@ -411,7 +411,8 @@ bool WeaponManager::UseButtonDown() const { return m_UseButton && InputManager::
 void WeaponManager::PlayPickupSound() {
     if (!m_ItemPickupSound) return;
     if (Managers::AudioManager* audio = Managers::AudioManager::Instance())
-        if (audio->ContainsSource(k_BodyEmitter)) audio->ForcePlay(k_BodyEmitter, m_ItemPickupSound.get(), m_ItemPickupVolume);
+        if (audio->ContainsSource(Emitters::k_CharacterBody))
+            audio->ForcePlay(Emitters::k_CharacterBody, m_ItemPickupSound.get(), m_ItemPickupVolume);
 }
 
 void WeaponManager::SearchForWeaponsUi() { SearchForWeapons(false); }

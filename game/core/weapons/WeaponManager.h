@@ -14,6 +14,7 @@
 #include "game/core/weapons/WeaponState.h"
 #include "game/core/weapons/WeaponSwitchMode.h"
 #include "game/interfaces/Interfaces.h"
+#include "game/core/SceneNames.h"
 
 namespace engine {
 class AudioClip;
@@ -38,7 +39,6 @@ public:
     static constexpr float k_SearchInterval = 0.1f;
     static constexpr int k_MaxSearchHits = 10;
     static constexpr float k_RefillPause = 1.0f;  // seconds the weapon stays put away while ammunition refills
-    static constexpr const char* k_BodyEmitter = "[AudioEmitter] CharacterBody";
     // Buttons that step to the next or previous slot like the wheel (a gamepad's); optional in the bindings.
     static constexpr const char* k_NextWeaponButton = "Next Weapon";
     static constexpr const char* k_PreviousWeaponButton = "Previous Weapon";
@@ -48,8 +48,8 @@ public:
     engine::Ref<engine::Transform> m_CameraTransformReference;
     float m_InteractionRadius = 2.0f;
     WeaponSwitchMode m_WeaponSwitchMode = WeaponSwitchMode::Both;
-    std::string m_AmmoTag = "Ammo";
-    std::string m_AdrenalinePackTag = "Adrenaline Pack";
+    std::string m_AmmoTag = Tags::k_Ammo;
+    std::string m_AdrenalinePackTag = Tags::k_AdrenalinePack;
     engine::Ref<engine::AudioClip> m_ItemPickupSound;
     float m_ItemPickupVolume = 0.3f;
     bool m_FastChangeWeapons = false;

@@ -4,11 +4,12 @@
 #include "game/core/player/FirstPersonCharacterController.h"
 #include "game/core/weapons/Gun.h"
 #include "game/core/weapons/WeaponManager.h"
+#include "game/core/SceneNames.h"
 
 namespace Tarrow::Core::Weapons {
 
 void WeaponRig::Awake() {
-    engine::GameObject* player = engine::GameObject::FindWithTag("Player");
+    engine::GameObject* player = engine::GameObject::FindWithTag(Tags::k_Player);
     auto* controller = player ? player->GetComponent<Player::FirstPersonCharacterController>() : nullptr;
     auto* manager = player ? player->GetComponent<WeaponManager>() : nullptr;
     if (!controller || !controller->m_MainCamera || !manager) {

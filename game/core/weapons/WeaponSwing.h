@@ -15,7 +15,6 @@ enum class SwingTarget : int { Fist = 0, Weapon = 1 };
 class WeaponSwing {
 public:
     static constexpr const char* kReflectedStruct = "WeaponSwing";
-    static constexpr const char* k_PivotName = "WeaponSwing";
 
     bool m_Swing = false;
     engine::Vector2 m_TiltAngle{5.0f, 10.0f};   // (gain, limit) in degrees

@@ -14,6 +14,7 @@
 #include "game/core/player/HealthController.h"
 #include "game/player/PlayerHealth.h"
 #include "game/player/TestRangeFixture.h"
+#include "game/core/SceneNames.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ protected:
         player->SetIsAiming(true);
         generic = animator->m_PlayerGenericSource;
         ASSERT_NE(generic, nullptr);
-        ASSERT_EQ(generic, Tarrow::Core::Managers::AudioManager::Instance()->GetSource(CameraAnimator::k_GenericEmitter));
+        ASSERT_EQ(generic, Tarrow::Core::Managers::AudioManager::Instance()->GetSource(Tarrow::Core::Emitters::k_Generic));
     }
     std::string Playing() const {
         return generic->IsPlaying() && generic->m_Source->clip ? generic->m_Source->clip->name : "";

@@ -16,6 +16,7 @@
 #include "game/core/weapons/GunPickup.h"
 #include "game/core/weapons/WeaponManager.h"
 #include "game/weapons/ArmoryFixture.h"
+#include "game/core/SceneNames.h"
 
 using Tarrow::Core::Weapons::GunData;
 using Tarrow::Core::Weapons::GunPickup;
@@ -59,7 +60,7 @@ public:
     }
     engine::AudioSource* BodyEmitter() {
         for (engine::AudioSource* source : world.FindObjectsOfType<engine::AudioSource>(true))
-            if (source->gameObject().name == WeaponManager::k_BodyEmitter) return source;
+            if (source->gameObject().name == Tarrow::Core::Emitters::k_CharacterBody) return source;
         return nullptr;
     }
 };

@@ -14,6 +14,7 @@
 #include "game/core/managers/AudioManager.h"
 #include "game/core/weapons/Gun.h"
 #include "game/player/TestRangeFixture.h"
+#include "game/core/SceneNames.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(GunSoundsTest, FiringAPistolPlaysItsShot) {
     // Not additive: on the gun's own weapon emitter.
     gun->m_GunAnimator.m_AdditiveSound = false;
     gun->PullTheTrigger();
-    auto* emitter = audio->GetSource(GunAnimator::k_WeaponEmitter);
+    auto* emitter = audio->GetSource(Tarrow::Core::Emitters::k_Weapon);
     ASSERT_NE(emitter, nullptr);
     ASSERT_TRUE(emitter->m_Source);
     EXPECT_EQ(emitter->m_Source->clip.get(), shot);
