@@ -9,18 +9,18 @@ using Cinder::PoolLibraryNode;
 using Cinder::RaisePoolError;
 namespace Messages = Cinder::PoolMessages;
 
-engine::Ref<ObjectPoolManager> ObjectPoolManager::m_singleton;
-
 ObjectPoolManager& ObjectPoolManager::Instance() {
+    // Remembered in the current world's registry, so a pool of another world (a finished test's, a scratch
+    // world's) is never this world's; a destroyed one reads as none and is looked up again.
     engine::World* world = engine::World::CurrentOrNull();
-    // A pool remembered from another world (a finished test's, a scratch world's) is not this world's.
-    if (m_singleton && world && &m_singleton->gameObject().world() != world) m_singleton = nullptr;
-    if (!m_singleton && world) {
+    ObjectPoolManager* pool = world ? world->services().Get<ObjectPoolManager>() : nullptr;
+    if (!pool && world) {
         engine::GameObject* holder = world->Find(Tarrow::Core::ObjectNames::k_ObjectPool);
-        if (holder && holder->activeInHierarchy()) m_singleton = holder->GetComponent<ObjectPoolManager>();
+        if (holder && holder->activeInHierarchy()) pool = holder->GetComponent<ObjectPoolManager>();
+        if (pool) world->services().Set(pool);
     }
-    if (!m_singleton) RaisePoolError(Messages::kNoObjectPool);
-    return *m_singleton;
+    if (!pool) RaisePoolError(Messages::kNoObjectPool);
+    return *pool;
 }
 
 void ObjectPoolManager::Start() {

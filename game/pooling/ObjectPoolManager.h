@@ -25,7 +25,8 @@ public:
     // Pending delayed releases, newest last.
     std::vector<DelayedReleaseObject> m_timedReleaseObjects;
 
-    // The pool of the current world: the active object named "pool1" and its pool. None logs and raises.
+    // The pool of the current world: the one found on first use (the active object named "pool1" and its
+    // pool), kept in the world's registry. None logs and raises.
     static ObjectPoolManager& Instance();
 
     bool Persistent() const { return m_persistent; }
@@ -76,5 +77,4 @@ private:
                                   const engine::Quaternion& rotation, bool nameFallbackCopy);
 
     bool m_Initialized = false;
-    static engine::Ref<ObjectPoolManager> m_singleton;
 };

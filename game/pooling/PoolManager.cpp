@@ -3,8 +3,6 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 
-engine::Ref<PoolManager> PoolManager::_instance;
-
 PoolManager::ObjectInstance::ObjectInstance(engine::GameObject* objectInstance)
     : sceneObject(objectInstance), transform(&objectInstance->transform()) {
     objectInstance->SetActive(false);
@@ -31,8 +29,12 @@ void PoolManager::ObjectInstance::SetParent(engine::Transform* parent) {
 PoolManager* PoolManager::instance() {
     engine::World* world = engine::World::CurrentOrNull();
     if (!world) return nullptr;
-    if (!_instance || &_instance->gameObject().world() != world) _instance = world->FindObjectOfType<PoolManager>();
-    return _instance.get();
+    PoolManager* known = world->services().Get<PoolManager>();
+    if (!known) {
+        known = world->FindObjectOfType<PoolManager>();
+        world->services().Set(known);
+    }
+    return known;
 }
 
 void PoolManager::CreatePool(engine::GameObject* templateObject, int poolSize) {

@@ -26,7 +26,7 @@ public:
         engine::Ref<PoolObject> poolObjectScript;
     };
 
-    // The first pool manager of the current world, remembered; null when there is none.
+    // The first pool manager of the current world, remembered in the world's registry; null when there is none.
     static PoolManager* instance();
 
     // Makes `poolSize` copies of the template under a container named after it plus " pool"; a template that
@@ -38,7 +38,4 @@ public:
 
     // Keyed by the template's instance identifier.
     std::unordered_map<int, std::deque<ObjectInstance>> poolDictionary;
-
-private:
-    static engine::Ref<PoolManager> _instance;
 };
