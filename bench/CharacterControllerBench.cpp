@@ -25,7 +25,6 @@ struct Range {
     FirstPersonCharacterController* player = nullptr;
 
     explicit Range(bool withPlayer = true, const char* spotName = "Spot Open Ground", bool turning = true) {
-        Tarrow::Core::Input::InputManager::m_InputBindings = nullptr;
         world.GetSubsystem<engine::InputSubsystem>().AddSource(keys);
         auto& scenes = world.GetSubsystem<engine::SceneManager>();
         if (!scenes.Load("TestRange")) return;
@@ -39,7 +38,6 @@ struct Range {
         if (turning) keys->SetAxis(engine::VirtualAxis::MouseX, 1.0f);
         for (int i = 0; i < 120; ++i) world.Step(kFrame);
     }
-    ~Range() { Tarrow::Core::Input::InputManager::m_InputBindings = nullptr; }
 };
 
 void BM_PlayerFrameStep(benchmark::State& state) {

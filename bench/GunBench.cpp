@@ -48,7 +48,6 @@ struct Range {
     std::vector<Vector3> places;
 
     Range(bool manager, bool marks) {
-        Tarrow::Core::Input::InputManager::m_InputBindings = nullptr;
         for (auto [button, key] : {std::pair{"Fire", "mouse 0"}, {"Aim", "mouse 1"}, {"Reload", "r"}, {"Melee", "v"},
                                    {"Fire Mode", "b"}})
             bindings->AddButton(button, key);
@@ -93,7 +92,6 @@ struct Range {
         for (int i = 0; i < kPlaces; ++i) places.push_back({across(random), across(random), 5.0f});
         camera->SetRotation(Quaternion::LookRotation(Vector3::back()));  // facing the wall's front
     }
-    ~Range() { Tarrow::Core::Input::InputManager::m_InputBindings = nullptr; }
 };
 
 void FireBullets(benchmark::State& state, bool manager, bool marks) {

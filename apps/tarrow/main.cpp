@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarrow: the gamepad bindings %s could not be loaded\n", kGamepadBindings);
             return kExitFailure;
         }
-        Tarrow::Core::Input::InputManager::m_InputBindings = bindings;
+        Tarrow::Core::Input::InputManager::UseBindings(bindings);
     }
     auto& scenes = world.GetSubsystem<engine::SceneManager>();
     bool started = sceneName.empty() ? scenes.Load(0) : scenes.Load(sceneName);

@@ -28,16 +28,6 @@ class PlayInWindow : public app_test::WindowTest {
 protected:
     FirstPersonCharacterController* player = nullptr;
 
-    void SetUp() override {
-        app_test::WindowTest::SetUp();
-        if (IsSkipped()) return;
-        InputManager::m_InputBindings = nullptr;
-    }
-    void TearDown() override {
-        app_test::WindowTest::TearDown();
-        InputManager::m_InputBindings = nullptr;
-    }
-
     bool Start(const char* bindings = nullptr) {
         engine::WindowSettings settings = Small();
         settings.width = 480;
@@ -46,9 +36,9 @@ protected:
         if (!Open(settings)) return false;
         if (bindings) {
             engine::DataErrors errors;
-            InputManager::m_InputBindings = dynamic_cast<Tarrow::Core::Input::InputBindings*>(
-                world.GetSubsystem<engine::AssetStore>().LoadAsset(bindings, errors));
-            EXPECT_TRUE(InputManager::m_InputBindings) << bindings;
+            InputManager::UseBindings(dynamic_cast<Tarrow::Core::Input::InputBindings*>(
+                world.GetSubsystem<engine::AssetStore>().LoadAsset(bindings, errors)));
+            EXPECT_TRUE(InputManager::BindingsInUse()) << bindings;
         }
         auto& scenes = world.GetSubsystem<engine::SceneManager>();
         EXPECT_TRUE(scenes.Load("TestRange"));

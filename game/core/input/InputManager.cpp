@@ -20,15 +20,24 @@ bool WentDown(const std::string& key) { return !key.empty() && engine::Input::Ge
 bool WentUp(const std::string& key) { return !key.empty() && engine::Input::GetKeyUp(key); }
 }  // namespace
 
+InputBindings* InputManager::BindingsInUse() {
+    engine::Services* services = engine::CurrentServices();
+    return services ? services->Get<InputBindings>() : nullptr;
+}
+
+void InputManager::UseBindings(InputBindings* bindings) {
+    if (engine::Services* services = engine::CurrentServices()) services->Set(bindings);
+}
+
 bool InputManager::FindInputBindings() {
     if (auto* manager = Managers::GameplayManager::Instance(); manager && manager->m_InputBindings) {
-        m_InputBindings = manager->m_InputBindings.get();
+        UseBindings(manager->m_InputBindings.get());
         return true;
     }
     if (engine::World* world = engine::World::CurrentOrNull()) {
         auto loaded = world->FindObjectsOfTypeAll<InputBindings>();
         if (!loaded.empty()) {
-            m_InputBindings = loaded.front();
+            UseBindings(loaded.front());
             return true;
         }
     }
@@ -36,18 +45,23 @@ bool InputManager::FindInputBindings() {
     return false;
 }
 
-bool InputManager::EnsureBindings() { return m_InputBindings || FindInputBindings(); }
+InputBindings* InputManager::EnsureBindings() {
+    if (InputBindings* bindings = BindingsInUse()) return bindings;
+    return FindInputBindings() ? BindingsInUse() : nullptr;
+}
 
 std::shared_ptr<Button> InputManager::FindButton(std::string_view name) {
-    if (!EnsureBindings()) return nullptr;
-    if (auto button = m_InputBindings->FindButton(std::string(name))) return button;
+    InputBindings* bindings = EnsureBindings();
+    if (!bindings) return nullptr;
+    if (auto button = bindings->FindButton(std::string(name))) return button;
     engine::Log::Error("InputManager: Button '" + std::string(name) + "' was not found.");
     return nullptr;
 }
 
 std::shared_ptr<Axis> InputManager::FindAxis(std::string_view name) {
-    if (!EnsureBindings()) return nullptr;
-    if (auto axis = m_InputBindings->FindAxis(std::string(name))) return axis;
+    InputBindings* bindings = EnsureBindings();
+    if (!bindings) return nullptr;
+    if (auto axis = bindings->FindAxis(std::string(name))) return axis;
     engine::Log::Error("InputManager: Axis '" + std::string(name) + "' was not found.");
     return nullptr;
 }
@@ -135,13 +149,15 @@ void InputManager::EditAxis(const std::shared_ptr<Axis>& axis, const std::string
 }
 
 std::optional<std::vector<std::shared_ptr<Button>>> InputManager::GetButtonData() {
-    if (!EnsureBindings()) return std::nullopt;
-    return m_InputBindings->m_Buttons;
+    InputBindings* bindings = EnsureBindings();
+    if (!bindings) return std::nullopt;
+    return bindings->m_Buttons;
 }
 
 std::optional<std::vector<std::shared_ptr<Axis>>> InputManager::GetAxisData() {
-    if (!EnsureBindings()) return std::nullopt;
-    return m_InputBindings->m_Axes;
+    InputBindings* bindings = EnsureBindings();
+    if (!bindings) return std::nullopt;
+    return bindings->m_Axes;
 }
 
 }  // namespace Tarrow::Core::Input

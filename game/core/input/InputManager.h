@@ -18,8 +18,12 @@ namespace Tarrow::Core::Input {
 
 class InputManager {
 public:
-    // The bindings in use; none until the first lookup (and none again once that asset is gone).
-    static inline engine::Ref<InputBindings> m_InputBindings;
+    // The bindings in use in the current world, kept in its registry: none until the first lookup (and none
+    // again once that asset is gone), so every world — the game's, a test's, a scratch one — starts afresh.
+    static InputBindings* BindingsInUse();
+    // Makes `bindings` the ones in use in the current world before anything looks a record up (the gamepad's
+    // bindings, a test's); null forgets them, so the next lookup finds them again.
+    static void UseBindings(InputBindings* bindings);
 
     // The gameplay manager's bindings, else the first bindings asset loaded at all; logs an error and answers
     // false when there is none.
@@ -53,7 +57,8 @@ public:
 
 private:
     static bool Paused();
-    static bool EnsureBindings();
+    // The bindings in use, looked for when there are none yet.
+    static InputBindings* EnsureBindings();
 };
 
 }  // namespace Tarrow::Core::Input

@@ -40,7 +40,6 @@ public:
 LookReplayResult RunLookReplay(const LookReplayOptions& options) {
     LookReplayResult result;
     engine::World world;
-    Input::InputManager::m_InputBindings = nullptr;
 
     auto script = std::make_shared<engine::ScriptedInput>();
     if (!script->LoadFile(options.m_ScriptPath)) return result;  // the script has said why
@@ -81,7 +80,6 @@ LookReplayResult RunLookReplay(const LookReplayOptions& options) {
     result.m_Yaw = replay->yaw();
     result.m_Pitch = replay->pitch();
     world.Quit();
-    Input::InputManager::m_InputBindings = nullptr;
     return result;
 }
 

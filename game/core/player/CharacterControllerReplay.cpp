@@ -24,7 +24,6 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
     PlayerReplayResult result;
     std::FILE* out = options.m_Out;
     engine::World world;
-    Input::InputManager::m_InputBindings = nullptr;
 
     auto script = std::make_shared<engine::ScriptedInput>();
     std::string error;
@@ -102,7 +101,6 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
     result.m_State = player->State();
     result.m_Position = player->transform().position();
     world.Quit();
-    Input::InputManager::m_InputBindings = nullptr;
     return result;
 }
 

@@ -29,7 +29,6 @@ protected:
 
     GameInputTest() {
         world.GetSubsystem<engine::InputSubsystem>().AddSource(keys);
-        Tarrow::Core::Input::InputManager::m_InputBindings = nullptr;
         bindings = std::make_shared<Tarrow::Core::Input::InputBindings>();
         bindings->name = "TestBindings";
         bindings->AddButton("Jump", "space");
@@ -38,7 +37,6 @@ protected:
         bindings->AddAxis("Vertical", "w", "s", 0.1f, 10.0f, 0.01f);
         world.AddAsset(bindings);
     }
-    ~GameInputTest() override { Tarrow::Core::Input::InputManager::m_InputBindings = nullptr; }
 
     // Runs `body` inside the next frame's Update.
     void InUpdate(const std::function<void()>& body, float seconds = 0.02f) {

@@ -135,11 +135,11 @@ TEST_F(InputManagerTest, GameplayManagersBindingsComeFirstElseTheFirstLoaded) {
     world.AddAsset(second);
     EXPECT_EQ(InputManager::FindButton("Jump")->m_Key, "space");  // the first loaded
 
-    InputManager::m_InputBindings = nullptr;
+    InputManager::UseBindings(nullptr);
     auto* manager = Make("Managers")->AddComponent<GameplayManager>();
     manager->m_InputBindings = second.get();
     EXPECT_TRUE(InputManager::FindInputBindings());
-    EXPECT_EQ(InputManager::m_InputBindings.get(), second.get());
+    EXPECT_EQ(InputManager::BindingsInUse(), second.get());
     EXPECT_EQ(InputManager::FindButton("Jump")->m_Key, "j");
 }
 

@@ -42,11 +42,7 @@ public:  // table-driven cases drive the range through these
     std::vector<std::pair<int, bool>> ladderReports;
     std::string spotName;
 
-    TestRangeTest() {
-        world.GetSubsystem<engine::InputSubsystem>().AddSource(keys);
-        Tarrow::Core::Input::InputManager::m_InputBindings = nullptr;
-    }
-    ~TestRangeTest() override { Tarrow::Core::Input::InputManager::m_InputBindings = nullptr; }
+    TestRangeTest() { world.GetSubsystem<engine::InputSubsystem>().AddSource(keys); }
 
     // Loads the range and puts the player on the named spot (its position and facing), before his first frame.
     void Load(const std::string& spot = "") {

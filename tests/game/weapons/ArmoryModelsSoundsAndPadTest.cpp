@@ -177,7 +177,7 @@ TEST_F(ArmoryModelsSoundsAndPadTest, TheArmsPlayTheirDrawAndHideSoundsOnThePlaye
 TEST_F(ArmoryModelsSoundsAndPadTest, APadTakesGunsAndStepsThroughThem) {
     auto* pad = engine::Assets::Load<Tarrow::Core::Input::InputBindings>("data/InputBindingsGamepad.json");
     ASSERT_NE(pad, nullptr);
-    Tarrow::Core::Input::InputManager::m_InputBindings = pad;  // before the scene wakes, as --gamepad does
+    Tarrow::Core::Input::InputManager::UseBindings(pad);  // before the scene wakes, as --gamepad does
     EnterArmory("Spot Pistol");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(manager->m_NextWeaponButton) << "the pad binds the next weapon";

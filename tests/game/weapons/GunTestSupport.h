@@ -101,7 +101,6 @@ struct BareRig {
         std::make_shared<Tarrow::Core::Input::InputBindings>();
 
     explicit BareRig(engine::World& w) : world(w) {
-        Tarrow::Core::Input::InputManager::m_InputBindings = nullptr;
         bindings->name = "GunTestBindings";
         for (auto [button, key] : {std::pair{"Fire", "mouse 0"}, {"Aim", "mouse 1"}, {"Reload", "r"}, {"Melee", "v"},
                                     {"Fire Mode", "b"}})
@@ -130,8 +129,6 @@ struct BareRig {
         gun->m_FPController = controller;
         root->SetActive(true);
     }
-
-    ~BareRig() { Tarrow::Core::Input::InputManager::m_InputBindings = nullptr; }
 
     // A box of `size` centred at `centre`, with a surface entry when `density` is positive.
     engine::GameObject* Box(const std::string& name, engine::Vector3 centre, engine::Vector3 size, float density,

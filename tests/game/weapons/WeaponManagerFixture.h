@@ -144,7 +144,6 @@ public:
 
     WeaponManagerTest() {
         world.GetSubsystem<engine::InputSubsystem>().AddSource(keys);
-        Tarrow::Core::Input::InputManager::m_InputBindings = nullptr;
         bindings = std::make_shared<Tarrow::Core::Input::InputBindings>();
         bindings->name = "TestBindings";
         bindings->AddButton("Grenade", "g");
@@ -180,7 +179,6 @@ public:
         manager->m_FPController = controller;
         manager->m_CameraTransformReference = &cameraObject->transform();
     }
-    ~WeaponManagerTest() override { Tarrow::Core::Input::InputManager::m_InputBindings = nullptr; }
 
     FakeGun* MakeGun(const std::string& name, float weight = 4) {
         engine::GameObject* object = Make(name);
