@@ -11,8 +11,6 @@ namespace Tarrow::Core::Weapons {
 using engine::Collider;
 using engine::Vector3;
 
-engine::RaycastHit Explosion::m_HitInfo;
-
 void Explosion::CalculateExplosionDamage(float radius, float force, float damage, Vector3 position,
                                          bool ignoreCover) {
     std::array<Collider*, k_MaxColliders> colliders{};
@@ -21,6 +19,7 @@ void Explosion::CalculateExplosionDamage(float radius, float force, float damage
     std::array<engine::Ref<Collider>, k_MaxColliders> struck;
     for (int i = 0; i < count; ++i) struck[static_cast<size_t>(i)] = colliders[static_cast<size_t>(i)];
 
+    engine::RaycastHit sight;  // the last sight line's record: where a target in sight was struck
     for (int i = 0; i < count; ++i) {
         Collider* collider = struck[static_cast<size_t>(i)].get();
         if (!collider) continue;
@@ -36,11 +35,11 @@ void Explosion::CalculateExplosionDamage(float radius, float force, float damage
         if (auto* stunnable = object.GetComponent<Interfaces::IStunnable>()) stunnable->DeafnessEffect(intensity);
         if (!struck[static_cast<size_t>(i)]) continue;  // the deafened object went away
 
-        if (!TargetInSight(position, collider, ignoreCover)) continue;
+        if (!TargetInSight(position, collider, ignoreCover, sight)) continue;
 
         if (auto* damageable = object.GetComponent<Interfaces::IExplosionDamageable>()) {
             // With cover ignored there is no sight test; the object's position stands for the point struck.
-            const Vector3 hitPosition = ignoreCover ? object.transform().position() : m_HitInfo.point;
+            const Vector3 hitPosition = ignoreCover ? object.transform().position() : sight.point;
             damageable->ExplosionDamage(intensity * damage, position, hitPosition);
         }
         if (!struck[static_cast<size_t>(i)]) continue;
@@ -54,15 +53,20 @@ void Explosion::CalculateExplosionDamage(float radius, float force, float damage
 }
 
 bool Explosion::TargetInSight(Vector3 position, Collider* target, bool ignoreCover) {
+    engine::RaycastHit sight;
+    return TargetInSight(position, target, ignoreCover, sight);
+}
+
+bool Explosion::TargetInSight(Vector3 position, Collider* target, bool ignoreCover, engine::RaycastHit& sight) {
     if (ignoreCover) return true;
     if (!target) return false;
     const engine::Bounds bounds = target->bounds();
     if (bounds.Contains(position)) {
         // A line cast never strikes the collider it starts inside; at the centre of the blast nothing shields.
-        m_HitInfo = engine::RaycastHit{};
-        m_HitInfo.collider = target;
-        m_HitInfo.rigidbody = target->attachedRigidbody();
-        m_HitInfo.point = position;
+        sight = engine::RaycastHit{};
+        sight.collider = target;
+        sight.rigidbody = target->attachedRigidbody();
+        sight.point = position;
         return true;
     }
     const Vector3 c = bounds.center;
@@ -73,8 +77,8 @@ bool Explosion::TargetInSight(Vector3 position, Collider* target, bool ignoreCov
     // (His capsule is on a layer the default sight lines skip, so they reach the parts inside it.)
     engine::Rigidbody* body = target->attachedRigidbody();
     for (const Vector3& point : points) {
-        if (!engine::Physics::Linecast(position, point, m_HitInfo)) continue;
-        Collider* struck = m_HitInfo.collider.get();
+        if (!engine::Physics::Linecast(position, point, sight)) continue;
+        Collider* struck = sight.collider.get();
         if (struck == target || (body && struck && struck->attachedRigidbody() == body)) return true;
     }
     return false;

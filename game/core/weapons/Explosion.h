@@ -12,9 +12,6 @@ public:
     // Colliders beyond this many in one blast are left out.
     static constexpr int k_MaxColliders = 128;
 
-    // The last sight test's line-cast record; the blast reads its point as where a target was struck.
-    static engine::RaycastHit m_HitInfo;
-
     // A blast of `damage` at its centre `position`, reaching `radius`, pushing bodies with up to `force`.
     // Static objects are ignored; cover shields damage and pushes (unless `ignoreCover`) but not deafness;
     // the player's own body is never pushed.
@@ -26,6 +23,11 @@ public:
     // Always true with `ignoreCover`, and true when `position` lies inside the target's bounds (nothing can
     // stand between).
     static bool TargetInSight(engine::Vector3 position, engine::Collider* target, bool ignoreCover);
+    // The same, writing the record of the last line cast made into `sight` (untouched with `ignoreCover`); the
+    // blast reads its point as where the target was struck. Each blast has its own record, so nothing is
+    // shared between blasts, worlds or tests.
+    static bool TargetInSight(engine::Vector3 position, engine::Collider* target, bool ignoreCover,
+                              engine::RaycastHit& sight);
 };
 
 }  // namespace Tarrow::Core::Weapons

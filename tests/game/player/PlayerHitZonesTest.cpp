@@ -178,18 +178,19 @@ TEST_F(PlayerHitZonesTest, ABlastReachesThePartsInTheOpenButNotBehindTheWall) {
         auto* capsule = player->GetComponent<engine::CapsuleCollider>();
         ASSERT_NE(capsule, nullptr);
         // A sight line never ends on the capsule: aimed at it, it meets a part inside or the wall.
-        Explosion::TargetInSight(centre, capsule, false);
-        EXPECT_NE(Explosion::m_HitInfo.collider.get(), capsule);
+        engine::RaycastHit sight;
+        Explosion::TargetInSight(centre, capsule, false, sight);
+        EXPECT_NE(sight.collider.get(), capsule);
         for (const auto& part : health->m_BodyParts) {
             SCOPED_TRACE(part->gameObject().name);
             auto* collider = part->GetComponent<engine::Collider>();
             ASSERT_NE(collider, nullptr);
-            ASSERT_EQ(Explosion::TargetInSight(centre, collider, false), c.hurt);
+            ASSERT_EQ(Explosion::TargetInSight(centre, collider, false, sight), c.hurt);
             if (c.hurt) {
                 // The sight line ends on one of his body parts, not on the capsule around them.
-                ASSERT_NE(Explosion::m_HitInfo.collider.get(), nullptr);
-                EXPECT_NE(Explosion::m_HitInfo.collider->GetComponent<DamageHandler>(), nullptr)
-                    << "struck " << Explosion::m_HitInfo.collider->gameObject().name;
+                ASSERT_NE(sight.collider.get(), nullptr);
+                EXPECT_NE(sight.collider->GetComponent<DamageHandler>(), nullptr)
+                    << "struck " << sight.collider->gameObject().name;
             }
         }
 
