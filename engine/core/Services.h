@@ -56,13 +56,21 @@ public:
     T& State() {
         static_assert(std::is_class_v<T> && !std::is_const_v<T>, "world state is a struct of the module's own");
         const std::size_t slot = StateSlot<T>();
-        if (slot >= m_States.size()) m_States.resize(slot + 1);
-        std::shared_ptr<void>& held = m_States[slot];
-        if (!held) held = std::make_shared<T>();
-        return *static_cast<T*>(held.get());
+        if (slot < m_States.size()) [[likely]]
+            if (void* state = m_States[slot]) [[likely]]
+                return *static_cast<T*>(state);
+        return MakeState<T>(slot);
     }
 
 private:
+    template <class T>
+    [[gnu::noinline]] T& MakeState(std::size_t slot) {
+        if (slot >= m_States.size()) m_States.resize(slot + 1, nullptr);
+        std::shared_ptr<T> made = std::make_shared<T>();
+        m_States[slot] = made.get();
+        m_StateOwners.push_back(std::move(made));
+        return *static_cast<T*>(m_States[slot]);
+    }
     // Every type that has world state gets a number of its own, the first time any world asks for it.
     static std::size_t NextStateSlot();
     template <class T>
@@ -88,7 +96,8 @@ private:
         return m_Entries.emplace_back(Entry{&type, {}, nullptr});
     }
     std::vector<Entry> m_Entries;
-    std::vector<std::shared_ptr<void>> m_States;  // by StateSlot<T>()
+    std::vector<void*> m_States;                     // by StateSlot<T>(); null: not made yet
+    std::vector<std::shared_ptr<void>> m_StateOwners;  // what m_States points at, in the order it was made
 };
 
 class GameObject;

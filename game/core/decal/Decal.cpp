@@ -225,7 +225,7 @@ void Decal::CalculateObjectDecal(engine::GameObject& obj) {
         const float scale = std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z), reach.x, reach.y, reach.z, 1.0f});
         const float margin = scale * 1e-4f;
         reach += Vector3{margin, margin, margin};
-        MeshTriangleTree::Of(*mesh).Query(c - reach, c + reach, m_Candidates);
+        MeshTriangleTree::Of(*mesh, obj.world().services()).Query(c - reach, c + reach, m_Candidates);
         startPolygons.reserve(m_Candidates.size());
         for (int t : m_Candidates) consider(t);
     } else {

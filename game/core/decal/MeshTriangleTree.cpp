@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/Core.h"
+#include "engine/core/World.h"
 
 using engine::Vector3;
 
@@ -17,11 +18,11 @@ struct CachedTree {
     std::unique_ptr<MeshTriangleTree> tree;
 };
 
-// By mesh instance id; ids never repeat, so a destroyed mesh's entry is only dropped, never confused.
-std::unordered_map<int, CachedTree>& Cache() {
-    static std::unordered_map<int, CachedTree> cache;
-    return cache;
-}
+// The current world's trees, by mesh instance id; ids never repeat, so a destroyed mesh's entry is only
+// dropped, never confused. Kept with the world (its meshes are its assets), gone with it.
+struct TriangleTreeCache {
+    std::unordered_map<int, CachedTree> trees;
+};
 
 bool Overlaps(const Vector3& lowerA, const Vector3& upperA, const Vector3& lowerB, const Vector3& upperB) {
     return lowerA.x <= upperB.x && upperA.x >= lowerB.x && lowerA.y <= upperB.y && upperA.y >= lowerB.y &&
@@ -119,7 +120,11 @@ void MeshTriangleTree::Query(const Vector3& lower, const Vector3& upper, std::ve
 }
 
 const MeshTriangleTree& MeshTriangleTree::Of(const engine::Mesh& mesh) {
-    auto& cache = Cache();
+    return Of(mesh, engine::World::Current().services());
+}
+
+const MeshTriangleTree& MeshTriangleTree::Of(const engine::Mesh& mesh, engine::Services& world) {
+    auto& cache = world.State<TriangleTreeCache>().trees;
     CachedTree& entry = cache[mesh.GetInstanceID()];
     if (!entry.tree || entry.tree->builtVersion() != mesh.version() || entry.mesh.get() != &mesh) {
         if (!entry.tree) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/Services.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/math/Vector.h"
 
@@ -11,9 +12,10 @@ class MeshTriangleTree {
 public:
     explicit MeshTriangleTree(const engine::Mesh& mesh);
 
-    // The tree of the mesh as it is now: built on first use and again after the mesh's version changes.
-    // Main thread only.
+    // The tree of the mesh as it is now: built on first use and again after the mesh's version changes, and
+    // kept by the current world, or by `world`. Main thread only.
     static const MeshTriangleTree& Of(const engine::Mesh& mesh);
+    static const MeshTriangleTree& Of(const engine::Mesh& mesh, engine::Services& world);
 
     // Appends, in ascending order, every triangle (index into triangles() / 3) whose bounds touch the box
     // from `lower` to `upper`; `found` is cleared first.

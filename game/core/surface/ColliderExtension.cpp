@@ -1,15 +1,20 @@
 #include "game/core/surface/ColliderExtension.h"
 
+#include "engine/core/World.h"
+
 namespace Tarrow::Core::Surface {
 
-std::unordered_map<int, engine::Ref<SurfaceIdentifier>> ColliderExtension::m_SurfaceIdentifiers;
+ColliderExtension::SurfaceIdentifierMap& ColliderExtension::SurfaceIdentifiersOf(const engine::Collider& collider) {
+    return collider.gameObject().world().services().State<SurfaceIdentifierMap>();
+}
 
 SurfaceIdentifier* ColliderExtension::GetSurface(const engine::Collider* collider) {
     if (!collider) return nullptr;
-    auto found = m_SurfaceIdentifiers.find(collider->GetInstanceID());
-    if (found != m_SurfaceIdentifiers.end()) return found->second.get();
+    auto& identifiers = SurfaceIdentifiersOf(*collider).m_SurfaceIdentifiers;
+    auto found = identifiers.find(collider->GetInstanceID());
+    if (found != identifiers.end()) return found->second.get();
     SurfaceIdentifier* identifier = collider->GetComponent<SurfaceIdentifier>();
-    m_SurfaceIdentifiers.emplace(collider->GetInstanceID(), identifier);
+    identifiers.emplace(collider->GetInstanceID(), identifier);
     return identifier;
 }
 

@@ -1,5 +1,5 @@
-// Which surface identifier sits on a collider, found once per collider and remembered for the whole run,
-// so a hit costs no component search.
+// Which surface identifier sits on a collider, found once per collider and remembered by the collider's world
+// for as long as it lives, so a hit costs no component search.
 #pragma once
 
 #include <unordered_map>
@@ -11,8 +11,13 @@ namespace Tarrow::Core::Surface {
 
 class ColliderExtension {
 public:
-    // Collider instance id → the identifier found on its object (or none); filled on first request.
-    static std::unordered_map<int, engine::Ref<SurfaceIdentifier>> m_SurfaceIdentifiers;
+    // Collider instance id → the identifier found on its object (or none); filled on first request, never
+    // emptied. One per world (in its registry), so no world reads another's colliders.
+    struct SurfaceIdentifierMap {
+        std::unordered_map<int, engine::Ref<SurfaceIdentifier>> m_SurfaceIdentifiers;
+    };
+    // The map of the world `collider` lives in.
+    static SurfaceIdentifierMap& SurfaceIdentifiersOf(const engine::Collider& collider);
 
     static SurfaceIdentifier* GetSurface(const engine::Collider* collider);
 };

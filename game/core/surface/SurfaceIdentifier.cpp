@@ -1,6 +1,7 @@
 #include "game/core/surface/SurfaceIdentifier.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/core/World.h"
 #include "game/core/surface/SurfaceUtility.h"
 
 namespace Tarrow::Core::Surface {
@@ -44,7 +45,8 @@ std::optional<std::vector<std::string>> SurfaceIdentifier::Textures() const {
 }
 
 const SurfaceData* SurfaceIdentifier::EntryFor(int triangleIndex) const {
-    int index = SurfaceUtility::GetMaterialIndex(triangleIndex, SharedMesh());
+    int index =
+        SurfaceUtility::GetMaterialIndex(triangleIndex, SharedMesh(), gameObject().world().services(), m_SubmeshTable);
     if (index < SurfacesCount()) return &m_SurfaceList[index];
     // The list should hold one entry per material; a shorter one is treated as "nothing known here".
     if (!m_WarnedShortList) {

@@ -12,6 +12,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/geometry/Terrain.h"
 #include "game/core/surface/SurfaceData.h"
+#include "game/core/surface/SurfaceUtility.h"
 
 namespace Tarrow::Core::Surface {
 
@@ -50,6 +51,8 @@ private:
     mutable engine::Ref<engine::Terrain> m_Terrain;
     mutable engine::Ref<engine::MeshFilter> m_Filter;
     mutable engine::Ref<engine::SkinnedMeshRenderer> m_Skinned;
+    // The submesh table of the mesh last hit, so the next hit on it needs no look-up.
+    mutable SurfaceUtility::SubmeshTableMemo m_SubmeshTable;
 };
 
 }  // namespace Tarrow::Core::Surface

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "engine/core/World.h"
 #include "engine/geometry/MeshFilter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/core/surface/TriangleSubmeshTable.h"
@@ -12,33 +13,36 @@ namespace Tarrow::Core::Surface {
 
 namespace {
 
-struct CachedTable {
-    engine::Ref<engine::Mesh> m_Mesh;  // empties when the mesh goes, so a stale entry is never used
-    unsigned m_Version = 0;
-    TriangleSubmeshTable m_Table;
+using SubmeshTableMemo = SurfaceUtility::SubmeshTableMemo;
+
+// A world's tables by mesh instance id, kept with the world (its meshes are its assets), each as it was last
+// made; and the one answered last, for the callers that keep no memo of their own.
+struct SubmeshTableCache {
+    std::unordered_map<int, SubmeshTableMemo> m_Tables;
+    SubmeshTableMemo m_Last;
 };
 
-const TriangleSubmeshTable& TableFor(engine::Mesh& mesh) {
-    static std::unordered_map<int, CachedTable> tables;
-    // Hits come in runs on the same mesh: remember the last entry (map nodes do not move).
-    static CachedTable* last = nullptr;
-    if (last && last->m_Mesh.get() == &mesh && last->m_Version == mesh.version()) return last->m_Table;
+const TriangleSubmeshTable& TableFor(engine::Mesh& mesh, engine::Services& world, SubmeshTableMemo& memo) {
+    // Hits come in runs on the same mesh: the memo answers them without a look-up.
+    if (memo.m_Table && memo.m_Mesh.get() == &mesh && memo.m_Version == mesh.version()) return *memo.m_Table;
+    auto& tables = world.State<SubmeshTableCache>().m_Tables;
     auto found = tables.find(mesh.GetInstanceID());
     if (found == tables.end()) {
         // A new mesh: first let go of the tables of meshes that are gone.
         std::erase_if(tables, [](const auto& item) { return !item.second.m_Mesh; });
-        found = tables.emplace(mesh.GetInstanceID(), CachedTable{}).first;
+        found = tables.emplace(mesh.GetInstanceID(), SubmeshTableMemo{}).first;
     }
-    CachedTable& entry = found->second;
-    last = &entry;
-    if (entry.m_Mesh.get() != &mesh || entry.m_Version != mesh.version()) {
+    SubmeshTableMemo& entry = found->second;
+    if (!entry.m_Table || entry.m_Mesh.get() != &mesh || entry.m_Version != mesh.version()) {
         std::vector<std::vector<int>> submeshes(mesh.subMeshCount());
         for (int s = 0; s < mesh.subMeshCount(); ++s) submeshes[s] = mesh.GetTriangles(s);
-        entry.m_Table = TriangleSubmeshTable(mesh.triangles(), submeshes);
+        // A new table, not one changed in place: a memo may still hold the old one.
+        entry.m_Table = std::make_shared<const TriangleSubmeshTable>(mesh.triangles(), submeshes);
         entry.m_Mesh = &mesh;
         entry.m_Version = mesh.version();
     }
-    return entry.m_Table;
+    memo = entry;
+    return *memo.m_Table;
 }
 
 // Alphamap cell coordinate, truncated toward zero like the map lookup expects; never undefined.
@@ -58,12 +62,19 @@ engine::Mesh* SurfaceUtility::GetSharedMesh(const engine::GameObject& object) {
 
 int SurfaceUtility::GetMaterialIndex(int triangleIndex, const engine::GameObject& object) {
     if (triangleIndex == -1) return 0;
-    return GetMaterialIndex(triangleIndex, GetSharedMesh(object));
+    engine::Services& world = object.world().services();
+    return GetMaterialIndex(triangleIndex, GetSharedMesh(object), world, world.State<SubmeshTableCache>().m_Last);
 }
 
 int SurfaceUtility::GetMaterialIndex(int triangleIndex, engine::Mesh* mesh) {
+    engine::Services& world = engine::World::Current().services();
+    return GetMaterialIndex(triangleIndex, mesh, world, world.State<SubmeshTableCache>().m_Last);
+}
+
+int SurfaceUtility::LookUpMaterialIndex(int triangleIndex, engine::Mesh* mesh, engine::Services& world,
+                                        SubmeshTableMemo& memo) {
     if (triangleIndex == -1 || !mesh || !mesh->isReadable) return 0;
-    const TriangleSubmeshTable& table = TableFor(*mesh);
+    const TriangleSubmeshTable& table = TableFor(*mesh, world, memo);
     if (triangleIndex < 0 || triangleIndex >= table.triangleCount()) {
         engine::Log::Warning("SurfaceUtility: triangle {} is not in mesh '{}' ({} triangles); using material 0.",
                              triangleIndex, mesh->name, table.triangleCount());

@@ -38,11 +38,6 @@ TriangleSubmeshTable::TriangleSubmeshTable(const std::vector<int>& triangles,
     }
 }
 
-int TriangleSubmeshTable::SubmeshOf(int triangleIndex) const {
-    if (triangleIndex < 0 || triangleIndex >= triangleCount()) return 0;
-    return m_Submesh[triangleIndex];
-}
-
 int TriangleSubmeshTable::Scan(const std::vector<int>& triangles, const std::vector<std::vector<int>>& submeshes,
                                int triangleIndex) {
     if (triangleIndex < 0 || static_cast<std::size_t>(triangleIndex) >= triangles.size() / 3) return 0;

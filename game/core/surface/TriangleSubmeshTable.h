@@ -14,7 +14,10 @@ public:
 
     int triangleCount() const { return static_cast<int>(m_Submesh.size()); }
     // Submesh of triangle `triangleIndex`; 0 outside the table.
-    int SubmeshOf(int triangleIndex) const;
+    int SubmeshOf(int triangleIndex) const {
+        if (triangleIndex < 0 || triangleIndex >= triangleCount()) return 0;
+        return m_Submesh[static_cast<std::size_t>(triangleIndex)];
+    }
 
     // The per-hit scan the table stands for (kept for tests and as the definition).
     static int Scan(const std::vector<int>& triangles, const std::vector<std::vector<int>>& submeshes, int triangleIndex);

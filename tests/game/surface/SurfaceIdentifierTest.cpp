@@ -203,8 +203,15 @@ TEST(ColliderExtension, FindsTheIdentifierOnceAndRemembersIt) {
     auto* box = crate->AddComponent<BoxCollider>();
     auto* identifier = crate->AddComponent<SurfaceIdentifier>();
     EXPECT_EQ(ColliderExtension::GetSurface(box), identifier);
-    EXPECT_TRUE(ColliderExtension::m_SurfaceIdentifiers.count(box->GetInstanceID()));
+    EXPECT_TRUE(ColliderExtension::SurfaceIdentifiersOf(*box).m_SurfaceIdentifiers.count(box->GetInstanceID()));
     EXPECT_EQ(ColliderExtension::GetSurface(box), identifier);
+    {
+        World scratch;  // each world remembers its own colliders only
+        GameObject* other = scratch.CreateGameObject("Crate");
+        auto* otherBox = other->AddComponent<BoxCollider>();
+        EXPECT_TRUE(ColliderExtension::SurfaceIdentifiersOf(*otherBox).m_SurfaceIdentifiers.empty());
+        EXPECT_EQ(ColliderExtension::GetSurface(box), identifier);  // still the game's answer
+    }
 
     GameObject* plain = world.CreateGameObject("Plain");
     auto* sphere = plain->AddComponent<SphereCollider>();
