@@ -24,7 +24,7 @@ void Explosive::Start() {
     if (!m_ExplosionParticle)
         engine::Log::Error("Explosive on \"{}\": m_ExplosionParticle was not assigned; it will explode without effect",
                            gameObject().name);
-    if (!m_ExplodeWhenCollide) Invoke("Explosion", std::max(m_TimeToExplode, 0.0f));
+    if (!m_ExplodeWhenCollide) Invoke(&Explosive::Explosion, std::max(m_TimeToExplode, 0.0f));
 }
 
 void Explosive::Explosion() {

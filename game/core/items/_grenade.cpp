@@ -19,9 +19,9 @@ TARROW_REFLECT(Tarrow::Core::Items::_grenade, engine::Behaviour, [](auto& c) {
 
 void _grenade::OnEnable() {
     // A copy placed again before its blast went off starts over: one blast per placement.
-    CancelInvoke("Explosion");
+    CancelInvoke(&_grenade::Explosion);
     m_Exploded = false;
-    Invoke("Explosion", std::max(m_TimeToExplode, 0.0f));
+    Invoke(&_grenade::Explosion, std::max(m_TimeToExplode, 0.0f));
 }
 
 void _grenade::Explosion() {
@@ -33,7 +33,7 @@ void _grenade::Explosion() {
 
 void _grenade::OnDisable() {
     // Put away (or made as a pool's inactive copy) before its blast: no blast from wherever it is stored.
-    CancelInvoke("Explosion");
+    CancelInvoke(&_grenade::Explosion);
 }
 
 void _grenade::Update() {

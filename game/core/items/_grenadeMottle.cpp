@@ -15,7 +15,7 @@ TARROW_REFLECT(_grenadeMottle, engine::Behaviour, [](auto& c) {
 void _grenadeMottle::OnCollisionEnter(const engine::Collision&) {
     if (m_Exploded) return;
     // Every impact schedules another blast; the first one due (from the first impact) ends the grenade.
-    Invoke("Explosion", std::max(m_TimeToExplode, 0.0f));
+    Invoke(&_grenadeMottle::Explosion, std::max(m_TimeToExplode, 0.0f));
 }
 
 void _grenadeMottle::Explosion() {

@@ -134,7 +134,7 @@ void HealthController::Heal(float healthAmount, bool bonus, float bonusDuration)
     for (const engine::Ref<DamageHandler>& part : m_BodyParts)
         if (part) part->Heal(share, k_HealDuration);
 
-    Invoke("SetNormalSnapshot", 0.0f);
+    Invoke(&HealthController::SetNormalSnapshot, 0.0f);
     if (AudioEmitter* breath = BreathSource()) breath->Stop();
     AudioEmitter* health = HealthSource();
     if (health && m_HealSound) health->ForcePlay(m_HealSound.get(), m_HealVolume);
@@ -200,7 +200,8 @@ void HealthController::ExplosionEffect(float intensity) {
     AudioEmitter* health = HealthSource();
     if (health && m_ExplosionNoise) health->ForcePlay(m_ExplosionNoise.get(), m_ExplosionNoiseVolume);
     if (m_StunnedSnapshot) m_StunnedSnapshot->TransitionTo(k_StunnedTransition);
-    Invoke("SetNormalSnapshot", m_DeafnessDuration.x + (m_DeafnessDuration.y - m_DeafnessDuration.x) * intensity);
+    const float deafFor = m_DeafnessDuration.x + (m_DeafnessDuration.y - m_DeafnessDuration.x) * intensity;
+    Invoke(&HealthController::SetNormalSnapshot, deafFor);
     ExplosionEvent.Invoke();
 }
 

@@ -8,7 +8,7 @@ namespace Tarrow::Core {
 TARROW_REFLECT(Tarrow::Core::ParticleDestroyer, engine::Behaviour,
                [](auto& c) { c.op("DestroyParticle", &ParticleDestroyer::DestroyParticle); });
 
-void ParticleDestroyer::Start() { InvokeRepeating("DestroyParticle", 0.0f, 1.0f); }
+void ParticleDestroyer::Start() { InvokeRepeating(&ParticleDestroyer::DestroyParticle, 0.0f, 1.0f); }
 
 void ParticleDestroyer::DestroyParticle() {
     auto* system = GetComponentInChildren<engine::ParticleSystem>();

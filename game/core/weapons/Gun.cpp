@@ -483,9 +483,9 @@ void Gun::Reload() {
     }
     StartCoroutine(ReloadMagazines());
     if (CurrentRounds == 0) {
-        if (m_GunEffects.FullReloadDrop()) Invoke("DropMagazineTemplate", m_GunEffects.FullDropDelay());
+        if (m_GunEffects.FullReloadDrop()) Invoke(&Gun::DropMagazineTemplate, m_GunEffects.FullDropDelay());
     } else if (m_GunEffects.TacticalReloadDrop()) {
-        Invoke("DropMagazineTemplate", m_GunEffects.TacticalDropDelay());
+        Invoke(&Gun::DropMagazineTemplate, m_GunEffects.TacticalDropDelay());
     }
 }
 

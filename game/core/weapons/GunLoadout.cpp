@@ -33,7 +33,7 @@ void GunLoadout::Start() {
     copy->SetActive(true);
     m_Held = gun;
     // Drawn once it has had its first frame (its pivot, rounds and buttons).
-    Invoke("DrawHeldGun", 0.0f);
+    Invoke(&GunLoadout::DrawHeldGun, 0.0f);
 }
 
 void GunLoadout::TakeOverHands(engine::GameObject* player) {

@@ -98,7 +98,7 @@ void WeaponManager::Start() {
     m_UseButton = InputManager::FindButton("Use");
     m_NextWeaponButton = OptionalButton(k_NextWeaponButton);
     m_PreviousWeaponButton = OptionalButton(k_PreviousWeaponButton);
-    InvokeRepeating("Search", 0.0f, k_SearchInterval);
+    InvokeRepeating(&WeaponManager::Search, 0.0f, k_SearchInterval);
 
     if (Managers::AudioManager* audio = Managers::AudioManager::Instance())
         audio->RegisterSource(Emitters::k_CharacterBody, &transform().root(), Managers::AudioCategory::SFx, 1, 3, 0);
