@@ -5,6 +5,7 @@
 
 #include "engine/core/Reflection.h"
 #include "game/core/input/InputManager.h"
+#include "game/core/SceneNames.h"
 #include "game/core/managers/GameplayManager.h"
 
 namespace Tarrow::Core::Player {
@@ -21,8 +22,6 @@ using Managers::AudioManager;
 using Managers::GameplayManager;
 
 namespace {
-constexpr const char* k_BreathEmitter = "[AudioEmitter] CharacterGeneric";
-constexpr const char* k_FeetEmitter = "[AudioEmitter] CharacterFeet";
 constexpr float k_StateInterval = 0.05f;
 constexpr float k_ObstacleInterval = 0.1f;
 }  // namespace
@@ -58,18 +57,20 @@ void FirstPersonCharacterController::Start() {
     m_CrouchButton = InputManager::FindButton("Crouch");
     m_RunButton = InputManager::FindButton("Run");
 
-    CancelInvoke("UpdateState");
-    CancelInvoke("CheckGroundStatus");
-    CancelInvoke("CheckObstaclesAhead");
-    InvokeRepeating("UpdateState", 0.0f, k_StateInterval);
-    InvokeRepeating("CheckGroundStatus", 0.0f, k_StateInterval);
-    InvokeRepeating("CheckObstaclesAhead", 0.0f, k_ObstacleInterval);
+    CancelInvoke(&FirstPersonCharacterController::UpdateState);
+    CancelInvoke(&FirstPersonCharacterController::CheckGroundStatus);
+    CancelInvoke(&FirstPersonCharacterController::CheckObstaclesAhead);
+    InvokeRepeating(&FirstPersonCharacterController::UpdateState, 0.0f, k_StateInterval);
+    InvokeRepeating(&FirstPersonCharacterController::CheckGroundStatus, 0.0f, k_StateInterval);
+    InvokeRepeating(&FirstPersonCharacterController::CheckObstaclesAhead, 0.0f, k_ObstacleInterval);
 
     if (AudioManager* audio = AudioManager::Instance()) {
         m_AudioManager = audio;
         engine::Transform* root = &transform().root();
-        m_PlayerBreathSource = audio->RegisterSource(k_BreathEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
-        m_PlayerFootstepsSource = audio->RegisterSource(k_FeetEmitter, root, AudioCategory::SFx, 1, 3, 0.3f);
+        m_PlayerBreathSource =
+            audio->RegisterSource(Emitters::k_CharacterGeneric, root, AudioCategory::SFx, 1, 3, 0.3f);
+        m_PlayerFootstepsSource =
+            audio->RegisterSource(Emitters::k_CharacterFeet, root, AudioCategory::SFx, 1, 3, 0.3f);
     } else {
         engine::Log::Error("FirstPersonCharacterController on '{}': the scene has no AudioManager; the player is silent",
                            gameObject().name);
@@ -131,7 +132,7 @@ void FirstPersonCharacterController::HandleInput() {
         } else if (!PreventStandingInLowHeadroom(transform().position()) && m_AllowJump && m_IsGrounded) {
             const bool fromIdle = m_State == MotionState::Idle;
             if (fromIdle) PreJumpEvent.Invoke();
-            Invoke("PerformJump", fromIdle ? m_JumpDelay : 0.0f);
+            Invoke(&FirstPersonCharacterController::PerformJump, fromIdle ? m_JumpDelay : 0.0f);
         }
     }
 
