@@ -7,9 +7,8 @@ namespace Tarrow::Core {
 
 namespace {
 struct Entry {
-    const char* name;
-    void* value;
-    ClassWideValues::Resetter reset;
+    void* m_Value;
+    ClassWideValues::Resetter m_Reset;
 };
 // The list itself: made by the first value that joins it, so it outlives every value (they leave it as they go).
 std::vector<Entry>& Entries() {
@@ -18,14 +17,14 @@ std::vector<Entry>& Entries() {
 }
 }  // namespace
 
-void ClassWideValues::Add(const char* name, void* value, Resetter reset) { Entries().push_back({name, value, reset}); }
+void ClassWideValues::Add(void* value, Resetter reset) { Entries().push_back({value, reset}); }
 
 void ClassWideValues::Remove(void* value) {
-    std::erase_if(Entries(), [value](const Entry& entry) { return entry.value == value; });
+    std::erase_if(Entries(), [value](const Entry& entry) { return entry.m_Value == value; });
 }
 
 void ClassWideValues::ResetAll() {
-    for (const Entry& entry : Entries()) entry.reset(entry.value);
+    for (const Entry& entry : Entries()) entry.m_Reset(entry.m_Value);
 }
 
 }  // namespace Tarrow::Core

@@ -4,33 +4,33 @@
 // caches live in the world's registry, `world.services()` — so every one is declared through this header:
 //     class EnemyShader : public engine::Behaviour {
 //     public:
-//         static inline Tarrow::Core::ClassWide<float> sightRange{"EnemyShader.sightRange", 40.0f};
+//         static inline Tarrow::Core::ClassWide<float> sightRange{40.0f};
 //     };
-// A value reads and writes like its type and starts at its given value; ClassWideValues::ResetAll() sets
-// every one back to it, which the tests do before each test, so each starts as a fresh run would.
+// (named as the class's other fields are: the design's spelling in a game script, m_PascalCase in a framework
+// class). A value reads and writes like its type and starts at its given value; ClassWideValues::ResetAll()
+// sets every one back to it, which the tests do before each test, so each starts as a fresh run would.
 #pragma once
 
 #include <utility>
 
 namespace Tarrow::Core {
 
-// The list of every class-wide value, by name, for resetting them all.
+// The list of every class-wide value, for resetting them all.
 class ClassWideValues {
 public:
     // Every class-wide value back to its starting value.
     static void ResetAll();
 
     using Resetter = void (*)(void* value);
-    static void Add(const char* name, void* value, Resetter reset);
+    static void Add(void* value, Resetter reset);
     static void Remove(void* value);
 };
 
 template <class T>
 class ClassWide {
 public:
-    // `name` is the class and the value as the level scripts know it, "Class.value".
-    ClassWide(const char* name, T initial) : m_Value(initial), m_Initial(std::move(initial)) {
-        ClassWideValues::Add(name, this, &ResetValue);
+    explicit ClassWide(T initial) : m_Value(initial), m_Initial(std::move(initial)) {
+        ClassWideValues::Add(this, &ResetValue);
     }
     ~ClassWide() { ClassWideValues::Remove(this); }
     ClassWide(const ClassWide&) = delete;

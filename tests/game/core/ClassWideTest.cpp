@@ -13,9 +13,9 @@ using Tarrow::Core::ClassWideValues;
 
 // Declared as the level scripts declare theirs.
 struct Countdown {
-    static inline ClassWide<float> seconds{"Countdown.seconds", 90.0f};
-    static inline ClassWide<int> laps{"Countdown.laps", 0};
-    static inline ClassWide<std::string> leader{"Countdown.leader", "nobody"};
+    static inline ClassWide<float> seconds{90.0f};
+    static inline ClassWide<int> laps{0};
+    static inline ClassWide<std::string> leader{std::string("nobody")};
 };
 
 TEST(ClassWide, ValuesReadAndWriteLikeTheirTypeAndResetToWhereTheyStarted) {

@@ -157,7 +157,7 @@ public:
     static Pool* Instance();             // a function
     static inline Ref<Pool> m_singleton; // found
     static constexpr int k_Max = 4;      // constant
-    static inline ClassWide<float> sightRange{"Pool.sightRange", 40.0f};  // the documented kind
+    static inline ClassWide<float> sightRange{40.0f};  // the documented kind
     int m_count = 0;                     // an instance's
     void Count() { thread_local int local = 0; ++local; }  // found
 };
