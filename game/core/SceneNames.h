@@ -7,16 +7,16 @@ namespace Tarrow::Core {
 
 // Tags that tie components of different kinds together.
 namespace Tags {
-inline constexpr const char* k_Player = "Player";                // the player's body
-inline constexpr const char* k_ChaseTarget = "e";                // the object the enemies chase
-inline constexpr const char* k_Enemy = "ai";                     // living enemies (the wave spawners count them)
-inline constexpr const char* k_Explosion = "exp";                // the trigger volume of an explosion
-inline constexpr const char* k_DamagingParticles = "damage";     // particle systems that hurt what they hit
-inline constexpr const char* k_Crawl = "Crawl";                  // kills the player on contact
-inline constexpr const char* k_Ammo = "Ammo";                    // refills the drawn gun's magazines
+inline constexpr const char* k_Player = "Player";                   // the player's body
+inline constexpr const char* k_ChaseTarget = "e";                   // the object the enemies chase
+inline constexpr const char* k_Enemy = "ai";                        // living enemies (the wave spawners count them)
+inline constexpr const char* k_Explosion = "exp";                   // the trigger volume of an explosion
+inline constexpr const char* k_DamagingParticles = "damage";        // particle systems that hurt what they hit
+inline constexpr const char* k_Crawl = "Crawl";                     // kills the player on contact
+inline constexpr const char* k_Ammo = "Ammo";                       // refills the drawn gun's magazines
 inline constexpr const char* k_AdrenalinePack = "Adrenaline Pack";  // refills the adrenaline shots
-inline constexpr const char* k_FollowerDestination = "tpoint";   // where a follower steers
-inline constexpr const char* k_FollowerJumpSpot = "jspot";       // where a jumping follower steers
+inline constexpr const char* k_FollowerDestination = "tpoint";      // where a follower steers
+inline constexpr const char* k_FollowerJumpSpot = "jspot";          // where a jumping follower steers
 }  // namespace Tags
 
 // Layers the game's content relies on (the layer names of assets/build.json and the engine's own).
@@ -27,9 +27,9 @@ inline constexpr const char* k_BodyParts = "Body Parts";          // the player'
 
 // Scene objects found by their name.
 namespace ObjectNames {
-inline constexpr const char* k_ObjectPool = "pool1";          // carries the object pool
-inline constexpr const char* k_PlayerDrone = "PlayerDrone";   // what the drone follower chases
-inline constexpr const char* k_WeaponSwing = "WeaponSwing";   // the pivot the held weapon sways about
+inline constexpr const char* k_ObjectPool = "pool1";         // carries the object pool
+inline constexpr const char* k_PlayerDrone = "PlayerDrone";  // what the drone follower chases
+inline constexpr const char* k_WeaponSwing = "WeaponSwing";  // the pivot the held weapon sways about
 }  // namespace ObjectNames
 
 // The player's audio emitters, each one source shared by everyone who plays through its name.
