@@ -35,7 +35,9 @@ constexpr SpelledOtherwise kSpelledOtherwise[] = {
 };
 
 std::string Describe(const Declaration& d) {
-    const char* kind = d.kind == DeclarationKind::Field ? "field" : d.kind == DeclarationKind::Event ? "event" : "constant";
+    const char* kind = d.kind == DeclarationKind::Field   ? "field"
+                       : d.kind == DeclarationKind::Event ? "event"
+                                                          : "constant";
     return d.nameSpace + "|" + d.className + "|" + d.name + "|" + kind;
 }
 
@@ -129,7 +131,8 @@ TEST(NamingRules, PlantedMistakesAreCaughtWithTheNameToUse) {
          "m_FrameSeconds"},
         {"a constant without k_", "namespace Tarrow::Core::Items { class G { static constexpr int kInfinite = -1; }; }",
          "k_Infinite"},
-        {"a namespace constant without k_", "namespace Tarrow::PostProcessing { namespace { constexpr float Rate = 2; } }",
+        {"a namespace constant without k_",
+         "namespace Tarrow::PostProcessing { namespace { constexpr float Rate = 2; } }",
          "k_Rate"},
         {"an event in lower case", "namespace Tarrow::Core::Player { class P { engine::Event<> landingEvent; }; }",
          "PascalCase"},
@@ -137,7 +140,8 @@ TEST(NamingRules, PlantedMistakesAreCaughtWithTheNameToUse) {
          "contract"},
         {"the conventions kept", "namespace Tarrow::Core::Weapons { class Gun { float m_Damage = 10;"
          " static constexpr float k_MaxRange = 100; engine::Event<int> ShotEvent; }; }", ""},
-        {"a spelling the design gives", "namespace Tarrow::Core::Weapons { class Gun { int CurrentRounds = 0; }; }", ""},
+        {"a spelling the design gives",
+         "namespace Tarrow::Core::Weapons { class Gun { int CurrentRounds = 0; }; }", ""},
         {"the engine's hook for reflected structs",
          "namespace Tarrow::Core { struct S { static constexpr const char* kReflectedStruct = \"S\"; }; }", ""},
         {"a game script keeps its free-form spellings", "class _middle_crall { float health = 100; int Hits; };", ""},

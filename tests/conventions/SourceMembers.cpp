@@ -281,7 +281,8 @@ private:
     static bool IsMacroName(const std::string& text) {
         if (text.size() < 2 || !std::isupper(static_cast<unsigned char>(text[0]))) return false;
         for (char c : text)
-            if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_')
+            if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) &&
+                c != '_')
                 return false;
         return true;
     }
@@ -353,7 +354,8 @@ private:
                 if (statement[at]->text == "<") ++angles;
                 else if (statement[at]->text == ">" && --angles == 0) break;
             }
-            statement.erase(statement.begin(), statement.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1, statement.size())));
+            const std::size_t parameters = std::min(at + 1, statement.size());
+            statement.erase(statement.begin(), statement.begin() + static_cast<std::ptrdiff_t>(parameters));
             if (statement.empty()) return;
         }
         const std::string& first = statement.front()->text;

@@ -56,15 +56,20 @@ TEST_F(DummyTargetTest, EveryKindOfDamageTipsThePlate) {
         {"a gun's direct shot",
          [&](GameObject& o) { Through<IKillable>(o, [&](IKillable& c) { c.Kill(30, from, at, 1.5f); }); }},
         {"a bullet through cover", [&](GameObject& o) {
-             Through<IProjectileDamageable>(o, [&](IProjectileDamageable& c) { c.ProjectileDamage(12, from, at, 0.5f); });
+             Through<IProjectileDamageable>(o, [&](IProjectileDamageable& c) {
+                 c.ProjectileDamage(12, from, at, 0.5f);
+             });
          }},
         {"a melee strike", [&](GameObject& o) {
-             Through<IProjectileDamageable>(o, [&](IProjectileDamageable& c) { c.ProjectileDamage(50, from, at, 0); });
+             Through<IProjectileDamageable>(o, [&](IProjectileDamageable& c) {
+                 c.ProjectileDamage(50, from, at, 0);
+             });
          }},
         {"a blast", [&](GameObject& o) {
              Through<IExplosionDamageable>(o, [&](IExplosionDamageable& c) { c.ExplosionDamage(80, from, at); });
          }},
-        {"a burning area", [&](GameObject& o) { Through<IDamageable>(o, [&](IDamageable& c) { c.Damage(25, from, at); }); }},
+        {"a burning area",
+         [&](GameObject& o) { Through<IDamageable>(o, [&](IDamageable& c) { c.Damage(25, from, at); }); }},
         {"quiet damage", [&](GameObject& o) { Through<IDamageable>(o, [&](IDamageable& c) { c.Damage(5); }); }},
     };
     for (const Case& c : cases) {
