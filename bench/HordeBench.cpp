@@ -2,7 +2,8 @@
 // capsule on a kinematic body that follows it through the physics world, while 100 rays a frame are cast from
 // the player against the level and the agents (the horde scenario shared with other engines' figures). Reports
 // the mean and 95th percentile milliseconds per frame over 600 frames after 60 of warm-up, the shares of
-// navigation, physics and rays (all as the thread's processor time), the bake's time and the peak memory.
+// navigation, physics and rays (all as the thread's processor time), the wall time per frame as the peers
+// time it, the re-plans that found the previous one still waiting, the bake's time and the peak memory.
 //
 // "Tiered" is the engine as the game uses it, the player being the crowd's focus; "Direct" is the same crowd
 // without a focus: every agent avoids the others at full quality every step; "Naive" is Direct with Detour's
@@ -84,12 +85,15 @@ public:
     double raysMilliseconds = 0;
     int step = 0;
     int hits = 0;
+    int replansMissed = 0;  // re-plans asked for while the agent's previous one, 30 steps before, still waited
 
     void FixedUpdate() override {
         const float angle = kPlayerSpeed / kCircleRadius * Time::fixedTime();
         player->SetPosition({kCircleRadius * std::cos(angle), 0, kCircleRadius * std::sin(angle)});
-        for (size_t i = static_cast<size_t>(step % kReplanFrames); i < agents.size(); i += kReplanFrames)
+        for (size_t i = static_cast<size_t>(step % kReplanFrames); i < agents.size(); i += kReplanFrames) {
+            if (agents[i]->pathPending()) ++replansMissed;
             agents[i]->SetDestination(player->position());
+        }
         ++step;
     }
     void Update() override {
@@ -156,7 +160,11 @@ void Horde(benchmark::State& state, Crowd crowd) {
         auto* director = world.CreateGameObject("Director")->AddComponent<HordeDirector>();
         director->player = &playerObject->transform();
         director->player->SetPosition({kCircleRadius, 0, 0});
-        if (tiered) navigation.SetFocus(director->player);
+        if (tiered) {
+            navigation.SetFocus(director->player);
+            // Every agent re-plans each half second: the crowd serves at least the thirtieth asking each step.
+            navigation.tiers.pathRequestsPerStep = std::max(navigation.tiers.pathRequestsPerStep, (count + kReplanFrames - 1) / kReplanFrames);
+        }
         if (crowd == Crowd::Naive) navigation.neighbourRangeRadii = 12.0f;
         std::mt19937 agentRandom(42);
         std::uniform_real_distribution<float> agentSpread(-49.5f, 49.5f);
@@ -185,12 +193,16 @@ void Horde(benchmark::State& state, Crowd crowd) {
         for (int frame = 0; frame < kWarmUpFrames; ++frame) world.Step(kFrame);
         clock.physics = clock.navigation = 0;
         director->raysMilliseconds = 0;
-        std::vector<double> frames;
+        director->replansMissed = 0;
+        std::vector<double> frames, wallFrames;
         frames.reserve(kMeasuredFrames);
+        wallFrames.reserve(kMeasuredFrames);
         for (int frame = 0; frame < kMeasuredFrames; ++frame) {
             const double start = CpuMilliseconds();
+            const auto wallStart = Clock::now();
             world.Step(kFrame);
             frames.push_back(CpuMilliseconds() - start);
+            wallFrames.push_back(Since(wallStart));
         }
         double total = 0;
         for (double f : frames) total += f;
@@ -201,6 +213,12 @@ void Horde(benchmark::State& state, Crowd crowd) {
             near += Vector3::Distance(agent->transform().position(), director->player->position()) < 5.0f;
         state.counters["mean_ms"] = total / kMeasuredFrames;
         state.counters["p95_ms"] = sorted[static_cast<size_t>(kMeasuredFrames * 95 / 100)];
+        double wallTotal = 0;
+        for (double f : wallFrames) wallTotal += f;
+        std::sort(wallFrames.begin(), wallFrames.end());
+        state.counters["wall_mean_ms"] = wallTotal / kMeasuredFrames;
+        state.counters["wall_p95_ms"] = wallFrames[static_cast<size_t>(kMeasuredFrames * 95 / 100)];
+        state.counters["replans_missed"] = director->replansMissed;
         state.counters["nav_ms"] = clock.navigation / kMeasuredFrames;
         state.counters["physics_ms"] = clock.physics / kMeasuredFrames;
         state.counters["rays_ms"] = director->raysMilliseconds / kMeasuredFrames;

@@ -10,6 +10,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Memory.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSubsystem.h"
 #include "engine/render/QualitySettings.h"
@@ -70,6 +71,7 @@ bool GameWindow::DisplayAvailable(std::string& why) {
 GameWindow::GameWindow(World& world, const WindowSettings& settings) : m_World(world), m_Settings(settings) {}
 
 std::unique_ptr<GameWindow> GameWindow::Open(World& world, const WindowSettings& settings, std::string& error) {
+    KeepFreedMemory();  // a frame's freed memory is next frame's: faulting it in again costs more than keeping it
     std::unique_ptr<GameWindow> window(new GameWindow(world, settings));
     WindowSettings& wanted = window->m_Settings;
     wanted.width = std::clamp(wanted.width, WindowSettings::kMinSide, WindowSettings::kMaxSide);
