@@ -1,5 +1,5 @@
 // Reading a glTF file's meshes (one submesh per primitive, mirrored into our frame) and its materials (the
-// Standard shader, with the textures they name by asset path).
+// Standard shader unless their extras name another, with the textures they name by asset path).
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -159,6 +159,21 @@ std::shared_ptr<Material> ReadMaterial(const Importer& in, int index) {
     if (emission.r > 0 || emission.g > 0 || emission.b > 0) material->SetColor("_EmissionColor", emission);
     material->SetFloat("_Metallic", std::isfinite(pbr.metallicFactor) ? static_cast<float>(pbr.metallicFactor) : 0.0f);
     material->SetFloat("_Glossiness", std::isfinite(pbr.roughnessFactor) ? 1.0f - static_cast<float>(pbr.roughnessFactor) : 0.0f);
+    // Our own additions: another shader than Standard (the Dissolve of bodies that burn away) and float properties.
+    if (const auto* shader = Member(source.extras, "shader")) {
+        const std::string name = Text(shader);
+        if (name.empty()) Fail(at + ": extras \"shader\" is not a shader's name");
+        material->shader = name;
+    }
+    if (const auto* floats = Member(source.extras, "floats")) {
+        if (!floats->IsObject()) Fail(at + ": extras \"floats\" is not an object of property names and numbers");
+        for (const std::string& key : floats->Keys()) {
+            const tinygltf::Value& value = floats->Get(key);
+            if (!value.IsNumber() || !std::isfinite(value.GetNumberAsDouble()))
+                Fail(at + ": extras \"floats\" \"" + key + "\" is not a finite number");
+            material->SetFloat(key, static_cast<float>(value.GetNumberAsDouble()));
+        }
+    }
     return material;
 }
 

@@ -231,6 +231,31 @@ Json ValidTriangle() {
                                                      {"uri", "data:application/octet-stream;base64," + Base64(bytes)}}})}}}));
 }
 
+// The triangle with one material.
+Json WithMaterial(Json material) {
+    return Json::array({{{"op", "add"}, {"path", "/materials"}, {"value", Json::array({material})}},
+                        {{"op", "add"}, {"path", "/meshes/0/primitives/0/material"}, {"value", 0}}});
+}
+
+TEST_F(ModelImportTest, AMaterialsExtrasNameItsShaderAndFloats) {
+    // What the generator writes for bodies that burn away.
+    assets.Write("models/Burning.gltf", ValidTriangle()
+                                             .patch(WithMaterial({{"name", "Flesh"},
+                                                                  {"extras", {{"shader", "Dissolve"}, {"floats", {{"_DissolveAmount", 0.08}}}}}}))
+                                             .dump());
+    GameObject* model = Load("models/Burning.gltf");
+    ASSERT_NE(model, nullptr);
+    const Material& flesh = *model->transform().Find("Root/Tri")->gameObject().GetComponent<MeshRenderer>()->sharedMaterials.at(0);
+    EXPECT_EQ(flesh.name, "Flesh");
+    EXPECT_EQ(flesh.shader, "Dissolve");
+    EXPECT_FLOAT_EQ(flesh.GetFloat("_DissolveAmount"), 0.08f);
+    // Without extras, the Standard shader.
+    assets.Write("models/Plain.gltf", ValidTriangle().patch(WithMaterial({{"name", "Plain"}})).dump());
+    GameObject* plain = Load("models/Plain.gltf");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->transform().Find("Root/Tri")->gameObject().GetComponent<MeshRenderer>()->sharedMaterials.at(0)->shader, "Standard");
+}
+
 TEST_F(ModelImportTest, TheBaseFileOfTheMalformedCasesLoads) {
     assets.Write("models/Tri.gltf", ValidTriangle().dump());
     GameObject* tri = Load("models/Tri.gltf");
@@ -275,6 +300,10 @@ TEST_F(ModelImportTest, AMalformedFileNamesItsFaultAndLoadsNothing) {
         {"animation target", op("/animations/0/channels/0/target/node", 8), "target node index 8 is out of range"},
         {"key count", op("/accessors/3/count", 1), "1 values for 2 key times"},
         {"mode", add("/meshes/0/primitives/0/mode", 1), "only triangle lists are read (mode 1)"},
+        {"shader not a name", WithMaterial({{"extras", {{"shader", 5}}}}), "material 0: extras \"shader\" is not a shader's name"},
+        {"floats not an object", WithMaterial({{"extras", {{"floats", Json::array({1})}}}}), "material 0: extras \"floats\" is not an object"},
+        {"float not a number", WithMaterial({{"extras", {{"floats", {{"_DissolveAmount", "high"}}}}}}),
+         "material 0: extras \"floats\" \"_DissolveAmount\" is not a finite number"},
     };
     assets.Write("models/Tri.gltf", ValidTriangle().dump());
     ASSERT_NE(Load("models/Tri.gltf"), nullptr);  // the store's template holder is made

@@ -133,6 +133,17 @@ bool WriteModel(const ModelSpec& spec, const std::string& file, std::string& why
         material.pbrMetallicRoughness.baseColorFactor = {m.r, m.g, m.b, 1.0};
         material.pbrMetallicRoughness.metallicFactor = m.metallic;
         material.pbrMetallicRoughness.roughnessFactor = m.roughness;
+        if (!m.shader.empty()) {
+            tinygltf::Value::Object extras;
+            extras["shader"] = tinygltf::Value(m.shader);
+            if (m.shader == "Dissolve") {
+                // Whole until the game raises it.
+                tinygltf::Value::Object floats;
+                floats["_DissolveAmount"] = tinygltf::Value(0.08);
+                extras["floats"] = tinygltf::Value(floats);
+            }
+            material.extras = tinygltf::Value(extras);
+        }
         model.materials.push_back(material);
     }
 
@@ -163,19 +174,82 @@ bool WriteModel(const ModelSpec& spec, const std::string& file, std::string& why
         model.nodes.push_back(node);
     }
 
-    // Meshes: one per node with parts, one primitive per material.
+    // The one skin every skinned node shares: its joints and their inverse bind matrices.
+    int skinIndex = -1;
+    auto skinOf = [&]() -> int {
+        if (skinIndex >= 0) return skinIndex;
+        tinygltf::Skin skin;
+        skin.name = spec.name;
+        std::vector<float> inverse;
+        for (const std::string& bone : spec.bones) {
+            auto found = index.find(bone);
+            if (found == index.end()) {
+                why = "bone \"" + bone + "\" is not a node";
+                return -1;
+            }
+            skin.joints.push_back(found->second);
+            Matrix4x4 ibm = Mirror(world[static_cast<std::size_t>(found->second)].inverse());
+            inverse.insert(inverse.end(), ibm.m, ibm.m + 16);
+        }
+        if (skin.joints.empty()) {
+            why = "a skinned mesh with no bones";
+            return -1;
+        }
+        skin.skeleton = skin.joints.front();
+        skin.inverseBindMatrices = AddAccessor(model, inverse, TINYGLTF_TYPE_MAT4, 0);
+        model.skins.push_back(skin);
+        skinIndex = static_cast<int>(model.skins.size() - 1);
+        return skinIndex;
+    };
+
+    // Meshes: one per node with parts or meshes; one primitive per material of its parts, then one per ready mesh.
     for (std::size_t n = 0; n < spec.nodes.size(); ++n) {
         const NodeSpec& node = spec.nodes[n];
-        if (node.parts.empty()) continue;
-        const bool skinned = node.name == spec.skinnedMesh;
+        if (node.parts.empty() && node.meshes.empty()) continue;
+        const bool skinned = node.name == spec.skinnedMesh || node.skinned;
         tinygltf::Mesh mesh;
         mesh.name = node.name;
+        auto addPrimitive = [&](const std::vector<Vertex>& vertices, std::vector<std::uint32_t> indices,
+                                const std::vector<std::array<std::uint8_t, 4>>& joints,
+                                const std::vector<std::array<float, 4>>& boneWeights, const std::vector<std::array<float, 4>>& colors,
+                                int material) {
+            std::vector<float> positions, normals, uvs, weights, colorValues;
+            std::vector<std::uint8_t> jointValues;
+            for (const Vertex& v : vertices) {
+                Vector3 p = Mirror(v.position), nn = Mirror(v.normal);
+                positions.insert(positions.end(), {p.x, p.y, p.z});
+                normals.insert(normals.end(), {nn.x, nn.y, nn.z});
+                uvs.insert(uvs.end(), {v.u, 1.0f - v.v});
+            }
+            for (const auto& j : joints) jointValues.insert(jointValues.end(), j.begin(), j.end());
+            for (const auto& w : boneWeights) weights.insert(weights.end(), w.begin(), w.end());
+            for (const auto& c : colors) colorValues.insert(colorValues.end(), c.begin(), c.end());
+            // Mirroring turns the winding.
+            for (std::size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
+            tinygltf::Primitive primitive;
+            primitive.mode = TINYGLTF_MODE_TRIANGLES;
+            primitive.material = material;
+            primitive.attributes["POSITION"] = AddAccessor(model, positions, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, true);
+            primitive.attributes["NORMAL"] = AddAccessor(model, normals, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
+            primitive.attributes["TEXCOORD_0"] = AddAccessor(model, uvs, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
+            if (!colorValues.empty())
+                primitive.attributes["COLOR_0"] = AddAccessor(model, colorValues, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+            if (skinned) {
+                primitive.attributes["JOINTS_0"] = AddIntegerAccessor(model, jointValues, TINYGLTF_TYPE_VEC4, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+                                                                      TINYGLTF_TARGET_ARRAY_BUFFER);
+                primitive.attributes["WEIGHTS_0"] = AddAccessor(model, weights, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+            }
+            primitive.indices = AddIntegerAccessor(model, indices, TINYGLTF_TYPE_SCALAR, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
+                                                   TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+            mesh.primitives.push_back(primitive);
+        };
+
         std::map<int, std::vector<const Part*>> byMaterial;
         for (const Part& part : node.parts) byMaterial[part.material].push_back(&part);
         for (auto& [material, parts] : byMaterial) {
             std::vector<Vertex> vertices;
             std::vector<std::uint32_t> indices;
-            std::vector<std::uint8_t> joints;
+            std::vector<std::array<std::uint8_t, 4>> joints;
             for (const Part* part : parts) {
                 Matrix4x4 place = Matrix4x4::identity();
                 int bone = 0;
@@ -186,53 +260,33 @@ bool WriteModel(const ModelSpec& spec, const std::string& file, std::string& why
                 }
                 std::size_t before = vertices.size();
                 AddShape(*part, place, vertices, indices);
-                for (std::size_t v = before; v < vertices.size(); ++v) joints.insert(joints.end(), {static_cast<std::uint8_t>(bone), 0, 0, 0});
+                for (std::size_t v = before; v < vertices.size(); ++v) joints.push_back({static_cast<std::uint8_t>(bone), 0, 0, 0});
             }
-            std::vector<float> positions, normals, uvs, weights;
-            for (const Vertex& v : vertices) {
-                Vector3 p = Mirror(v.position), nn = Mirror(v.normal);
-                positions.insert(positions.end(), {p.x, p.y, p.z});
-                normals.insert(normals.end(), {nn.x, nn.y, nn.z});
-                uvs.insert(uvs.end(), {v.u, 1.0f - v.v});
-                weights.insert(weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
+            std::vector<std::array<float, 4>> weights(vertices.size(), {1.0f, 0.0f, 0.0f, 0.0f});
+            addPrimitive(vertices, std::move(indices), joints, weights, {}, material);
+        }
+        for (const MeshData& data : node.meshes) {
+            const std::size_t count = data.positions.size();
+            if (data.normals.size() != count || data.uvs.size() != count || (!data.colors.empty() && data.colors.size() != count) ||
+                (skinned && (data.joints.size() != count || data.weights.size() != count))) {
+                why = "mesh of node \"" + node.name + "\" has attributes of different lengths";
+                return false;
             }
-            // Mirroring turns the winding.
-            for (std::size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
-            tinygltf::Primitive primitive;
-            primitive.mode = TINYGLTF_MODE_TRIANGLES;
-            primitive.material = material;
-            primitive.attributes["POSITION"] = AddAccessor(model, positions, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, true);
-            primitive.attributes["NORMAL"] = AddAccessor(model, normals, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
-            primitive.attributes["TEXCOORD_0"] = AddAccessor(model, uvs, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
-            if (skinned) {
-                primitive.attributes["JOINTS_0"] = AddIntegerAccessor(model, joints, TINYGLTF_TYPE_VEC4, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
-                                                                      TINYGLTF_TARGET_ARRAY_BUFFER);
-                primitive.attributes["WEIGHTS_0"] = AddAccessor(model, weights, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
-            }
-            primitive.indices = AddIntegerAccessor(model, indices, TINYGLTF_TYPE_SCALAR, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
-                                                   TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-            mesh.primitives.push_back(primitive);
+            for (std::uint32_t i : data.indices)
+                if (i >= count) {
+                    why = "mesh of node \"" + node.name + "\" names vertex " + std::to_string(i) + " of " + std::to_string(count);
+                    return false;
+                }
+            std::vector<Vertex> vertices(count);
+            for (std::size_t i = 0; i < count; ++i) vertices[i] = {data.positions[i], data.normals[i], data.uvs[i][0], data.uvs[i][1]};
+            addPrimitive(vertices, data.indices, data.joints, data.weights, data.colors, data.material);
         }
         model.meshes.push_back(mesh);
         model.nodes[n].mesh = static_cast<int>(model.meshes.size() - 1);
         if (skinned) {
-            tinygltf::Skin skin;
-            skin.name = spec.name;
-            std::vector<float> inverse;
-            for (const std::string& bone : spec.bones) {
-                auto found = index.find(bone);
-                if (found == index.end()) {
-                    why = "bone \"" + bone + "\" is not a node";
-                    return false;
-                }
-                skin.joints.push_back(found->second);
-                Matrix4x4 ibm = Mirror(world[static_cast<std::size_t>(found->second)].inverse());
-                inverse.insert(inverse.end(), ibm.m, ibm.m + 16);
-            }
-            skin.skeleton = skin.joints.front();
-            skin.inverseBindMatrices = AddAccessor(model, inverse, TINYGLTF_TYPE_MAT4, 0);
-            model.skins.push_back(skin);
-            model.nodes[n].skin = static_cast<int>(model.skins.size() - 1);
+            const int skin = skinOf();
+            if (skin < 0) return false;
+            model.nodes[n].skin = skin;
         }
     }
 
@@ -244,6 +298,17 @@ bool WriteModel(const ModelSpec& spec, const std::string& file, std::string& why
         extras["loop"] = tinygltf::Value(clip.loop);
         extras["frameRate"] = tinygltf::Value(static_cast<double>(kFrameRate));
         extras["length"] = tinygltf::Value(static_cast<double>(clip.length));
+        if (!clip.events.empty()) {
+            tinygltf::Value::Array events;
+            for (const EventSpec& event : clip.events) {
+                tinygltf::Value::Object e;
+                e["time"] = tinygltf::Value(static_cast<double>(event.time));
+                e["function"] = tinygltf::Value(event.function);
+                if (!event.argument.empty()) e["argument"] = tinygltf::Value(event.argument);
+                events.push_back(tinygltf::Value(e));
+            }
+            extras["events"] = tinygltf::Value(events);
+        }
         animation.extras = tinygltf::Value(extras);
         for (const Track& track : clip.tracks) {
             auto found = index.find(track.node);
