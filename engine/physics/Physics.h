@@ -81,6 +81,8 @@ public:
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Infinity,
                                               int layerMask = DefaultRaycastLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // A sphere swept along `direction`. Against a box or a mesh, a contact on a face reports that face's normal,
+    // however near its edge; on an edge or a corner, the direction from it to the sphere's centre.
     static bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hitInfo,
                            float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -109,6 +109,62 @@ bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& p0, con
     return true;
 }
 
+// A sphere swept against a box given in its own frame, exactly: Bullet sweeps a box rounded by its collision
+// margin, so a sphere passing just below a box's top edge would meet the rounding and report a normal tilted
+// several degrees up from the face. On a face the result is the face's normal; on an edge or a corner, the
+// direction from it to the sphere's centre. Nothing when the sweep misses or starts overlapping the box.
+// (The sphere's path against the box grown by the radius: its faces, then the capsules round its edges.)
+bool SphereBox(const btVector3& o, const btVector3& d, float radius, const btVector3& half, float limit,
+               ShapeHit& hit) {
+    const btVector3 grown = half + btVector3(radius, radius, radius);
+    float tmin = 0, tmax = limit;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (std::fabs(o[i]) > grown[i]) return false;
+            continue;
+        }
+        float t1 = (-grown[i] - o[i]) / d[i], t2 = (grown[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tmin) {
+            tmin = t1;
+            axis = i;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    const btVector3 p = o + d * tmin;
+    int outside = 0;
+    btVector3 corner(0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        corner[i] = p[i] < 0 ? -half[i] : half[i];
+        outside += std::fabs(p[i]) > half[i];
+    }
+    if (outside <= 1) {
+        if (axis < 0 || outside == 0) return false;  // already overlapping at the start
+        hit.distance = tmin;
+        hit.normal = btVector3(0, 0, 0);
+        hit.normal[axis] = p[axis] < 0 ? -1.0f : 1.0f;
+        return true;
+    }
+    // An edge's region, or a corner's: the capsules round the edges that meet there.
+    bool found = false;
+    for (int k = 0; k < 3; ++k) {
+        const int i = (k + 1) % 3, j = (k + 2) % 3;
+        const bool edgeRegion = std::fabs(p[i]) > half[i] && std::fabs(p[j]) > half[j];
+        if (!edgeRegion) continue;
+        btVector3 p0 = corner, p1 = corner;
+        p0[k] = -half[k];
+        p1[k] = half[k];
+        ShapeHit h;
+        if (RayCapsule(o, d, p0, p1, radius, found ? hit.distance : limit, h) && (!found || h.distance < hit.distance)) {
+            hit = h;
+            found = true;
+        }
+    }
+    return found;
+}
+
 // Nearest hit of a ray on one Bullet shape, keeping the triangle index Bullet's own closest-hit
 // callback drops.
 struct NearestOnShape : btCollisionWorld::RayResultCallback {
@@ -322,15 +378,17 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const btCollisionObject* object = r.m_hitCollisionObject;
         const ColliderRec* c = nullptr;
+        btTransform placed = object->getWorldTransform();
         int triangle = -1;
         if (const BodyRec* b = scene.BodyOf(object)) {
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
             if (child < 0 || static_cast<size_t>(child) >= b->children.size()) return Reject();
             c = &scene.m_Colliders[b->children[static_cast<size_t>(child)]];
-            if (!Usable(*c, ChildTransform(object, b, static_cast<size_t>(child)))) return Reject();
+            placed = ChildTransform(object, b, static_cast<size_t>(child));
+            if (!Usable(*c, placed)) return Reject();
         } else {
             c = scene.ColliderOf(object, -1);
-            if (!c || !Usable(*c, object->getWorldTransform())) return Reject();
+            if (!c || !Usable(*c, placed)) return Reject();
             if (c->concave() && c->desc.kind == ShapeKind::Mesh && r.m_localShapeInfo) {
                 triangle = r.m_localShapeInfo->m_triangleIndex;
                 // Back faces are not hit: the face must look against the sweep.
@@ -338,7 +396,7 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
                 if (i + 2 < c->meshIndices.size()) {
                     auto vertex = [&](size_t k) {
                         const btScalar* v = &c->meshVertices[static_cast<size_t>(c->meshIndices[k]) * 3];
-                        return object->getWorldTransform() * btVector3(v[0], v[1], v[2]);
+                        return placed * btVector3(v[0], v[1], v[2]);
                     };
                     btVector3 a = vertex(i), b2 = vertex(i + 1), e = vertex(i + 2);
                     if ((b2 - a).cross(e - a).dot(dir) >= 0) return Reject();
@@ -347,11 +405,25 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
         }
         btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (normal.dot(dir) > 0) normal = -normal;
+        normal.normalize();
+        float distance = r.m_hitFraction * length;
+        btVector3 point = r.m_hitPointLocal;
+        if (c->shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            // The box's true corners and edges, not Bullet's rounded ones.
+            const btTransform inv = placed.inverse();
+            ShapeHit exact;
+            if (SphereBox(inv * from, inv.getBasis() * dir, radius,
+                          static_cast<const btBoxShape*>(c->shape.get())->getHalfExtentsWithMargin(), length, exact)) {
+                distance = exact.distance;
+                normal = placed.getBasis() * exact.normal;
+                point = from + dir * distance - normal * radius;
+            }
+        }
         QueryHit q;
         q.collider = c->id();
-        q.distance = r.m_hitFraction * length;
-        q.point = FromBt(r.m_hitPointLocal);
-        q.normal = FromBt(normal.normalized());
+        q.distance = distance;
+        q.point = FromBt(point);
+        q.normal = FromBt(normal);
         q.triangleIndex = triangle;
         if (all) {
             auto [it, inserted] = perCollider.try_emplace(c->index, q);
@@ -362,8 +434,9 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
             best = q;
             found = true;
         }
-        m_closestHitFraction = r.m_hitFraction;
-        return r.m_hitFraction;
+        // The nearest so far bounds the rest of the sweep (an exact box distance may be shorter than Bullet's).
+        m_closestHitFraction = length > 0 ? best.distance / length : r.m_hitFraction;
+        return m_closestHitFraction;
     }
 };
 

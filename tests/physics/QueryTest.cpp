@@ -306,6 +306,67 @@ TEST_F(Queries, SphereCastsSweepTheSphereAndFillBoundedBuffers) {
     EXPECT_EQ(hit.gameObject()->name, "box2");
 }
 
+// A sphere of radius 0.3 swept toward +z at a box 1 high (top at y = 1) whose near face lies at z = 1.5, its
+// centre `aboveTop` above the box's top. Below the top it strikes the face and reports the face's normal, however
+// close to the edge; above it strikes the edge, whose normal points from the edge to the sphere's centre.
+struct EdgeCase {
+    const char* name;
+    int shape;  // 0 box, 1 box on a body, 2 long box turned a quarter about y, 3 mesh cube
+    float aboveTop;
+};
+class SphereCastNearATopEdge : public Queries, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(SphereCastNearATopEdge, ReportsTheFaceNormalOnTheFaceAndTheEdgeNormalOnTheEdge) {
+    const EdgeCase& c = GetParam();
+    constexpr float r = 0.3f;
+    GameObject* o = Make("target");
+    o->transform().SetPosition({0, 0.5f, 2});
+    switch (c.shape) {
+        case 0: o->AddComponent<BoxCollider>(); break;
+        case 1: {
+            o->AddComponent<BoxCollider>();
+            Rigidbody* body = Body(o);
+            body->isKinematic = true;
+            body->useGravity = false;
+            break;
+        }
+        case 2:
+            o->transform().SetPosition({0, 0.5f, 2});
+            o->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+            o->AddComponent<BoxCollider>()->size = {1, 1, 3};
+            break;
+        case 3: {
+            auto cube = NewMesh("cube");
+            FillPrimitiveMesh(*cube, PrimitiveType::Cube);
+            o->AddComponent<MeshCollider>()->sharedMesh = cube.get();
+            break;
+        }
+    }
+    PhysicsSteps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast({0, 1 + c.aboveTop, 0}, r, {0, 0, 1}, hit, 5.0f));
+    Vector3 normal{0, 0, -1};
+    float distance = 1.5f - r;
+    if (c.aboveTop > 0) {
+        normal = {0, c.aboveTop / r, -std::sqrt(1 - (c.aboveTop / r) * (c.aboveTop / r))};
+        distance = 1.5f - std::sqrt(r * r - c.aboveTop * c.aboveTop);
+    }
+    EXPECT_NEAR(hit.distance, distance, 2e-3f);
+    EXPECT_TRUE(Near(hit.normal, normal, c.aboveTop < 0 ? 1e-5f : 2e-3f)) << hit.normal.x << " " << hit.normal.y << " " << hit.normal.z;
+    EXPECT_GT(Vector3::Angle(Vector3::up(), hit.normal), c.aboveTop < 0 ? 89.9f : 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SphereCastNearATopEdge,
+    ::testing::Values(EdgeCase{"BoxFaceJustBelowTheTop", 0, -0.01f}, EdgeCase{"BoxFaceWellBelowTheTop", 0, -0.2f},
+                      EdgeCase{"BoxEdgeJustAboveTheTop", 0, 0.01f}, EdgeCase{"BoxEdgeWellAboveTheTop", 0, 0.2f},
+                      EdgeCase{"BodyBoxFaceJustBelowTheTop", 1, -0.01f}, EdgeCase{"BodyBoxEdgeJustAboveTheTop", 1, 0.01f},
+                      EdgeCase{"TurnedBoxFaceJustBelowTheTop", 2, -0.01f},
+                      EdgeCase{"TurnedBoxEdgeJustAboveTheTop", 2, 0.01f},
+                      EdgeCase{"MeshFaceJustBelowTheTop", 3, -0.01f}, EdgeCase{"MeshEdgeJustAboveTheTop", 3, 0.01f},
+                      EdgeCase{"MeshEdgeWellAboveTheTop", 3, 0.2f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A sphere cast of radius 0.3 toward +z at a collider whose near face lies `face` before its centre, with a
 // wall 3 units behind it.
 struct SphereStart {

@@ -312,6 +312,35 @@ INSTANTIATE_TEST_SUITE_P(
                       VaultCase{"NotWhileTheWeaponForbidsIt", "Spot Vault Box 1", "Vault Box 1", false, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A box whose top lies just above or just below the obstacle check's height: the check's sphere strikes the box's
+// face, or its top edge with a normal still within a few degrees of level. Either way the geometry allows the vault.
+class VaultingAtTheTopEdge : public Movement, public ::testing::WithParamInterface<float> {};
+
+TEST_P(VaultingAtTheTopEdge, TheCheckStrikingNearTheTopStillVaults) {
+    const float checkAboveTop = GetParam();
+    Enter("Spot Open Ground");
+    const float checkHeight = kStandingHeight + 0.05f * player->m_CharacterHeight;
+    const float height = checkHeight - checkAboveTop;  // the ground's top is at 0
+    engine::GameObject* box = world.CreateGameObject("Edge Box");
+    box->isStatic = true;
+    box->transform().SetPosition({Position().x, height * 0.5f, Position().z + 2.0f});
+    box->AddComponent<engine::BoxCollider>()->size = Vector3(2, height, 1);
+    Hold("w");
+    Seconds(1.2f);
+    ASSERT_NEAR(Position().z, box->transform().position().z - 0.5f - Radius(), 0.1f) << "against the box";
+    EXPECT_TRUE(player->CanVault());
+    Press("space");
+    EXPECT_EQ(vaultFrames.size(), 1u);
+    Seconds(1.5f);
+    Release("w");
+    EXPECT_GT(Position().z, box->transform().position().z + 0.5f + Radius()) << "beyond the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, VaultingAtTheTopEdge, ::testing::Values(-0.01f, 0.01f),
+                         [](const auto& info) {
+                             return std::string(info.param < 0 ? "CheckJustBelowTheTop" : "CheckJustAboveTheTop");
+                         });
+
 // Jumping at the 2-unit box, the player's head clears its top near the jump's highest point: there the box is fit
 // to vault, and a vault from the air is a wall jump, made only where allowed.
 class WallJumping : public Movement, public ::testing::WithParamInterface<bool> {};
