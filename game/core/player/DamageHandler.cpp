@@ -79,7 +79,8 @@ void DamageHandler::ExplosionDamage(float damage, engine::Vector3 targetPosition
     ApplyBleedEffect(damage);
     if (damage == 0.0f) return;
     ApplyDamage(damage);
-    if (HealthController* health = m_HealthController.get()) {
+    // One blast is one damage report and one pain sound, however many parts it hurts.
+    if (HealthController* health = m_HealthController.get(); health && health->FirstReportOfBlast()) {
         health->DamageEffect(targetPosition);
         health->GenericDamageResponse();
     }

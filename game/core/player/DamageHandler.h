@@ -65,7 +65,8 @@ public:
     // through this contract, so without it a shot at the player would pass unfelt.
     void Kill(float damage, engine::Vector3 targetPosition, engine::Vector3 hitPosition,
               float penetrationPower) override;
-    // A blast: a chance of bleeding even when it does no damage; no hit kick.
+    // A blast: a chance of bleeding even when it does no damage; no hit kick. The damage event and the pain
+    // sound come from the first part a blast hurts.
     void ExplosionDamage(float damage, engine::Vector3 targetPosition, engine::Vector3 hitPosition) override;
     // Blasts stronger than half intensity deafen the player.
     void DeafnessEffect(float intensity) override;

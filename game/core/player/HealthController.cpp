@@ -9,6 +9,7 @@
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/player/DamageHandler.h"
 #include "game/core/player/FirstPersonCharacterController.h"
+#include "game/core/weapons/Explosion.h"
 #include "game/postprocessing/BloodSplashEffect.h"
 #include "game/core/SceneNames.h"
 
@@ -196,7 +197,20 @@ void HealthController::PlayPainSound(std::vector<engine::Ref<engine::AudioClip>>
 
 void HealthController::BulletHitEffect() { HitEvent.Invoke(); }
 
+bool HealthController::FirstReportOfBlast() {
+    const int blast = Weapons::Explosion::CurrentBlast();
+    if (blast == 0) return true;
+    if (blast == m_ReportedBlast) return false;
+    m_ReportedBlast = blast;
+    return true;
+}
+
 void HealthController::ExplosionEffect(float intensity) {
+    const int blast = Weapons::Explosion::CurrentBlast();
+    if (blast != 0) {
+        if (blast == m_DeafenedBy) return;  // a weaker part of the same blast
+        m_DeafenedBy = blast;
+    }
     AudioEmitter* health = HealthSource();
     if (health && m_ExplosionNoise) health->ForcePlay(m_ExplosionNoise.get(), m_ExplosionNoiseVolume);
     if (m_StunnedSnapshot) m_StunnedSnapshot->TransitionTo(k_StunnedTransition);

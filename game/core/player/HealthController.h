@@ -86,8 +86,12 @@ public:
     virtual void HitDamageResponse();      // a pain sound of m_HitSounds
     virtual void GenericDamageResponse();  // a pain sound of m_DamageSounds
     virtual void BulletHitEffect();        // raises HitEvent
-    // Ringing, the deafened mix for 2 to 5 s by `intensity` (0 to 1), and the camera's shake.
+    // Ringing, the deafened mix for 2 to 5 s by `intensity` (0 to 1), and the camera's shake. Once a blast: its
+    // body parts report it strongest first, and the first report decides.
     virtual void ExplosionEffect(float intensity);
+    // Whether a body part hurt by a blast is the first of that blast to report it: the damage event and the pain
+    // sound come once a blast, however many parts it hurts. Always true outside a blast.
+    bool FirstReportOfBlast();
     virtual void SetNormalSnapshot();
     // The player vanishes with all his components and the dead character shows instead.
     virtual void Die();
@@ -106,6 +110,8 @@ private:
     engine::Ref<Managers::AudioManager> m_AudioManager;
     engine::Ref<FirstPersonCharacterController> m_Subscribed;  // whose landings reach FallDamage
     int m_LandingToken = 0;
+    int m_DeafenedBy = 0;     // the blast that deafened the player last
+    int m_ReportedBlast = 0;  // the blast whose damage was reported last
 };
 
 }  // namespace Tarrow::Core::Player

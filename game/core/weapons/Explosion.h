@@ -15,8 +15,14 @@ public:
     // A blast of `damage` at its centre `position`, reaching `radius`, pushing bodies with up to `force`.
     // Static objects are ignored; cover shields damage and pushes (unless `ignoreCover`) but not deafness;
     // the player's own body is never pushed.
+    // Nothing reaches a collider whose object lies at or beyond the radius, even when the collider reaches in.
+    // Deafness comes first, strongest first, then damage and pushes.
     static void CalculateExplosionDamage(float radius, float force, float damage, engine::Vector3 position,
                                          bool ignoreCover);
+
+    // The blast going off in the current world, numbered from 1; 0 outside one. One receiver reached through
+    // several colliders (the player, through his body parts) tells by it that the reports are of one blast.
+    static int CurrentBlast();
 
     // Whether `target` can be seen from `position`: a line cast to its bounds' centre or to the middle of one of
     // four faces (top, bottom, right, left) strikes it, or another collider of its own physics body, first.

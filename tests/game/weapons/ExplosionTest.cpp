@@ -6,7 +6,11 @@
 #include "engine/core/World.h"
 #include "game/core/weapons/Explosion.h"
 #include "game/interfaces/Interfaces.h"
+#include "engine/audio/Audio.h"
 #include "engine/scene/Scene.h"
+#include "game/core/managers/AudioEmitter.h"
+#include "game/core/managers/AudioManager.h"
+#include "game/core/player/DamageHandler.h"
 #include "game/core/player/HealthController.h"
 #include "game/player/TestRangeFixture.h"
 #include "physics/PhysicsFixture.h"
@@ -145,13 +149,41 @@ TEST_F(ExplosionTest, StaticObjectsAreIgnored) {
     EXPECT_TRUE(target->damage.empty());
 }
 
-// A collider reaching into the sphere from an object whose position lies outside gets a negative intensity.
-TEST_F(ExplosionTest, AColliderReachingInFromOutsideGetsANegativeIntensity) {
+// A collider reaching into the sphere from an object whose position lies outside: nothing of the blast is left
+// for it. It is neither deafened, nor hurt (a body part is not healed above full, and says nothing), nor pulled
+// toward the centre.
+TEST_F(ExplosionTest, AColliderReachingInFromOutsideIsLeftAlone) {
     GameObject* big = Box("Big", {11, 0, 0}, {4, 1, 1});
     auto* receiver = big->AddComponent<BlastReceiver>();
+    Rigidbody* body = Body(big);
+    body->useGravity = false;
+
+    GameObject* managers = Make("Managers");
+    managers->AddComponent<Tarrow::Core::Managers::AudioManager>();
+    GameObject* player = Make("Player");
+    player->transform().SetPosition({0, 0, -11});
+    auto* health = player->AddComponent<Tarrow::Core::Player::HealthController>();
+    GameObject* legs = Box("Legs", {0, 0, -11}, {1, 1, 4});
+    legs->transform().SetParent(&player->transform());
+    auto* part = legs->AddComponent<Tarrow::Core::Player::DamageHandler>();
+    health->RegisterBodyPart(part);
+    SoundData silence;
+    silence.samples.assign(4410, 0.0f);
+    auto ouch = std::make_shared<AudioClip>("ouch", silence);
+    world.AddAsset(ouch);
+    health->m_DamageSounds.emplace_back(ouch.get());
+    int damageEvents = 0;
+    health->DamageEvent.Subscribe([&](Vector3) { ++damageEvents; });
+    Step(0.02f);
+
     Blast();
-    ASSERT_EQ(receiver->deafness.size(), 1u);
-    EXPECT_NEAR(receiver->deafness[0], -0.1f, 1e-4f);
+    EXPECT_TRUE(receiver->deafness.empty());
+    EXPECT_TRUE(receiver->damage.empty());
+    EXPECT_EQ(body->velocity(), Vector3::zero());
+    EXPECT_FLOAT_EQ(part->CurrentVitality(), part->m_Vitality);
+    EXPECT_EQ(damageEvents, 0);
+    ASSERT_NE(health->m_PlayerHealthSource, nullptr);
+    EXPECT_FALSE(health->m_PlayerHealthSource->IsPlaying()) << "no pain sound";
 }
 
 // Only the first 128 colliders reported by the overlap are affected.
@@ -229,6 +261,53 @@ TEST_F(PlayerBlastTest, TheWallShieldsThePlayersBodyButNotHisEars) {
     EXPECT_EQ(body->velocity(), velocity);  // hurt, but not thrown
     Seconds(0.5f);
     EXPECT_LT(health->HealthPercent(), before);
+}
+
+
+// A blast below the player's feet reaches every body part, each by its own distance: each is hurt, but he is
+// deafened once, for as long as the strongest part calls for, and the shake and the damage report come once.
+TEST_F(PlayerBlastTest, OneBlastDeafensThePlayerOnceForItsStrongestPart) {
+    Enter();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* health = player->GetComponent<Tarrow::Core::Player::HealthController>();
+    ASSERT_NE(health, nullptr);
+    auto* audio = world.FindObjectOfType<Tarrow::Core::Managers::AudioManager>();
+    ASSERT_NE(audio, nullptr);
+    AudioMixerGroup* sfx = audio->SFxMixer();
+    ASSERT_NE(sfx, nullptr);
+    int shakes = 0, damageReports = 0;
+    health->ExplosionEvent.Subscribe([&] { ++shakes; });
+    health->DamageEvent.Subscribe([&](Vector3) { ++damageReports; });
+
+    constexpr float kRadius = 3;
+    const Vector3 centre = Position() + Vector3{0, -0.85f, 0} + player->transform().forward() * 0.5f;
+    float strongest = 0, weakestDeafening = 1;
+    std::vector<float> before;
+    for (const auto& part : health->m_BodyParts) {
+        const float intensity = (kRadius - Vector3::Distance(part->transform().position(), centre)) / kRadius;
+        strongest = std::max(strongest, intensity);
+        if (intensity > 0.5f) weakestDeafening = std::min(weakestDeafening, intensity);
+        before.push_back(part->CurrentVitality());
+    }
+    ASSERT_GT(strongest - weakestDeafening, 0.15f) << "the parts' deafness would differ by half a second";
+
+    Explosion::CalculateExplosionDamage(kRadius, 35, 10, centre, false);
+    EXPECT_EQ(shakes, 1);
+    EXPECT_EQ(damageReports, 1);
+    int hurt = 0;
+    for (size_t i = 0; i < before.size(); ++i) hurt += health->m_BodyParts[i]->CurrentVitality() < before[i];
+    EXPECT_GE(hurt, 4) << "every part in sight takes its share";
+
+    const float deafFor = health->m_DeafnessDuration.x + (health->m_DeafnessDuration.y - health->m_DeafnessDuration.x) * strongest;
+    Seconds(deafFor - 0.15f);
+    EXPECT_FLOAT_EQ(sfx->effective().volume, 0.35f) << "still deaf by the strongest part";
+    Seconds(0.6f);
+    EXPECT_FLOAT_EQ(sfx->effective().volume, 1.0f);
+
+    // The next blast deafens and shakes again.
+    Explosion::CalculateExplosionDamage(kRadius, 35, 10, centre, false);
+    EXPECT_EQ(shakes, 2);
+    EXPECT_EQ(damageReports, 2);
 }
 
 }  // namespace
