@@ -224,6 +224,8 @@ void HealthController::SetNormalSnapshot() {
 }
 
 void HealthController::Die() {
+    // Whatever waits for the death (the death screen) hears of it, whichever way it came.
+    if (GameplayManager* manager = GameplayManager::Instance()) manager->SetIsDead(true);
     SetNormalSnapshot();
     gameObject().SetActive(false);
     if (engine::GameObject* dead = m_DeadCharacter.get()) dead->SetActive(true);

@@ -93,7 +93,8 @@ public:
     // sound come once a blast, however many parts it hurts. Always true outside a blast.
     bool FirstReportOfBlast();
     virtual void SetNormalSnapshot();
-    // The player vanishes with all his components and the dead character shows instead.
+    // The player is dead (the gameplay manager's IsDead, which the death screen waits for); he vanishes with all
+    // his components and the dead character shows instead.
     virtual void Die();
 
 private:

@@ -213,6 +213,47 @@ TEST_F(PlayerBody, WithoutADeadCharacterDeathOnlyMarksThePlayerDead) {
     EXPECT_FALSE(root->activeSelf()) << "dying directly still takes the player away";
 }
 
+// However the player dies, whatever waits for the death (the death screen) hears of it.
+TEST_F(PlayerBody, EveryWayOfDyingMarksThePlayerDead) {
+    struct Case {
+        const char* what;
+        bool deadCharacter;
+        std::function<void(HealthController&, engine::Collider&)> kill;
+    };
+    const Case cases[] = {
+        {"touching something tagged Crawl", true, [](HealthController& h, engine::Collider& c) { h.OnTriggerEnter(c); }},
+        {"touching it without a dead character", false,
+         [](HealthController& h, engine::Collider& c) { h.OnTriggerEnter(c); }},
+        {"dying directly", true, [](HealthController& h, engine::Collider&) { h.Die(); }},
+        {"dying directly without a dead character", false, [](HealthController& h, engine::Collider&) { h.Die(); }},
+    };
+    engine::Tags::Define("Crawl");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World caseWorld;
+        auto* gameplay = caseWorld.CreateGameObject("Managers")->AddComponent<GameplayManager>();
+        engine::GameObject* player = caseWorld.CreateGameObject("Player");
+        auto* controller = player->AddComponent<HealthController>();
+        engine::GameObject* part = caseWorld.CreateGameObject("Chest");
+        part->transform().SetParent(&player->transform());
+        controller->RegisterBodyPart(part->AddComponent<DamageHandler>());
+        engine::GameObject* corpse = caseWorld.CreateGameObject("Dead Player");
+        corpse->SetActive(false);
+        if (c.deadCharacter) controller->m_DeadCharacter = corpse;
+        engine::GameObject* crawler = caseWorld.CreateGameObject("Crawler");
+        crawler->SetTag("Crawl");
+        auto* volume = crawler->AddComponent<engine::BoxCollider>();
+        volume->isTrigger = true;
+        caseWorld.Step(kFrame);
+        ASSERT_FALSE(gameplay->IsDead());
+
+        c.kill(*controller, *volume);
+        EXPECT_TRUE(gameplay->IsDead());
+        EXPECT_FALSE(player->activeSelf());
+        EXPECT_EQ(corpse->activeSelf(), c.deadCharacter);
+    }
+}
+
 // ---- Bleeding, regeneration, healing over time -------------------------------------------------------------
 
 TEST_F(PlayerBody, AQualifyingBlastBleedsHalfTheTimeAndBleedingDrainsHalfAPointASecond) {
@@ -554,6 +595,8 @@ TEST_F(RangeHealth, WalkingIntoSomethingTaggedCrawlKillsAtOnce) {
     Hold("w");
     EXPECT_TRUE(Until([&] { return !player->gameObject().activeSelf(); }, 2.0f)) << "at full health";
     EXPECT_FLOAT_EQ(health->HealthPercent(), 1);
+    ASSERT_NE(GameplayManager::Instance(), nullptr);
+    EXPECT_TRUE(GameplayManager::Instance()->IsDead()) << "the death screen hears of it";
 }
 
 // The range's sounds play through the game mixer; a strong blast deafens through its snapshots and the mix comes back.
