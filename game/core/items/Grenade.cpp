@@ -80,23 +80,36 @@ void Grenade::PlayOnBody(engine::AudioClip* clip, float volume) {
 }
 
 engine::Routine Grenade::ThrowGrenade() {
+    // The release falls due the pull and the delay after the start, counted from the start as the weapon manager
+    // counts its one wait for PullAndThrowLength: two waits in a row would each end on a frame and could end a
+    // frame after the manager hides the model.
+    const double start = engine::Time::time();
+    m_ReleasePending = true;
+    m_ReleaseTime = start + m_PullDuration + m_InstantiateDelay;
+
     CrossFadeTo(AnimatorOrNull(), m_PullAnimation, 0.1f);
     PlayOnBody(m_PullSound.get(), m_PullVolume);
     if (m_PullDuration > 0) co_await engine::WaitForSeconds(m_PullDuration);  // no frame lost without a pull
 
     CrossFadeTo(AnimatorOrNull(), m_ThrowAnimation, 0.1f);
     PlayOnBody(m_ThrowSound.get(), m_ThrowVolume);
-    m_ReleasePending = true;
-    m_ReleaseTime = engine::Time::time() + m_InstantiateDelay;
-    co_await engine::WaitForSeconds(m_InstantiateDelay);
+    const double left = m_ReleaseTime - engine::Time::time();
+    if (left > 0) co_await engine::WaitForSeconds(static_cast<float>(left));
+    if (!m_ReleasePending) co_return;  // released already, as the model was hidden at the moment it fell due
     m_ReleasePending = false;
     InstantiateGrenade();
 }
 
 void Grenade::OnDisable() {
+    if (!m_ReleasePending) return;
     // Hidden at the moment the release falls due: the grenade leaves the hand before the model goes.
-    if (m_ReleasePending && engine::Time::time() + k_ReleaseTolerance >= m_ReleaseTime) InstantiateGrenade();
-    m_ReleasePending = false;
+    if (engine::Time::time() + k_ReleaseTolerance >= m_ReleaseTime) {
+        m_ReleasePending = false;
+        InstantiateGrenade();
+        return;
+    }
+    // Hidden before it: the throw ends with its routine, which ends when the object goes inactive.
+    if (!gameObject().activeInHierarchy()) m_ReleasePending = false;
 }
 
 void Grenade::InstantiateGrenade() {

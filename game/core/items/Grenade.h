@@ -65,7 +65,8 @@ private:
     bool m_Initialized = false;
     float m_PullDuration = 0;
     float m_InstantiateDelay = 0;
-    // Set while the throw is on its way to the release, with the time the release falls due.
+    // Set while a throw is on its way to the release, with the time the release falls due (the pull and the delay
+    // after the throw began).
     bool m_ReleasePending = false;
     double m_ReleaseTime = 0;
     Managers::AudioEmitter* m_PlayerBodySource = nullptr;

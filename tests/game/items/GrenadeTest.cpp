@@ -13,6 +13,7 @@
 #include "game/core/items/_grenadeMottle.h"
 #include "game/interfaces/Interfaces.h"
 #include "game/pooling/PoolManager.h"
+#include "game/weapons/WeaponManagerFixture.h"
 #include "physics/PhysicsFixture.h"
 
 namespace {
@@ -237,6 +238,70 @@ TEST_F(GrenadeTest, TheShippedGrenadeExplodesWithFireSmokeAndSound) {
     Frames(500, kFrame);
     EXPECT_FALSE(effect->activeSelf());  // put away once the smoke has cleared
     EXPECT_EQ(target->blasts, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using engine::GameObject;
+using engine::KeyCode;
+using Tarrow::Core::Items::Grenade;
+
+// The real grenade on the generated model, driven by the real weapon manager: the grenade leaves the hand before
+// the manager hides the model, whatever the frame rate and whether or not the throw has a clip of its own.
+class ManagedGrenade : public testing_support::WeaponManagerTest {
+public:
+    void TestBody() override {}
+    using WeaponManagerTest::Step;
+
+    Grenade* grenade = nullptr;
+
+    void Arm(const std::string& throwAnimation) {
+        Slots({MakeGun("Pistol")});
+        GameObject* thrown = Make("Thrown Grenade");
+        thrown->SetActive(false);
+        thrown->AddComponent<engine::SphereCollider>()->radius = 0.05f;
+        thrown->AddComponent<engine::Rigidbody>()->useGravity = false;
+
+        GameObject* item = Make("Frag Grenade");
+        item->transform().SetParent(&cameraObject->transform(), false);
+        GameObject* stored = engine::Assets::LoadTemplate("models/Grenade.glb");
+        ASSERT_NE(stored, nullptr);
+        GameObject* model = engine::Object::Instantiate(*stored);
+        model->transform().SetParent(&item->transform(), false);
+        grenade = item->AddComponent<Grenade>();
+        grenade->m_Grenade = thrown;
+        grenade->m_ThrowTransformReference = &item->transform();
+        grenade->m_Animator = model->GetComponent<engine::Animator>();
+        ASSERT_TRUE(grenade->m_Animator);
+        grenade->m_PullAnimation = "Pull";
+        grenade->m_ThrowAnimation = throwAnimation;
+        manager->m_FragGrenade = grenade;
+    }
+};
+
+TEST(ManagedGrenadeTest, ReleasedBeforeTheManagerHidesItAtEveryFrameRate) {
+    // No throw clip, a throw clip the model lacks, and the model's own.
+    for (const char* throwAnimation : {"", "No Such Clip", "Throw"}) {
+        for (float framesPerSecond : {30.0f, 45.0f, 60.0f, 77.0f, 144.0f, 240.0f}) {
+            SCOPED_TRACE(std::string("throw \"") + throwAnimation + "\" at " + std::to_string(framesPerSecond) +
+                         " fps");
+            const float frame = 1.0f / framesPerSecond;
+            ManagedGrenade rig;
+            rig.Arm(throwAnimation);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            rig.Step(frame);
+            rig.keys->Tap(KeyCode::G);
+            rig.Step(frame);
+            ASSERT_TRUE(rig.manager->m_ItemCoolDown) << "the throw began";
+            for (float t = 0; t < 5 && rig.manager->m_ItemCoolDown; t += frame) rig.Step(frame);
+            EXPECT_FALSE(rig.manager->m_ItemCoolDown);
+            EXPECT_FALSE(rig.grenade->gameObject().activeSelf()) << "the model is put away";
+            EXPECT_NE(rig.grenade->LastThrown(), nullptr) << "the grenade was thrown";
+            EXPECT_EQ(rig.grenade->Amount(), 2);
+        }
+    }
 }
 
 }  // namespace
