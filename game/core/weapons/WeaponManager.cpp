@@ -143,8 +143,13 @@ void WeaponManager::Update() {
             OnEnterLadder();
         } else if (!m_OnLadder) {
             // A weapon put away for the ladder is not switched for another one until the climb ends.
-            if (m_WeaponSwitchMode != WeaponSwitchMode::PreviousAndNext) SelectByKeyboardIndex();
-            if (m_WeaponSwitchMode != WeaponSwitchMode::KeyboardIndex) SelectByPreviousAndNextButtons();
+            // Of several selections in one frame (two number keys, a key and a wheel notch) the last wins, and
+            // only it is drawn: one switch, so that no gun is left shown beside it.
+            engine::Behaviour* target = nullptr;
+            if (m_WeaponSwitchMode != WeaponSwitchMode::PreviousAndNext) target = SelectByKeyboardIndex();
+            if (m_WeaponSwitchMode != WeaponSwitchMode::KeyboardIndex)
+                if (engine::Behaviour* stepped = SelectByPreviousAndNextButtons()) target = stepped;
+            if (target) StartCoroutine(Switch(m_CurrentWeapon, target));
         }
     }
 
@@ -326,20 +331,22 @@ void WeaponManager::CalculateWeight() {
 
 // ---- Switching -------------------------------------------------------------------------------------------
 
-void WeaponManager::SelectByKeyboardIndex() {
+engine::Behaviour* WeaponManager::SelectByKeyboardIndex() const {
+    engine::Behaviour* target = nullptr;
     int currentId = GunID();
     for (int i = 0; i < static_cast<int>(m_EquippedWeaponsList.size()); ++i) {
         engine::Behaviour* gun = SlotGun(i);
         if (!gun) continue;
         engine::KeyCode key = InputManager::GetAlphaKeyCode(i);
         if (key == engine::KeyCode::None || engine::Time::timeScale() == 0.0f || !engine::Input::GetKeyDown(key)) continue;
-        if (IdentifierOf(gun) != currentId) StartCoroutine(Switch(m_CurrentWeapon, gun));
+        if (IdentifierOf(gun) != currentId) target = gun;
     }
+    return target;
 }
 
-void WeaponManager::SelectByPreviousAndNextButtons() {
+engine::Behaviour* WeaponManager::SelectByPreviousAndNextButtons() const {
     int slots = static_cast<int>(m_EquippedWeaponsList.size());
-    if (slots < 2 || engine::Time::timeScale() == 0.0f) return;
+    if (slots < 2 || engine::Time::timeScale() == 0.0f) return nullptr;
     int i = GetEquippedWeaponIndexOnList(GunID());
     if (!CurrentGun()) i = -1;
     float scroll = engine::Input::GetAxisRaw("Mouse ScrollWheel");
@@ -348,26 +355,25 @@ void WeaponManager::SelectByPreviousAndNextButtons() {
     } else if (scroll < 0.0f) {
         i = i - 1 < 0 ? slots - 1 : i - 1;
     } else {
-        StepByButtons(i, slots);
-        return;
+        return StepByButtons(i, slots);
     }
-    if (engine::Behaviour* gun = SlotGun(i)) StartCoroutine(Switch(m_CurrentWeapon, gun));
+    return SlotGun(i);
 }
 
 // Unlike a wheel notch, a button passes over empty slots, so that one button alone (a pad has few) reaches every
 // gun carried; it draws nothing when the drawn gun is the only one.
-void WeaponManager::StepByButtons(int drawnSlot, int slots) {
+engine::Behaviour* WeaponManager::StepByButtons(int drawnSlot, int slots) const {
     int step = 0;
     if (m_NextWeaponButton && InputManager::GetButtonDown(m_NextWeaponButton)) step = 1;
     else if (m_PreviousWeaponButton && InputManager::GetButtonDown(m_PreviousWeaponButton)) step = -1;
-    if (step == 0) return;
+    if (step == 0) return nullptr;
     for (int n = 1; n <= slots; ++n) {
         const int slot = ((drawnSlot + step * n) % slots + slots) % slots;
         engine::Behaviour* gun = SlotGun(slot);
         if (!gun) continue;
-        if (gun != m_CurrentWeapon.get()) StartCoroutine(Switch(m_CurrentWeapon, gun));
-        return;
+        return gun != m_CurrentWeapon.get() ? gun : nullptr;
     }
+    return nullptr;
 }
 
 engine::Routine WeaponManager::Switch(engine::Ref<engine::Behaviour> current, engine::Ref<engine::Behaviour> target) {

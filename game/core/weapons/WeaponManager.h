@@ -125,9 +125,10 @@ private:
     void SearchForAmmo();
     void SearchForAdrenaline();
     void SearchInteractiveObjects();
-    void SelectByKeyboardIndex();
-    void SelectByPreviousAndNextButtons();
-    void StepByButtons(int drawnSlot, int slots);
+    // The gun the frame's number keys, wheel or step buttons ask for (the last, of several), or none.
+    engine::Behaviour* SelectByKeyboardIndex() const;
+    engine::Behaviour* SelectByPreviousAndNextButtons() const;
+    engine::Behaviour* StepByButtons(int drawnSlot, int slots) const;
     void OnEnterLadder();
     void OnExitLadder();
     engine::Routine UseItem(engine::Ref<engine::Behaviour> item);

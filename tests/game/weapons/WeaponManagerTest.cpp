@@ -177,6 +177,46 @@ TEST_F(WeaponManagerTest, ScrollingStepsThroughSlotsAndSkipsNothingWhenTheNextIs
     EXPECT_EQ(Drawn(), a);
 }
 
+// Two selections in one frame: the later one is drawn, and it alone; the other gun is neither shown nor drawn.
+TEST_F(WeaponManagerTest, TwoSelectionsInOneFrameDrawOneGun) {
+    struct Case {
+        const char* name;
+        std::vector<KeyCode> keys;
+        float scroll;
+        int drawn;  // slot of the gun drawn in the end
+    };
+    const Case cases[] = {
+        {"two number keys", {KeyCode::Digit2, KeyCode::Digit3}, 0, 2},
+        {"two number keys, the later first", {KeyCode::Digit3, KeyCode::Digit2}, 0, 2},
+        {"a key and a scroll notch", {KeyCode::Digit3}, 1, 1},
+        {"a key and a scroll notch back", {KeyCode::Digit2}, -1, 2},
+    };
+    struct Rig : WeaponManagerTest {
+        void TestBody() override {}
+        using WeaponManagerTest::Step;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        std::vector<FakeGun*> guns{rig.MakeGun("A"), rig.MakeGun("B"), rig.MakeGun("C")};
+        rig.Slots({guns[0], guns[1], guns[2]});
+        rig.Step(kFrame);
+        for (KeyCode key : c.keys) rig.keys->Tap(key);
+        rig.keys->SetAxis(engine::VirtualAxis::MouseScrollWheel, c.scroll);
+        rig.Step(kFrame);
+        rig.keys->SetAxis(engine::VirtualAxis::MouseScrollWheel, 0);
+        rig.Wait(1.0f);
+
+        EXPECT_EQ(rig.Drawn(), guns[static_cast<size_t>(c.drawn)]);
+        int shown = 0;
+        for (FakeGun* gun : guns) shown += gun->gameObject().activeSelf();
+        EXPECT_EQ(shown, 1) << "one weapon drawn";
+        EXPECT_EQ(guns[0]->log.Count("Deselect"), 1);
+        for (int i = 1; i < 3; ++i)
+            EXPECT_EQ(guns[static_cast<size_t>(i)]->log.Count("Select"), i == c.drawn ? 1 : 0) << guns[i]->GunName();
+    }
+}
+
 TEST_F(WeaponManagerTest, ABusyWeaponIsNotSwitched) {
     FakeGun* a = MakeGun("A");
     FakeGun* b = MakeGun("B");
