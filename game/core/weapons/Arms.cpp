@@ -61,22 +61,7 @@ void Arms::Start() {
 
     // The arms hang from the sway pivot, made under their parent when the scene has none.
     engine::Transform& self = transform();
-    engine::Transform* parent = self.parent();
-    if (parent && parent->gameObject().name == ObjectNames::k_WeaponSwing) {
-        m_Pivot = parent;
-    } else {
-        engine::Transform* pivot = nullptr;
-        if (parent)
-            for (engine::Transform* child : parent->children())
-                if (child->gameObject().name == ObjectNames::k_WeaponSwing) pivot = child;
-        if (!pivot) {
-            engine::GameObject* made = engine::World::Current().CreateGameObject(ObjectNames::k_WeaponSwing);
-            made->transform().SetParent(parent, false);
-            pivot = &made->transform();
-        }
-        self.SetParent(pivot, false);
-        m_Pivot = pivot;
-    }
+    m_Pivot = WeaponSwing::HangFromPivot(self);
     m_WeaponSwing.Init(m_Pivot.get(), m_MotionAnimation.m_ScaleFactor);
     if (!m_MotionAnimation.m_TargetTransform) m_MotionAnimation.m_TargetTransform = &self;
     Items::DisableShadowCastingUnder(gameObject());

@@ -55,12 +55,13 @@ void ArmsAnimator::Init(Player::FirstPersonCharacterController* controller) {
 }
 
 void ArmsAnimator::PlayOnBody(engine::AudioClip* clip, float volume, bool stopFirst) {
-    if (!clip) return;  // a sound left unassigned is silence, as for the gun
+    if (!clip && !stopFirst) return;  // a sound left unassigned is silence, as for the gun
     if (!m_PlayerBodySource && m_FPController)
         m_PlayerBodySource = Items::CharacterBodyEmitter(m_FPController->transform().root());
     if (!m_PlayerBodySource) return;
+    // Stopping comes first and does not depend on the sound: hiding the arms hushes a punch still sounding.
     if (stopFirst) m_PlayerBodySource->Stop();
-    m_PlayerBodySource->ForcePlay(clip, volume);
+    if (clip) m_PlayerBodySource->ForcePlay(clip, volume);
 }
 
 void ArmsAnimator::SetSpeed(bool running) {

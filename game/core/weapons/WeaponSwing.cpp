@@ -1,10 +1,12 @@
 #include "game/core/weapons/WeaponSwing.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"
+#include "game/core/SceneNames.h"
 
 namespace Tarrow::Core::Weapons {
 
@@ -22,6 +24,25 @@ float MouseSensitivity() {
 }
 
 }  // namespace
+
+engine::Transform* WeaponSwing::HangFromPivot(engine::Transform& weapon) {
+    engine::Transform* parent = weapon.parent();
+    if (parent && parent->gameObject().name == ObjectNames::k_WeaponSwing) return parent;
+    engine::Transform* pivot = nullptr;
+    if (parent)
+        for (engine::Transform* child : parent->children())
+            if (child->gameObject().name == ObjectNames::k_WeaponSwing) {
+                pivot = child;
+                break;
+            }
+    if (!pivot) {
+        engine::GameObject* made = weapon.gameObject().world().CreateGameObject(ObjectNames::k_WeaponSwing);
+        made->transform().SetParent(parent, false);
+        pivot = &made->transform();
+    }
+    weapon.SetParent(pivot, false);
+    return pivot;
+}
 
 void WeaponSwing::Init(engine::Transform* weaponSwing, float scaleFactor) {
     m_ScaleFactor = scaleFactor;

@@ -29,6 +29,10 @@ public:
     engine::Vector3 m_TargetPos;
     engine::Quaternion m_TargetRot = engine::Quaternion::identity();
 
+    // Hangs `weapon` from its sway pivot: its parent when that is the pivot, else the first "WeaponSwing" beside
+    // it, else one made under its parent. Returns the pivot.
+    static engine::Transform* HangFromPivot(engine::Transform& weapon);
+
     void Init(engine::Transform* weaponSwing, float scaleFactor);
     void Swing(engine::Transform* weaponSwing, const Player::FirstPersonCharacterController* controller);
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/data/Data.h"
@@ -54,6 +55,14 @@ protected:
         model->SetActive(true);
         model->transform().SetParent(&arms->transform(), false);
         return model;
+    }
+
+    // The generated model under the arms, playing their animations; null when the model does not load.
+    Tarrow::Core::Weapons::ArmsAnimator* AnimateOnTheModel() {
+        GameObject* model = PutOnTheModel();
+        if (!model) return nullptr;
+        arms->m_ArmsAnimator.m_Animator = model->GetComponent<Animator>();
+        return &arms->m_ArmsAnimator;
     }
 
     // The player on open ground with his arms drawn and a hanging bag a unit in front of his eyes.
@@ -197,12 +206,10 @@ TEST_F(ArmsTest, FireAndAimTogetherThrowTheLeftPunchOnTheModel) {
 TEST_F(ArmsTest, UnassignedSoundsAreSilence) {
     PunchBag* bag = EnterWithBag<PunchBag>();
     ASSERT_NE(bag, nullptr);
-    GameObject* model = PutOnTheModel();
-    ASSERT_NE(model, nullptr);
-    auto& look = arms->m_ArmsAnimator;
-    look.m_Animator = model->GetComponent<Animator>();
-    look.m_Draw = look.m_Hide = look.m_Attack = true;
-    look.m_LeftAttackAnimationList = {"Left Punch"};
+    auto* look = AnimateOnTheModel();
+    ASSERT_NE(look, nullptr);
+    look->m_Draw = look->m_Hide = look->m_Attack = true;
+    look->m_LeftAttackAnimationList = {"Left Punch"};
     LogCapture log;
     arms->Select();
     Seconds(0.5f);
@@ -212,6 +219,55 @@ TEST_F(ArmsTest, UnassignedSoundsAreSilence) {
     Step(kFrame);
     EXPECT_EQ(bag->punches.size(), 1u);
     EXPECT_EQ(log.Count("AudioManager: AudioClip '' was not found.", LogLevel::Error), 0);
+}
+
+// Put away without a hide sound, the arms still hush the body: a swing still sounding stops.
+TEST_F(ArmsTest, PutAwayWithoutAHideSoundTheSwingStops) {
+    PunchBag* bag = EnterWithBag<PunchBag>();
+    ASSERT_NE(bag, nullptr);
+    auto* look = AnimateOnTheModel();
+    ASSERT_NE(look, nullptr);
+    look->m_Hide = look->m_Attack = true;
+    look->m_LeftAttackAnimationList = {"Left Punch"};
+    SoundData longSwing;
+    longSwing.samples.assign(44100 * 2, 0.0f);
+    auto swing = std::make_shared<AudioClip>("long swing", longSwing);
+    world.AddAsset(swing);
+    look->m_AttackSoundList = {swing.get()};
+    AudioSource* body = nullptr;
+    for (AudioSource* source : world.FindObjectsOfType<AudioSource>(true))
+        if (source->gameObject().name == "[AudioEmitter] CharacterBody") body = source;
+    ASSERT_NE(body, nullptr);
+
+    Tap("mouse 0");
+    ASSERT_TRUE(Until([&] { return body->isPlaying(); }, 0.5f));
+    EXPECT_EQ(body->clip.get(), swing.get());
+    arms->Deselect();
+    EXPECT_FALSE(body->isPlaying());
+}
+
+// The arms hang from the first pivot named "WeaponSwing" beside them, however many there are.
+TEST_F(ArmsTest, TheArmsHangFromTheFirstSwayPivotOfThatName) {
+    Enter("Spot Open Ground");
+    ASSERT_FALSE(HasFatalFailure());
+    Transform* eye = &world.Find("Main Camera")->transform();
+    GameObject* holder = Make("Holder");
+    holder->transform().SetParent(eye, false);
+    std::vector<GameObject*> pivots;
+    for (int i = 0; i < 2; ++i) {
+        pivots.push_back(Make("WeaponSwing"));
+        pivots.back()->transform().SetParent(&holder->transform(), false);
+    }
+    GameObject* object = Make("Arms");
+    object->SetActive(false);
+    object->transform().SetParent(&holder->transform(), false);
+    arms = object->AddComponent<Arms>();
+    arms->m_CameraTransformReference = eye;
+    arms->m_FPController = player;
+    object->SetActive(true);
+    Step(kFrame);
+    EXPECT_EQ(object->transform().parent(), &pivots[0]->transform());
+    EXPECT_TRUE(pivots[1]->transform().children().empty());
 }
 
 // Out of reach nothing is struck.
