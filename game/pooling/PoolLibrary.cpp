@@ -14,7 +14,10 @@ PoolLibraryNode* PoolLibrary::Find(const std::string& name) {
 }
 
 void PoolLibrary::Initialize() {
-    for (PoolLibraryNode& node : m_nodes) InitializeNode(node);
+    // An entry added before the pool started (ObjectPoolManager::Add) is built already: built again, it would
+    // leave a second container and copies that no entry records.
+    for (PoolLibraryNode& node : m_nodes)
+        if (!node.HierarchyNode()) InitializeNode(node);
 }
 
 void PoolLibrary::InitializeNode(PoolLibraryNode& node) {

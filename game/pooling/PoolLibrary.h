@@ -22,7 +22,7 @@ public:
     PoolLibraryNode* Find(const std::string& name);
     PoolLibraryNode* operator[](const std::string& name) { return Find(name); }
 
-    // Gives every entry a container under the pool object and fills it.
+    // Gives every entry not yet built a container under the pool object and fills it.
     void Initialize();
     // Gives one entry a new container object named after it, parented to the pool object, and fills it.
     void InitializeNode(PoolLibraryNode& node);

@@ -309,6 +309,30 @@ TEST_F(ObjectPoolTest, EntriesAddedAndRemovedAtRunTime) {
     EXPECT_FALSE(stray);
 }
 
+// An entry added before the pool's first frame (by a spawner waking up before it) is built once, at the add,
+// and usable at once: one container, its copies, all recorded.
+TEST_F(ObjectPoolTest, AnEntryAddedBeforeTheFirstFrameIsBuiltOnce) {
+    GameObject* barrel = MakeTemplate("BarrelTemplate");
+    pool->Add(barrel, "Barrel", 2);
+    ASSERT_NE(pool->PoolLibrary().Find("Barrel"), nullptr);
+    EXPECT_EQ(pool->PoolLibrary().Find("Barrel")->Instances().size(), 2u);
+    Step();
+    int containers = 0, copies = 0;
+    for (Transform* object : world.FindObjectsOfType<Transform>(true)) {
+        if (object->gameObject().name != "Barrel") continue;
+        (object->parent() == &poolObject->transform() ? containers : copies) += 1;
+    }
+    EXPECT_EQ(containers, 1);
+    EXPECT_EQ(copies, 2);
+    const Cinder::PoolLibraryNode* node = pool->PoolLibrary().Find("Barrel");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->Instances().size(), 2u);
+    for (const auto& instance : node->Instances())
+        EXPECT_EQ(instance.SceneObject()->transform().parent(), &node->HierarchyNode()->transform());
+    EXPECT_EQ(pool->PoolLibrary().Nodes().front().Name(), "Barrel") << "sorted with the others";
+    EXPECT_EQ(pool->PoolLibrary()["Zombie"]->Instances().size(), 3u) << "the scene's entries are built as ever";
+}
+
 TEST_F(ObjectPoolTest, PresetEntriesJoinTheLibrary) {
     auto preset = std::make_shared<ObjectPoolPreset>();
     GameObject* gore = MakeTemplate("GoreTemplate");
