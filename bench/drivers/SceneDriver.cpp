@@ -280,6 +280,7 @@ int main(int argc, char** argv) {
         frames.reserve(static_cast<std::size_t>(measured));
         cpu.reserve(static_cast<std::size_t>(measured));
         std::uint64_t allocations = 0, renderAllocations = 0;
+        double cullMilliseconds = 0;
         long faults = 0;
         Clock::time_point previous{};
         const int total = warmUp + measured + 1;  // the last frame's start closes the last measured interval
@@ -299,7 +300,10 @@ int main(int argc, char** argv) {
             SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
             const std::uint64_t beforeRender = bench::AllocationCount();
             renderer->Render(world, drawableWidth, drawableHeight);
-            if (counted) renderAllocations += bench::AllocationCount() - beforeRender;
+            if (counted) {
+                renderAllocations += bench::AllocationCount() - beforeRender;
+                cullMilliseconds += renderer->LastFrameStats().cullMilliseconds;
+            }
             SDL_GL_SwapWindow(window);
             if (counted) {
                 cpu.push_back(CpuMilliseconds() - cpuBefore);
@@ -317,7 +321,9 @@ int main(int argc, char** argv) {
         std::printf("allocations_per_frame %.2f\nrender_allocations_per_frame %.2f\npage_faults_per_frame %.2f\n",
                     static_cast<double>(allocations) / measured, static_cast<double>(renderAllocations) / measured,
                     static_cast<double>(faults) / measured);
-        std::printf("draw_calls %d\nvisible %d\n", stats.drawCalls, stats.visibleRenderers);
+        std::printf("cull_ms %.4f\n", cullMilliseconds / measured);
+        std::printf("draw_calls %d\nvisible %d\nprogram_switches %d\nmaterial_uploads %d\n", stats.drawCalls,
+                    stats.visibleRenderers, stats.programSwitches, stats.materialUploads);
         if (!screenshot.empty() && !ScreenCapture::CaptureScreenshot(screenshot)) return Fail("the screenshot failed");
     }
     SDL_DestroyWindow(window);

@@ -11,7 +11,48 @@ void Transform::MarkChanged() {
     ++m_ChangeVersion;
     ++s_anyChangeVersion;
     m_WorldDirty = true;
+    for (TransformWatch* watch = m_Watches; watch; watch = watch->next)
+        if (!watch->queued) watch->list->Queue(*watch);
     for (Transform* child : m_Children) child->MarkChanged();
+}
+
+Transform::~Transform() {
+    for (TransformWatch* watch = m_Watches; watch;) {
+        TransformWatch* next = watch->next;
+        watch->transform = nullptr;
+        watch->next = nullptr;
+        watch = next;
+    }
+}
+
+TransformWatchList::~TransformWatchList() {
+    // Notes still attached would queue themselves here after the list is gone.
+    for (TransformWatch* watch : m_Moved) watch->queued = false;
+}
+
+void TransformWatchList::Watch(TransformWatch& watch, Transform& transform, std::uint32_t id) {
+    Unwatch(watch);
+    watch.list = this;
+    watch.transform = &transform;
+    watch.id = id;
+    watch.next = transform.m_Watches;
+    transform.m_Watches = &watch;
+    Queue(watch);
+}
+
+void TransformWatchList::Unwatch(TransformWatch& watch) {
+    if (watch.transform) {
+        for (TransformWatch** link = &watch.transform->m_Watches; *link; link = &(*link)->next)
+            if (*link == &watch) {
+                *link = watch.next;
+                break;
+            }
+    }
+    if (watch.list) {
+        if (watch.queued) std::erase(watch.list->m_Moved, &watch);
+        std::replace(watch.list->m_Taking.begin(), watch.list->m_Taking.end(), &watch, static_cast<TransformWatch*>(nullptr));
+    }
+    watch = TransformWatch{};
 }
 
 void Transform::UpdateWorld() const {

@@ -1,6 +1,7 @@
 // Position, rotation and scale in a parent-child hierarchy; world values are derived on demand.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,55 @@
 namespace engine {
 
 enum class Space { World, Self };
+
+class Transform;
+class TransformWatchList;
+
+// A module's note on one transform, to learn when its world pose may change (it or an ancestor moves): the
+// transform queues it on the watcher's list, once until the watcher takes it, so that the watcher brings up to
+// date only what moved instead of reading every object each frame. The note lives with the watcher (stable in
+// memory while attached); `transform` reads null once the transform is gone.
+struct TransformWatch {
+    TransformWatchList* list = nullptr;
+    Transform* transform = nullptr;
+    std::uint32_t id = 0;  // the watcher's own number for what it keeps of this transform
+    bool queued = false;
+    TransformWatch* next = nullptr;  // the transform's next note
+};
+
+// The notes whose transforms moved since the watcher last took them.
+class TransformWatchList {
+public:
+    TransformWatchList() = default;
+    TransformWatchList(const TransformWatchList&) = delete;
+    TransformWatchList& operator=(const TransformWatchList&) = delete;
+    ~TransformWatchList();
+
+    // Attaches the note to the transform (detaching it from any before); it is queued at once, so that the
+    // watcher reads the transform's pose on its next take.
+    void Watch(TransformWatch& watch, Transform& transform, std::uint32_t id);
+    // Detaches the note from its transform and from this list.
+    void Unwatch(TransformWatch& watch);
+    // The moved notes, each once; calls visit(watch) for each and empties the list (marking them unqueued first,
+    // so that a visit that moves the transform queues it again).
+    template <class Visit>
+    void Take(Visit&& visit) {
+        m_Taking.swap(m_Moved);
+        for (TransformWatch* watch : m_Taking) watch->queued = false;
+        for (std::size_t i = 0; i < m_Taking.size(); ++i)
+            if (TransformWatch* watch = m_Taking[i]) visit(*watch);  // null: unwatched by an earlier visit
+        m_Taking.clear();
+    }
+    std::size_t size() const { return m_Moved.size(); }
+
+private:
+    friend class Transform;
+    void Queue(TransformWatch& watch) {
+        watch.queued = true;
+        m_Moved.push_back(&watch);
+    }
+    std::vector<TransformWatch*> m_Moved, m_Taking;
+};
 
 class Transform final : public Component {
 public:
@@ -75,6 +125,7 @@ public:
         m_LocalScale = scale;
     }
     void MarkSubtreeChanged() { MarkChanged(); }
+    ~Transform() override;
     // Increases whenever this transform's world pose may have changed (its own or an ancestor's).
     unsigned long long changeVersion() const { return m_ChangeVersion; }
     // Increases whenever any transform of this thread's making may have changed its world pose; lets a module skip a
@@ -82,6 +133,7 @@ public:
     static unsigned long long anyChangeVersion() { return s_anyChangeVersion; }
 
 private:
+    friend class TransformWatchList;
     void MarkChanged();
     void UpdateWorld() const;
 
@@ -91,6 +143,7 @@ private:
     Quaternion m_LocalRotation;
     Vector3 m_LocalScale{1, 1, 1};
     unsigned long long m_ChangeVersion = 1;
+    TransformWatch* m_Watches = nullptr;
     static inline thread_local unsigned long long s_anyChangeVersion = 1;
 
     mutable bool m_WorldDirty = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 
 namespace engine {
@@ -49,7 +50,10 @@ public:
     Mesh* mesh() const;
 
 private:
+    friend class RendererGrid;
     mutable Ref<MeshFilter> m_Filter;  // found on first use
+    TransformWatch m_MoveWatch;        // tells the render scene's grid when this object moves
+    int m_GridIndex = -1;              // place in the grid while enabled
 };
 
 }  // namespace engine

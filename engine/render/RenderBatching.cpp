@@ -12,6 +12,7 @@
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/RenderScene.h"
 #include "engine/render/internal/RenderSystemImpl.h"
+#include "engine/render/internal/RendererGrid.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
 namespace engine {
@@ -40,15 +41,7 @@ bool Visible(const Plane planes[6], const Bounds& box) {
     return true;
 }
 
-Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) {
-    Bounds world;
-    world.center = m.MultiplyPoint3x4(local.center);
-    const Vector3 e = local.extents;
-    world.extents = {std::fabs(m(0, 0)) * e.x + std::fabs(m(0, 1)) * e.y + std::fabs(m(0, 2)) * e.z,
-                     std::fabs(m(1, 0)) * e.x + std::fabs(m(1, 1)) * e.y + std::fabs(m(1, 2)) * e.z,
-                     std::fabs(m(2, 0)) * e.x + std::fabs(m(2, 1)) * e.y + std::fabs(m(2, 2)) * e.z};
-    return world;
-}
+Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) { return WorldBounds(m, local); }
 
 const Matrix4x4& Matrix4x4Identity() {
     static const Matrix4x4 identity;
@@ -57,20 +50,15 @@ const Matrix4x4& Matrix4x4Identity() {
 
 void Store(float out[16], const Matrix4x4& m) { std::copy(m.m, m.m + 16, out); }
 
-bool BatchOrder(const DrawItem& a, const DrawItem& b) {
-    // Queue first: what draws over the surfaces (marks at AlphaTest, no depth written) must come after them.
-    if (a.program->description->queue != b.program->description->queue)
-        return a.program->description->queue < b.program->description->queue;
-    if (a.program != b.program) return a.program < b.program;
-    if (a.material != b.material) return a.material < b.material;
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
-    if (a.submesh != b.submesh) return a.submesh < b.submesh;
-    if (a.layer != b.layer) return a.layer < b.layer;
-    return a.receiveShadows < b.receiveShadows;
-}
-bool SameBatch(const DrawItem& a, const DrawItem& b) {
-    return a.program == b.program && a.material == b.material && a.mesh == b.mesh && a.submesh == b.submesh &&
-           a.layer == b.layer && a.receiveShadows == b.receiveShadows && !a.skinned == !b.skinned;
+int QueueOf(const ShaderProgram& program) { return program.description ? program.description->queue : 2000; }
+
+BatchKey KeyOf(const DrawItem& item, std::uint32_t index) {
+    const auto queue = static_cast<std::uint64_t>(static_cast<std::uint32_t>(item.queue + 0x40000000));
+    const std::uint64_t material = item.material ? static_cast<std::uint32_t>(item.material->GetInstanceID()) : 0u;
+    return {queue << 32 | item.program->id, material << 32 | item.mesh->vertexArray,
+            static_cast<std::uint32_t>(item.submesh) << 8 | static_cast<std::uint32_t>(item.layer) << 2 |
+                (item.receiveShadows ? 2u : 0u) | (item.skinned ? 1u : 0u),
+            item.distance, index};
 }
 
 void ConstantAttributes(const GpuMesh& mesh) {
@@ -100,8 +88,6 @@ Bounds SkinnedBounds(SkinnedMeshRenderer& renderer, const Mesh& mesh) {
 using namespace render;
 
 int RenderSystem::Impl::BonesOf(SkinnedMeshRenderer& renderer, Mesh& mesh) {
-    auto found = boneOffsetOf.find(&renderer);
-    if (found != boneOffsetOf.end()) return found->second;
     std::vector<float>& bones = gpu.bones();
     const int offset = static_cast<int>(bones.size() / 16);
     const std::size_t count = renderer.bones.size();
@@ -116,7 +102,6 @@ int RenderSystem::Impl::BonesOf(SkinnedMeshRenderer& renderer, Mesh& mesh) {
         }
         Store(out + i * 16, matrix);
     }
-    boneOffsetOf.emplace(&renderer, offset);
     return offset;
 }
 
@@ -126,9 +111,10 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
     transparent.clear();
     casters.clear();
     const int mask = camera.cullingMask;
-    for (Renderer* renderer : scene.renderers()) {
+    RendererGrid& grid = scene.grid();
+    auto collect = [&](Renderer* renderer) {
         const int layer = renderer->gameObject().layer();
-        if (!(mask & (1 << layer))) continue;
+        if (!(mask & (1 << layer))) return;
         Mesh* mesh = nullptr;
         Bounds bounds;
         const Matrix4x4* model = &renderer->transform().localToWorldMatrix();
@@ -136,27 +122,28 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
         switch (renderer->kind()) {
             case Renderer::Kind::Mesh: {
                 mesh = static_cast<MeshRenderer*>(renderer)->mesh();
-                if (!mesh) continue;
+                grid.Confirm(*static_cast<MeshRenderer*>(renderer), mesh);
+                if (!mesh) return;
                 bounds = TransformBounds(*model, mesh->bounds());
                 break;
             }
             case Renderer::Kind::SkinnedMesh: {
                 auto* skin = static_cast<SkinnedMeshRenderer*>(renderer);
                 mesh = skin->sharedMesh.get();
-                if (!mesh) continue;
+                if (!mesh) return;
                 skinned = !mesh->boneWeights.empty() && !skin->bones.empty();
                 bounds = skinned ? SkinnedBounds(*skin, *mesh) : TransformBounds(*model, mesh->bounds());
                 break;
             }
             case Renderer::Kind::Particles: {
                 mesh = &DynamicMesh(*renderer);
-                if (!BuildParticles(*static_cast<ParticleSystemRenderer*>(renderer), *mesh, bounds)) continue;
+                if (!BuildParticles(*static_cast<ParticleSystemRenderer*>(renderer), *mesh, bounds)) return;
                 model = &Matrix4x4Identity();
                 break;
             }
             case Renderer::Kind::Line: {
                 mesh = &DynamicMesh(*renderer);
-                if (!BuildLine(*static_cast<LineRenderer*>(renderer), *mesh, bounds)) continue;
+                if (!BuildLine(*static_cast<LineRenderer*>(renderer), *mesh, bounds)) return;
                 model = &Matrix4x4Identity();
                 break;
             }
@@ -164,14 +151,16 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
         const bool inView = Visible(planes, bounds);
         const bool caster = shadowPlanes && renderer->castShadows && renderer->kind() <= Renderer::Kind::SkinnedMesh &&
                             Visible(shadowPlanes, bounds);
-        if (!inView && !caster) continue;
+        if (!inView && !caster) return;
         GpuMesh* gpuMesh = gpu.Mesh(*mesh);
-        if (!gpuMesh) continue;
+        if (!gpuMesh) return;
         if (inView) ++stats->visibleRenderers;
         if (caster) ++stats->shadowCasters;
         const float distance = (bounds.center - pass.cameraPosition).magnitude();
         const int submeshes = static_cast<int>(gpuMesh->submeshes.size());
         const auto& materials = renderer->sharedMaterials;
+        // Each skinned renderer's bones go into the pass's bone buffer once, whatever lists its draws join.
+        const int boneOffset = skinned ? BonesOf(*static_cast<SkinnedMeshRenderer*>(renderer), *mesh) : 0;
         // A submesh beyond the materials draws with the last one; a renderer without any, with the error shader.
         const int draws = std::max(submeshes, 1);
         for (int submesh = 0; submesh < draws && submesh < submeshes; ++submesh) {
@@ -182,59 +171,90 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
                              "error shader", renderer->gameObject().name, submesh);
             ShaderProgram& program = ProgramFor(material, skinned);
             DrawItem item{&program, material, gpuMesh, submesh, layer, renderer->receiveShadows, skinned, renderer,
-                          model, distance};
+                          model, distance, QueueOf(program), boneOffset};
             if (inView) (program.description && program.description->transparent() ? transparent : opaque).push_back(item);
             if (caster && !(program.description && program.description->transparent())) casters.push_back(item);
         }
-        if (skinned) BonesOf(*static_cast<SkinnedMeshRenderer*>(renderer), *mesh);
-    }
+    };
+    // Mesh renderers by place: only the cells the view (or the sun's shadow map) may see are read.
+    grid.Refresh();
+    grid.Visit([&](const Bounds& box) { return Visible(planes, box) || (shadowPlanes && Visible(shadowPlanes, box)); },
+               [&](MeshRenderer& renderer) { collect(&renderer); });
+    for (Renderer* renderer : scene.otherRenderers()) collect(renderer);
 }
 
 void RenderSystem::Impl::DrawItems(std::vector<DrawItem>& items, bool sortedSingles, bool shadowPass) {
     if (items.empty()) return;
-    if (sortedSingles)
-        std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.program->description->queue != b.program->description->queue)
-                return a.program->description->queue < b.program->description->queue;
-            return a.distance > b.distance;
+    // Runs of items drawn by one instanced call, in drawing order: transparent ones one by one from far to near;
+    // opaque ones batched, each batch nearest first and the batches of a queue by their nearest item, so that
+    // the depth test spares the rasteriser what nearer surfaces hide.
+    runs.clear();
+    order.clear();
+    if (sortedSingles) {
+        for (std::uint32_t i = 0; i < items.size(); ++i) order.push_back(i);
+        // Ties keep the items' order (std::sort with the index last: a stable sort would take a buffer a frame).
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (items[a].queue != items[b].queue) return items[a].queue < items[b].queue;
+            if (items[a].distance != items[b].distance) return items[a].distance > items[b].distance;
+            return a < b;
         });
-    else
-        std::sort(items.begin(), items.end(), BatchOrder);
+        for (std::uint32_t i = 0; i < order.size(); ++i) runs.push_back({items[order[i]].queue, 0, i, i + 1});
+    } else {
+        keys.clear();
+        for (std::uint32_t i = 0; i < items.size(); ++i) keys.push_back(KeyOf(items[i], i));
+        std::sort(keys.begin(), keys.end());
+        for (std::uint32_t first = 0; first < keys.size();) {
+            std::uint32_t end = first + 1;
+            while (end < keys.size() && keys[first].SameBatch(keys[end])) ++end;
+            runs.push_back({items[keys[first].item].queue, keys[first].distance, first, end});
+            first = end;
+        }
+        std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+            if (a.queue != b.queue) return a.queue < b.queue;
+            if (a.nearest != b.nearest) return a.nearest < b.nearest;
+            return a.first < b.first;
+        });
+        // The items in drawing order, run after run; each run's span now points into `order`.
+        for (Run& run : runs) {
+            const auto at = static_cast<std::uint32_t>(order.size());
+            for (std::uint32_t k = run.first; k < run.end; ++k) order.push_back(keys[k].item);
+            run.end = at + (run.end - run.first);
+            run.first = at;
+        }
+    }
 
     instances.resize(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const DrawItem& item = items[i];
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const DrawItem& item = items[order[i]];
         Store(instances[i].model, item.skinned ? Matrix4x4Identity() : *item.model);
-        instances[i].boneOffset = item.skinned ? boneOffsetOf[item.renderer] : 0;
+        instances[i].boneOffset = item.skinned ? item.boneOffset : 0;
     }
     gpu.BeginInstances();
     gpu.AddInstances(instances.data(), instances.size());
     gpu.UploadInstances();
 
+    state.Forget();
     GLuint currentProgram = 0;
     const Material* currentMaterial = nullptr;
     bool materialSet = false;
-    for (std::size_t first = 0; first < items.size();) {
-        std::size_t end = first + 1;
-        if (!sortedSingles)
-            while (end < items.size() && SameBatch(items[first], items[end])) ++end;
-        const DrawItem& item = items[first];
+    GLuint boundVertexArray = 0;
+    for (const Run& run : runs) {
+        const DrawItem& item = items[order[run.first]];
         ShaderProgram& program =
             shadowPass ? shaders.ShadowCaster(item.skinned ? kVariantSkinned : kVariantNone) : *item.program;
-        if (!program.id) {
-            first = end;
-            continue;
-        }
+        if (!program.id) continue;
         if (program.id != currentProgram) {
             glUseProgram(program.id);
+            ++stats->programSwitches;
             currentProgram = program.id;
             materialSet = false;
-            if (!shadowPass) SetRenderState(*program.description);
+            if (!shadowPass && program.description) state.Set(*program.description);
         }
         PassUniforms(program, shadowPass);
         if (!shadowPass) {
             if (!materialSet || currentMaterial != item.material) {
                 ApplyMaterial(program, item.material);
+                ++stats->materialUploads;
                 currentMaterial = item.material;
                 materialSet = true;
             }
@@ -242,17 +262,19 @@ void RenderSystem::Impl::DrawItems(std::vector<DrawItem>& items, bool sortedSing
         }
         const auto [firstIndex, indexCount] = item.mesh->submeshes[static_cast<std::size_t>(item.submesh)];
         if (indexCount > 0) {
-            glBindVertexArray(item.mesh->vertexArray);
-            gpu.BindInstanceAttributes(first * sizeof(InstanceData));
-            ConstantAttributes(*item.mesh);
-            const auto count = static_cast<GLsizei>(end - first);
+            if (item.mesh->vertexArray != boundVertexArray) {
+                glBindVertexArray(item.mesh->vertexArray);
+                boundVertexArray = item.mesh->vertexArray;
+                ConstantAttributes(*item.mesh);
+            }
+            gpu.BindInstanceAttributes(static_cast<std::size_t>(run.first) * sizeof(InstanceData));
+            const auto count = static_cast<GLsizei>(run.end - run.first);
             glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
                                     reinterpret_cast<const void*>(static_cast<std::size_t>(firstIndex) * sizeof(std::uint32_t)),
                                     count);
             ++stats->drawCalls;
             stats->triangles += static_cast<std::int64_t>(indexCount / 3) * count;
         }
-        first = end;
     }
     glBindVertexArray(0);
 }

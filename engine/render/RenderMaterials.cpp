@@ -10,6 +10,9 @@
 #include "engine/render/internal/RenderSystemImpl.h"
 
 namespace engine {
+namespace {
+const std::string kBumpTexture = "bump", kWhiteTexture = "white";
+}
 namespace render {
 
 void SetBlend(BlendMode mode) {
@@ -50,12 +53,54 @@ void SetRenderState(const ShaderDescription& d) {
     }
 }
 
+void DrawState::Set(const ShaderDescription& d) {
+    if (!m_Known || d.blend != m_Blend) SetBlend(d.blend);
+    const bool offset = d.offsetFactor != 0 || d.offsetUnits != 0;
+    if (!m_Known || d.offsetFactor != m_OffsetFactor || d.offsetUnits != m_OffsetUnits) {
+        if (offset) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(d.offsetFactor, d.offsetUnits);
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+    }
+    if (!m_Known || d.zWrite != m_ZWrite) glDepthMask(d.zWrite ? GL_TRUE : GL_FALSE);
+    if (!m_Known || d.zTest != m_ZTest) {
+        if (d.zTest) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+    }
+    if (!m_Known || d.cull != m_Cull) {
+        if (d.cull == CullMode::Off) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(d.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+        }
+    }
+    m_Known = true;
+    m_Blend = d.blend;
+    m_OffsetFactor = d.offsetFactor;
+    m_OffsetUnits = d.offsetUnits;
+    m_ZWrite = d.zWrite;
+    m_ZTest = d.zTest;
+    m_Cull = d.cull;
+}
+
 }  // namespace render
 
 ShaderProgram& RenderSystem::Impl::ProgramFor(Material* material, bool skinned) {
     if (!material) return shaders.ErrorProgram(skinned ? kVariantSkinned : kVariantNone);
-    auto& cached = programOf[material];
-    ShaderProgram*& slot = skinned ? cached.second : cached.first;
+    MaterialPrograms& cached = programOf[material];
+    if (cached.frame != frames || cached.materialId != material->GetInstanceID()) {
+        cached.frame = frames;
+        cached.materialId = material->GetInstanceID();
+        cached.plain = cached.skinned = nullptr;
+    }
+    ShaderProgram*& slot = skinned ? cached.skinned : cached.plain;
     if (!slot) {
         unsigned variant = skinned ? kVariantSkinned : kVariantNone;
         if (auto bump = material->textures().find("_BumpMap"); bump != material->textures().end() && !bump->second.empty())
@@ -69,7 +114,7 @@ void RenderSystem::Impl::PassUniforms(ShaderProgram& program, bool shadowPass) {
     unsigned& stamp = programStamp[program.id];
     if (stamp == passStamp) return;
     stamp = passStamp;
-    programLights.erase(program.id);
+    programLights[program.id] = ~0ull;  // no lights set in this pass yet
     const Matrix4x4& viewProjection = shadowPass ? pass.shadowViewProjection : pass.viewProjection;
     glUniformMatrix4fv(program.Uniform("_ViewProjection"), 1, GL_FALSE, viewProjection.m);
     glUniformMatrix4fv(program.Uniform("_View"), 1, GL_FALSE, pass.view.m);
@@ -176,12 +221,12 @@ void RenderSystem::Impl::ApplyMaterial(ShaderProgram& program, const Material* m
                 if (mainTexture && property.name == "_MainTex") {
                     texture = mainTexture;
                 } else {
-                    std::string name = property.textureValue;
+                    const std::string* name = &property.textureValue;
                     if (material)
                         if (auto found = material->textures().find(property.name);
                             found != material->textures().end() && !found->second.empty())
-                            name = found->second;
-                    texture = gpu.Texture(name, property.name == "_BumpMap" ? "bump" : "white");
+                            name = &found->second;
+                    texture = gpu.Texture(*name, property.name == "_BumpMap" ? kBumpTexture : kWhiteTexture);
                 }
                 // Bound after the loop: making a texture binds it to whatever unit is active.
                 if (bound < std::size(bindings)) bindings[bound++] = {program.textureUnits[i], texture};

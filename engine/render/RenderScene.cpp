@@ -6,6 +6,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/internal/RendererGrid.h"
 
 namespace engine {
 namespace {
@@ -19,6 +20,9 @@ void RemoveKeepingOrder(std::vector<T*>& list, T& item) {
 }
 }  // namespace
 
+RenderScene::RenderScene() : m_Grid(std::make_unique<RendererGrid>(m_Moves)) {}
+RenderScene::~RenderScene() = default;
+
 void RenderScene::Add(Camera& camera) { AddOnce(m_Cameras, camera); }
 void RenderScene::Remove(Camera& camera) { RemoveKeepingOrder(m_Cameras, camera); }
 void RenderScene::Add(Light& light) { AddOnce(m_Lights, light); }
@@ -30,6 +34,8 @@ void RenderScene::Add(Renderer& renderer) {
     if (renderer.m_SceneIndex >= 0) return;
     renderer.m_SceneIndex = static_cast<int>(m_Renderers.size());
     m_Renderers.push_back(&renderer);
+    if (renderer.kind() == Renderer::Kind::Mesh) m_Grid->Add(static_cast<MeshRenderer&>(renderer));
+    else m_Others.push_back(&renderer);
 }
 
 void RenderScene::Remove(Renderer& renderer) {
@@ -39,6 +45,8 @@ void RenderScene::Remove(Renderer& renderer) {
     m_Renderers[index]->m_SceneIndex = index;
     m_Renderers.pop_back();
     renderer.m_SceneIndex = -1;
+    if (renderer.kind() == Renderer::Kind::Mesh) m_Grid->Remove(static_cast<MeshRenderer&>(renderer));
+    else std::erase(m_Others, &renderer);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -70,8 +71,7 @@ void RenderSystem::Impl::RenderCamera(World& world, Camera& camera, RenderScene&
         if (light->type == LightType::Directional) return light->shadows != LightShadows::None ? -2.0f : -1.0f;
         return std::max(0.0f, (light->transform().position() - pass.cameraPosition).magnitude() - light->range);
     };
-    std::stable_sort(pass.lights.begin(), pass.lights.end(),
-                     [&](const Light* a, const Light* b) { return rank(a) < rank(b); });
+    render::InsertionSort(pass.lights, [&](const Light* a, const Light* b) { return rank(a) < rank(b); });
     if (pass.lights.size() > 32) pass.lights.resize(32);
 
     // The directional shadow map, fitted around the near part of the view.
@@ -81,8 +81,9 @@ void RenderSystem::Impl::RenderCamera(World& world, Camera& camera, RenderScene&
     Plane planes[6];
     render::FrustumPlanes(pass.viewProjection, planes);
     gpu.bones().clear();
-    boneOffsetOf.clear();
+    const auto cullStart = std::chrono::steady_clock::now();
     Collect(world, camera, scene, planes, pass.shadows ? shadowPlanes : nullptr);
+    stats->cullMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cullStart).count();
     gpu.UploadBones();
     glActiveTexture(GL_TEXTURE0 + render::kBoneUnit);
     glBindTexture(GL_TEXTURE_BUFFER, gpu.boneTexture());
@@ -160,19 +161,19 @@ namespace {
 void RenderFrame(RenderSystem::Impl& impl, RenderStats& stats, World& world, int width, int height) {
     stats = {};
     impl.stats = &stats;
-    impl.programOf.clear();
     GLint destination = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &destination);
     glFrontFace(GL_CW);  // meshes wind their front faces clockwise as seen
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     RenderScene* scene = world.FindSubsystem<RenderScene>();
-    std::vector<Camera*> cameras;
+    std::vector<Camera*>& cameras = impl.cameras;
+    cameras.clear();
     if (scene)
         for (Camera* camera : scene->cameras())
             if (camera->isActiveAndEnabled()) cameras.push_back(camera);
     // Cameras drawing into textures first (the screen's may show them), then by depth.
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    render::InsertionSort(cameras, [](const Camera* a, const Camera* b) {
         const bool aTexture = static_cast<bool>(a->targetTexture), bTexture = static_cast<bool>(b->targetTexture);
         if (aTexture != bTexture) return aTexture;
         return a->depth < b->depth;
@@ -196,6 +197,7 @@ void RenderFrame(RenderSystem::Impl& impl, RenderStats& stats, World& world, int
     glUseProgram(0);
     if (++impl.frames % 120 == 0) {
         impl.gpu.Collect();
+        std::erase_if(impl.programOf, [&](const auto& entry) { return impl.frames - entry.second.frame > 120; });
         std::erase_if(impl.dynamicMeshes, [&](const auto& entry) {
             // A renderer that is gone leaves its mesh; ids of live renderers are in the scene.
             if (!scene) return true;

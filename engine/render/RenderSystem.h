@@ -24,6 +24,9 @@ struct RenderStats {
     int visibleRenderers = 0;
     int cameras = 0;
     int shadowCasters = 0;
+    int programSwitches = 0;  // glUseProgram calls of the mesh draws
+    int materialUploads = 0;  // materials' uniforms and textures set
+    double cullMilliseconds = 0;  // finding the visible renderers and making their draws, every camera
 };
 
 class RenderSystem {

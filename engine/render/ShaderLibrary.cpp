@@ -227,7 +227,7 @@ bool Shader::Exists(const std::string& name) {
 }
 
 GLint ShaderProgram::Uniform(const char* name) {
-    auto found = m_Uniforms.find(name);
+    auto found = m_Uniforms.find(std::string_view(name));
     if (found != m_Uniforms.end()) return found->second;
     GLint location = glGetUniformLocation(id, name);
     m_Uniforms.emplace(name, location);

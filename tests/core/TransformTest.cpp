@@ -69,3 +69,41 @@ TEST_F(Transforms, RotateAndLookAt) {
     a->transform().SetLocalEulerAngles({0, -90, 0});
     EXPECT_NEAR(a->transform().localEulerAngles().y, 270.0f, 1e-3f);
 }
+
+// A module's watch on transforms hears of every move once until it takes them, a parent's included, and lets go
+// of a transform that is gone.
+TEST_F(Transforms, WatchedTransformsAreListedOnceWhenTheyOrTheirParentsMove) {
+    auto* parent = Make("p");
+    auto* child = Make("c");
+    child->transform().SetParent(&parent->transform(), false);
+    auto* other = Make("o");
+    TransformWatchList list;
+    TransformWatch childWatch, otherWatch;
+    list.Watch(childWatch, child->transform(), 7);
+    list.Watch(otherWatch, other->transform(), 8);
+    auto taken = [&] {
+        std::vector<std::uint32_t> ids;
+        list.Take([&](TransformWatch& watch) { ids.push_back(watch.id); });
+        return ids;
+    };
+    EXPECT_EQ(taken(), (std::vector<std::uint32_t>{7, 8})) << "a new watch is read once at first";
+    EXPECT_TRUE(taken().empty()) << "nothing moved";
+
+    child->transform().SetLocalPosition({1, 0, 0});
+    child->transform().SetLocalRotation(Quaternion::Euler(0, 30, 0));
+    parent->transform().SetPosition({0, 2, 0});
+    EXPECT_EQ(taken(), (std::vector<std::uint32_t>{7})) << "three moves, one entry";
+
+    list.Unwatch(otherWatch);
+    other->transform().SetPosition({5, 0, 0});
+    EXPECT_TRUE(taken().empty()) << "an unwatched transform is not heard";
+
+    child->transform().SetPosition({3, 0, 0});
+    Object::DestroyImmediate(child);
+    bool sawGone = false;
+    list.Take([&](TransformWatch& watch) { sawGone = watch.id == 7 && watch.transform == nullptr; });
+    EXPECT_TRUE(sawGone) << "a move before the transform went is taken with no transform";
+    parent->transform().SetPosition({0, 0, 0});
+    EXPECT_TRUE(taken().empty());
+    list.Unwatch(childWatch);  // after its transform is gone: nothing to let go of
+}

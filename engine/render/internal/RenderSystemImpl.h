@@ -42,6 +42,13 @@ struct Plane {
 // The six planes of a view-projection matrix (clip z in [-w, w]); inside is where every plane is >= 0.
 void FrustumPlanes(const Matrix4x4& m, Plane planes[6]);
 
+// A stable sort in place for the few cameras and lights of a frame (std::stable_sort takes a buffer each call).
+template <class T, class Less>
+void InsertionSort(std::vector<T>& list, Less less) {
+    for (std::size_t i = 1; i < list.size(); ++i)
+        for (std::size_t j = i; j > 0 && less(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
+}
+
 // The GL blend and depth, offset and cull state a shader asks for.
 void SetBlend(BlendMode mode);
 void SetRenderState(const ShaderDescription& d);
@@ -57,7 +64,48 @@ struct DrawItem {
     bool skinned;
     Renderer* renderer;
     const Matrix4x4* model;
-    float distance;  // from the camera, for transparent sorting
+    float distance;  // from the camera, for sorting
+    int queue;       // the program's
+    int boneOffset;  // skinned: the first of its bones in the pass's bone buffer
+};
+
+// What orders opaque draws: one batch's items together (queue, program, material, mesh, submesh, layer,
+// shadows, skinning, as numbers so that sorting reads no pointers), nearest first within it.
+struct BatchKey {
+    std::uint64_t program;  // queue, program
+    std::uint64_t source;   // material, mesh
+    std::uint32_t detail;   // submesh, layer, shadows, skinning
+    float distance;
+    std::uint32_t item;
+    bool operator<(const BatchKey& o) const {
+        if (program != o.program) return program < o.program;
+        if (source != o.source) return source < o.source;
+        if (detail != o.detail) return detail < o.detail;
+        return distance < o.distance;
+    }
+    bool SameBatch(const BatchKey& o) const { return program == o.program && source == o.source && detail == o.detail; }
+};
+
+// One instanced draw: items [first, end) of the drawing order.
+struct Run {
+    int queue;
+    float nearest;
+    std::uint32_t first, end;
+};
+
+// The GL state the draws' shaders ask for, as last set, so that a program switch sets only what differs. Forget()
+// before drawing after anything else has touched the state.
+class DrawState {
+public:
+    void Forget() { m_Known = false; }
+    void Set(const ShaderDescription& d);
+
+private:
+    bool m_Known = false;
+    BlendMode m_Blend = BlendMode::Off;
+    float m_OffsetFactor = 0, m_OffsetUnits = 0;
+    bool m_ZWrite = true, m_ZTest = true;
+    CullMode m_Cull = CullMode::Back;
 };
 
 // An image effect: its program and the material it draws with.
@@ -78,12 +126,24 @@ struct RenderSystem::Impl {
     Ref<Material> errorMaterial;
 
     // Per frame caches.
-    std::unordered_map<const Material*, std::pair<ShaderProgram*, ShaderProgram*>> programOf;  // plain, skinned
-    std::unordered_map<const Renderer*, int> boneOffsetOf;
+    // Each material's programs, kept across frames (a frame's first use looks them up again, so a changed
+    // shader or normal map takes effect at once); entries of materials unused for a while are dropped.
+    struct MaterialPrograms {
+        int materialId = 0;  // a new material at a freed one's address is another
+        unsigned frame = ~0u;
+        ShaderProgram* plain = nullptr;
+        ShaderProgram* skinned = nullptr;
+    };
+    std::unordered_map<const Material*, MaterialPrograms> programOf;
+    std::vector<Camera*> cameras;
     std::unordered_map<int, std::unique_ptr<Mesh>> dynamicMeshes;  // particles and lines, by renderer id
     std::vector<DrawItem> opaque, transparent, casters;
     std::unordered_set<int> warnedNoMaterial;
     std::vector<InstanceData> instances;
+    std::vector<render::BatchKey> keys;
+    std::vector<render::Run> runs;
+    std::vector<std::uint32_t> order;  // items in drawing order
+    render::DrawState state;
     unsigned passStamp = 0;
     unsigned frames = 0;
     std::unordered_map<GLuint, unsigned> programStamp;
@@ -127,7 +187,7 @@ struct RenderSystem::Impl {
     void Collect(World& world, Camera& camera, RenderScene& scene, const Plane planes[6], const Plane* shadowPlanes);
     // Draws the items, batched and instanced (or one by one from far to near, `sortedSingles`).
     void DrawItems(std::vector<DrawItem>& items, bool sortedSingles, bool shadowPass);
-    // The bone matrices of a skinned renderer in this frame's bone buffer; its offset in matrices.
+    // Puts the bone matrices of a skinned renderer in this pass's bone buffer; their offset in matrices.
     int BonesOf(SkinnedMeshRenderer& renderer, Mesh& mesh);
 
     // ---- particles and lines (RenderDynamicMeshes.cpp) ----

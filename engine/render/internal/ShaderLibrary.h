@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +33,12 @@ struct ShaderProgram {
     GLint Uniform(const char* name);
 
 private:
-    std::unordered_map<std::string, GLint> m_Uniforms;
+    // Looked up by the caller's text as it is: a frame asks for its uniforms without making strings.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, GLint, NameHash, std::equal_to<>> m_Uniforms;
 };
 
 class ShaderLibrary {
