@@ -1,5 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/core/Core.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
@@ -91,6 +95,57 @@ static void BM_FrameStepOfUpdateOnlyBehaviours(benchmark::State& state) {
         PerItem(count);
 }
 BENCHMARK(BM_FrameStepOfUpdateOnlyBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same step with the behaviours made as a scene makes them: each object with a transform, a few components
+// of other kinds and some heap data of its own (names, lists) between them, so that nothing of one kind is
+// made back to back.
+static void BM_FrameStepOfUpdateOnlyBehavioursInterleaved(benchmark::State& state) {
+    World world;
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<std::string>> scatter;
+    for (int i = 0; i < count; ++i) {
+        GameObject* object = world.CreateGameObject("Object " + std::to_string(i));
+        object->AddComponent<Filler>();
+        if (i % 3 == 0) object->AddComponent<Target>();
+        scatter.push_back(std::make_unique<std::string>(static_cast<std::size_t>(40 + i % 200), 'x'));
+        object->AddComponent<UpdateOnly>();
+        auto* linked = object->AddComponent<Linked>();
+        linked->points.resize(static_cast<std::size_t>(1 + i % 4));
+    }
+    Time::SetFixedDeltaTime(1000.0f);
+    world.Step(0.01f);
+    for (auto _ : state) world.Step(0.01f);
+    state.counters["ns_per_behaviour"] = PerItem(count);
+}
+BENCHMARK(BM_FrameStepOfUpdateOnlyBehavioursInterleaved)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The floor of the step above: a virtual call on each of as many objects made back to back, nothing else. The
+// callee is out of line, as a behaviour's Update is to the world's loop.
+struct Steppable {
+    virtual ~Steppable() = default;
+    virtual void Step() = 0;
+};
+struct Stepper : Steppable {
+    int calls = 0;
+    __attribute__((noinline)) void Step() override { benchmark::DoNotOptimize(++calls); }
+};
+struct OtherStepper : Stepper {
+    __attribute__((noinline)) void Step() override { calls += 2; }
+};
+static void BM_VirtualCallOverContiguousObjects(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<Steppable>> objects;
+    for (int i = 0; i < count; ++i) objects.push_back(std::make_unique<Stepper>());
+    objects.push_back(std::make_unique<OtherStepper>());  // two targets: the call stays a virtual one
+    for (auto _ : state)
+        for (auto& object : objects) {
+            Steppable* target = object.get();
+            benchmark::DoNotOptimize(target);
+            target->Step();
+        }
+    state.counters["ns_per_call"] = PerItem(count);
+}
+BENCHMARK(BM_VirtualCallOverContiguousObjects)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 static void BM_RoutineResume(benchmark::State& state) {
     World world;

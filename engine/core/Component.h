@@ -2,12 +2,15 @@
 // lifecycle steps, routines, delayed calls and contact reports.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "engine/core/Argument.h"
+#include "engine/core/ComponentPool.h"
 #include "engine/core/MethodKey.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -41,6 +44,26 @@ public:
     T* GetComponentInParent() const;
 
     void SendMessage(const std::string& operation) const;
+
+    // Components are made in their type's pool, `new (ComponentPool::Of<T>()) T` (engine/core/ComponentPool.h);
+    // a plain `new` takes the pool of its size.
+#if TARROW_COMPONENT_POOLS
+    static void* operator new(std::size_t bytes) { return ComponentPool::OfSize(bytes, 16).Allocate(bytes); }
+    static void* operator new(std::size_t bytes, std::align_val_t align) {
+        return ComponentPool::OfSize(bytes, static_cast<std::size_t>(align)).Allocate(bytes);
+    }
+    static void* operator new(std::size_t bytes, ComponentPoolTag tag) { return tag.pool.Allocate(bytes); }
+    static void operator delete(void* slot) noexcept { ComponentPool::Free(slot); }
+    static void operator delete(void* slot, std::align_val_t) noexcept { ComponentPool::Free(slot); }
+    static void operator delete(void* slot, ComponentPoolTag) noexcept { ComponentPool::Free(slot); }
+#else
+    static void* operator new(std::size_t bytes) { return ::operator new(bytes); }
+    static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+    static void* operator new(std::size_t bytes, ComponentPoolTag) { return ::operator new(bytes); }
+    static void operator delete(void* slot) noexcept { ::operator delete(slot); }
+    static void operator delete(void* slot, std::align_val_t align) noexcept { ::operator delete(slot, align); }
+    static void operator delete(void* slot, ComponentPoolTag) noexcept { ::operator delete(slot); }
+#endif
 
 protected:
     GameObject* m_GameObject = nullptr;

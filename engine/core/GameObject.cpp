@@ -13,7 +13,7 @@ namespace engine {
 
 GameObject::GameObject(std::string objectName) : m_World(&World::Current()) {
     name = std::move(objectName);
-    auto transform = std::make_unique<Transform>();
+    std::unique_ptr<Transform> transform(new (ComponentPoolTag{ComponentPool::Of<Transform>()}) Transform());
     transform->m_GameObject = this;
     m_Transform = transform.get();
     m_Components.push_back(std::move(transform));

@@ -39,7 +39,8 @@ public:
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        return static_cast<T*>(AttachComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+        return static_cast<T*>(AttachComponent(
+            std::unique_ptr<Component>(new (ComponentPoolTag{ComponentPool::Of<T>()}) T(std::forward<Args>(args)...))));
     }
     // Adds a component made elsewhere (by a factory of the registry, say); it runs Awake if the object is active.
     Component* AttachComponent(std::unique_ptr<Component> component);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Argument.h"
+#include "engine/core/ComponentPool.h"
 #include "engine/core/EnumNames.h"
 #include "engine/core/Function.h"
 #include "engine/core/MethodKey.h"
@@ -392,7 +393,12 @@ struct Registrar {
         info->isStruct = isStruct;
         if constexpr (!std::is_void_v<Base>) info->m_BaseType = typeid(Base);
         if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-            info->create = [] { return std::unique_ptr<Object>(new T()); };
+            info->create = [] {
+                if constexpr (std::is_base_of_v<Component, T>)
+                    return std::unique_ptr<Object>(new (ComponentPoolTag{ComponentPool::Of<T>()}) T());
+                else
+                    return std::unique_ptr<Object>(new T());
+            };
         ClassInfo& added = Registry::Add(std::move(info));
         ClassBuilder<T> builder(added);
         build(builder);
