@@ -109,6 +109,8 @@ public:
 
 class InputSystem;
 
+// The device's gyroscope (a phone's own sensor, a gamepad's, or a script's), switched on by the game when it
+// wants it. While enabled without any, the rates are zero and one information line says so.
 class Gyroscope {
 public:
     bool enabled() const { return m_Enabled; }
@@ -121,6 +123,7 @@ private:
     friend class InputSystem;
     InputSystem* m_Owner = nullptr;
     bool m_Enabled = false;
+    bool m_ToldMissing = false;  // the "no gyroscope" line is given once per input system
     Vector3 m_Rate, m_Unbiased, m_Bias;
 };
 
@@ -245,6 +248,8 @@ public:
     void Tap(KeyCode key);
     void SetAxis(VirtualAxis axis, float value);
     void SetGyro(Vector3 radiansPerSecond);
+    // The device's own drift-corrected rate; without one the input system estimates the drift itself.
+    void SetGyroUnbiased(Vector3 radiansPerSecond);
     void SetPointer(Vector2 pixels);
     void Touch(int finger, Vector2 pixels);  // puts the finger down, or moves it
     void Lift(int finger);

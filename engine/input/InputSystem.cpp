@@ -227,6 +227,11 @@ void InputSystem::UpdateGyro(float unscaledDeltaTime) {
         }
     if (!reporter) {
         m_Gyro.m_Rate = m_Gyro.m_Unbiased = Vector3::zero();
+        if (m_Gyro.m_Enabled && !m_Gyro.m_ToldMissing) {
+            m_Gyro.m_ToldMissing = true;
+            Log::Info("Input: no gyroscope (no device sensor, no gamepad with one, none scripted): "
+                      "its rotation rates read as zero");
+        }
         return;
     }
     m_Gyro.m_Rate = *reporter->gyro;

@@ -405,6 +405,7 @@ void ScriptedInput::Release(KeyCode key) { m_Pending.emplace_back().release = {k
 void ScriptedInput::Tap(KeyCode key) { m_Pending.emplace_back().tap = {key}; }
 void ScriptedInput::SetAxis(VirtualAxis axis, float value) { m_Pending.emplace_back().axes = {{axis, value}}; }
 void ScriptedInput::SetGyro(Vector3 rate) { m_Pending.emplace_back().gyro = rate; }
+void ScriptedInput::SetGyroUnbiased(Vector3 rate) { m_Pending.emplace_back().gyroUnbiased = rate; }
 void ScriptedInput::SetPointer(Vector2 pixels) { m_Pending.emplace_back().pointer = pixels; }
 void ScriptedInput::Touch(int finger, Vector2 pixels) { m_Pending.emplace_back().touches = {{finger, pixels}}; }
 void ScriptedInput::Lift(int finger) { m_Pending.emplace_back().lift = {finger}; }

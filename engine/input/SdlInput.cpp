@@ -1,4 +1,5 @@
-// The SDL2 input source: keyboard, mouse and game controllers mapped to the key-name vocabulary and the axes.
+// The SDL2 input source: keyboard, mouse and game controllers mapped to the key-name vocabulary and the axes,
+// and the gyroscope: the device's own (a phone's or tablet's sensor) first, else a gamepad's.
 //
 // Events are seen through an SDL event watch, so they reach us whoever drains SDL's queue; after each poll the
 // input events are flushed from the queue so that it cannot fill up, and window and quit events stay for the
@@ -108,6 +109,9 @@ public:
             Log::Error("Input: SDL could not start its event and game-controller subsystems: {}", SDL_GetError());
             return;
         }
+        // Without SDL's sensors there is no device gyroscope; gamepads' gyroscopes still work.
+        m_Sensors = SDL_InitSubSystem(SDL_INIT_SENSOR) == 0;
+        if (!m_Sensors) Log::Info("Input: SDL's sensors are unavailable ({}); no device gyroscope", SDL_GetError());
         SDL_AddEventWatch(&SdlInputSource::Watch, this);
         for (int device = 0; device < SDL_NumJoysticks(); ++device) Open(device);
     }
@@ -115,6 +119,8 @@ public:
     ~SdlInputSource() override {
         if (!m_Initialised) return;
         SDL_DelEventWatch(&SdlInputSource::Watch, this);
+        CloseDeviceGyro();
+        if (m_Sensors) SDL_QuitSubSystem(SDL_INIT_SENSOR);
         for (auto& [id, pad] : m_Pads) SDL_GameControllerClose(pad.controller);
         SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     }
@@ -132,6 +138,7 @@ public:
         SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
         SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
         SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_FINGERMOTION);
+        SDL_FlushEvent(SDL_SENSORUPDATE);
 
         Vector2 move, look;
         for (auto& [id, pad] : m_Pads) {
@@ -147,14 +154,16 @@ public:
         if (look.x != 0) frame.AddAxis(VirtualAxis::MouseX, look.x * lookScale);
         if (look.y != 0) frame.AddAxis(VirtualAxis::MouseY, -look.y * lookScale);
         UpdateAnalogKeys(frame);
-        if (m_Gyro && m_Requests.gyroEnabled) frame.SetGyroRate(*m_Gyro);
+        if (m_Requests.gyroEnabled) ReportGyro(frame);
     }
 
     void ApplyRequests(const InputRequests& requests) override {
         m_Requests = requests;
         m_RequestsApplied = false;
         for (auto& [id, pad] : m_Pads) EnableGyro(pad);
-        if (!requests.gyroEnabled) m_Gyro.reset();
+        // The device's sensor runs only while asked for, as it costs a phone's battery.
+        if (requests.gyroEnabled) OpenDeviceGyro();
+        else CloseDeviceGyro();
     }
 
 private:
@@ -191,6 +200,41 @@ private:
         EnableGyro(pad);
         Log::Info("Input: gamepad \"{}\" connected{}", SDL_GameControllerName(controller),
                      pad.hasGyro ? " (with gyroscope)" : "");
+    }
+
+    // The first sensor of the device that is a gyroscope, if any.
+    void OpenDeviceGyro() {
+        if (!m_Sensors || m_DeviceGyro) return;
+        for (int device = 0; device < SDL_NumSensors(); ++device) {
+            if (SDL_SensorGetDeviceType(device) != SDL_SENSOR_GYRO) continue;
+            m_DeviceGyro = SDL_SensorOpen(device);
+            if (m_DeviceGyro) {
+                const char* name = SDL_SensorGetName(m_DeviceGyro);
+                Log::Info("Input: gyroscope \"{}\" of the device switched on", name ? name : "");
+                return;
+            }
+            Log::Warning("Input: the device's gyroscope {} could not be opened: {}", device, SDL_GetError());
+        }
+    }
+
+    void CloseDeviceGyro() {
+        if (m_DeviceGyro) SDL_SensorClose(m_DeviceGyro);
+        m_DeviceGyro = nullptr;
+    }
+
+    // The device's gyroscope, else the first gamepad that has one; radians per second about the device's (or
+    // the pad's) x, y and z axes, counter-clockwise positive, as SDL gives them. Nothing without either.
+    void ReportGyro(InputFrame& frame) {
+        float rate[3] = {};
+        if (m_DeviceGyro) {
+            if (SDL_SensorGetData(m_DeviceGyro, rate, 3) == 0) frame.SetGyroRate(Vector3(rate[0], rate[1], rate[2]));
+            return;
+        }
+        for (auto& [id, pad] : m_Pads)
+            if (pad.hasGyro && SDL_GameControllerGetSensorData(pad.controller, SDL_SENSOR_GYRO, rate, 3) == 0) {
+                frame.SetGyroRate(Vector3(rate[0], rate[1], rate[2]));
+                return;
+            }
     }
 
     void EnableGyro(Pad& pad) {
@@ -314,10 +358,6 @@ private:
                 it->second.axes[event.caxis.axis] = std::clamp(event.caxis.value / 32767.0f, -1.0f, 1.0f);
                 break;
             }
-            case SDL_CONTROLLERSENSORUPDATE:
-                if (event.csensor.sensor == SDL_SENSOR_GYRO && m_Requests.gyroEnabled)
-                    m_Gyro = Vector3(event.csensor.data[0], event.csensor.data[1], event.csensor.data[2]);
-                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -379,7 +419,8 @@ private:
     int m_NextFinger = 0;
     InputRequests m_Requests;
     bool m_RequestsApplied = false;
-    std::optional<Vector3> m_Gyro;
+    bool m_Sensors = false;                // SDL's sensor subsystem started
+    SDL_Sensor* m_DeviceGyro = nullptr;    // open while the gyroscope is asked for
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Key edges, merged sources, axes and the gyroscope of the input system, fed by scripted sources.
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
 using namespace engine;
@@ -263,4 +264,22 @@ TEST_F(InputSystemTest, TouchesBeginMoveStayAndEndOnTheirFrames) {
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).position, Vector2(500, 20));
     EXPECT_EQ(Input::GetTouch(5).fingerId, -1);  // logged, empty
+}
+
+TEST_F(InputSystemTest, WithoutAnyGyroscopeTheRatesAreZeroAndOneLineSaysSo) {
+    LogCapture log;
+    Frame();
+    EXPECT_EQ(log.Count("no gyroscope"), 0) << "nothing to say while nobody asks for it";
+    Input::gyro().SetEnabled(true);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(Input::gyro().rotationRate(), Vector3::zero());
+    EXPECT_EQ(Input::gyro().rotationRateUnbiased(), Vector3::zero());
+    EXPECT_EQ(log.Count("Input: no gyroscope"), 1);
+    // A script (or a pad plugged in later) brings one.
+    script->SetGyro(Vector3(0, 0.5f, 0));
+    script->SetGyroUnbiased(Vector3(0, 0.4f, 0));
+    Frame();
+    EXPECT_EQ(Input::gyro().rotationRate(), Vector3(0, 0.5f, 0));
+    EXPECT_EQ(Input::gyro().rotationRateUnbiased(), Vector3(0, 0.4f, 0));
+    EXPECT_EQ(log.Count("Input: no gyroscope"), 1);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
 using namespace engine;
@@ -243,4 +244,15 @@ TEST_F(SdlInputTest, VirtualGamepadButtonsSticksAndTriggers) {
     EXPECT_TRUE(Input::GetKeyUp("gamepad right trigger"));
     EXPECT_FALSE(Input::anyKey());
     EXPECT_EQ(Input::GetAxis("Mouse X"), 0.0f);
+}
+
+TEST_F(SdlInputTest, WithoutADeviceGyroscopeOrAPadWithOneTheRatesAreZeroAndOneLineSaysSo) {
+    // SDL's dummy drivers have no sensors, and no pad is plugged in.
+    LogCapture log;
+    Input::gyro().SetEnabled(true);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(Input::gyro().rotationRate(), Vector3::zero());
+    EXPECT_EQ(Input::gyro().rotationRateUnbiased(), Vector3::zero());
+    EXPECT_EQ(log.Count("Input: no gyroscope"), 1);
+    Input::gyro().SetEnabled(false);
 }
