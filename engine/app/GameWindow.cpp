@@ -320,6 +320,7 @@ bool GameWindow::RunFrame() {
     // 3. Input (the world's input stage polls the SDL source) and the world's whole step.
     m_World.Step(frameSeconds);
     ApplyCursorRequests();
+    if (const auto vsync = Application::TakeVSyncRequest(); vsync && *vsync != m_Settings.vsync) SetVSync(*vsync);
 
     // 4. Render, 5. overlay, 6. swap; a minimised window draws nothing and runs at most at kHiddenFrameRate.
     int width = 0, height = 0;
