@@ -17,12 +17,18 @@ inline constexpr const char* k_Ammo = "Ammo";                       // refills t
 inline constexpr const char* k_AdrenalinePack = "Adrenaline Pack";  // refills the adrenaline shots
 inline constexpr const char* k_FollowerDestination = "tpoint";      // where a follower steers
 inline constexpr const char* k_FollowerJumpSpot = "jspot";          // where a jumping follower steers
+inline constexpr const char* k_FollowPlayerTarget = "1";            // what a scripted follower walks to
+inline constexpr const char* k_Flee = "flee";                       // scares a waypoint walker into running
 }  // namespace Tags
 
 // Layers the game's content relies on (the layer names of assets/build.json and the engine's own).
 namespace Layers {
 inline constexpr const char* k_IgnoreRaycast = "Ignore Raycast";  // the player's capsule: shots pass through it
 inline constexpr const char* k_BodyParts = "Body Parts";          // the player's hit zones, which shots strike
+// The layers a level's flash of light reaches (anblight.lightIntenInstant): enemies and the props near them.
+inline constexpr const char* k_Enemies = "ai";
+inline constexpr const char* k_Props = "pp";
+inline constexpr const char* k_Grabbers = "grab";
 }  // namespace Layers
 
 // Scene objects found by their name.
