@@ -169,6 +169,8 @@ public:
     bool ReceiveMouseInput() const { return m_CameraController.Controllable(); }
     void SetReceiveMouseInput(bool receive) { m_CameraController.SetControllable(receive); }
     float CurrentYawTarget() const { return m_CameraController.CurrentYaw(); }
+    // The movement input this frame's input step read (x strafe, y forward), without reading the axes again.
+    engine::Vector2 FrameInput() const { return m_FrameInput; }
     float CurrentCameraPitch() const { return m_CameraController.m_CameraTargetRot.x; }
 
     // ---- Steps ----------------------------------------------------------------------------------------------
