@@ -218,3 +218,43 @@ void BM_FallingBoxes(benchmark::State& state) {
 BENCHMARK(BM_FallingBoxes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+namespace {
+// The horde's physics before its first ray each frame: 2,000 kinematic capsules, every one moved by its agent,
+// brought up to date in the physics world by the first query (a ray of a few centimetres in an empty corner,
+// so the figure is the bringing up to date).
+void BM_FirstQueryAfterTwoThousandKinematicBodiesMoved(benchmark::State& state) {
+    World world;
+    GameObject* ground = world.CreateGameObject("Ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {100, 1, 100};
+    std::vector<Transform*> agents;
+    std::mt19937 random(42);
+    std::uniform_real_distribution<float> spread(-45.0f, 45.0f);
+    for (int i = 0; i < 2000; ++i) {
+        GameObject* agent = world.CreateGameObject("Agent");
+        agent->transform().SetPosition({spread(random), 0, spread(random)});
+        auto* capsule = agent->AddComponent<CapsuleCollider>();
+        capsule->radius = 0.4f;
+        capsule->height = 1.8f;
+        capsule->center = {0, 0.9f, 0};
+        agent->AddComponent<Rigidbody>()->isKinematic = true;
+        agents.push_back(&agent->transform());
+    }
+    world.Step(1.0f / 60);
+    float step = 0;
+    RaycastHit hit;
+    for (auto _ : state) {
+        state.PauseTiming();
+        step += 0.1f;  // each agent a tenth of a metre a frame (6 m/s at 60 Hz) along its own heading
+        for (std::size_t i = 0; i < agents.size(); ++i) {
+            const float heading = static_cast<float>(i) + step * 0.01f;
+            agents[i]->SetPosition(agents[i]->position() + Vector3{std::cos(heading), 0, std::sin(heading)} * 0.1f);
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Physics::Raycast({60, 50, 60}, {0, 1, 0}, hit, 0.05f));
+    }
+    state.counters["bodies"] = 2000;
+}
+}  // namespace
+BENCHMARK(BM_FirstQueryAfterTwoThousandKinematicBodiesMoved)->Unit(benchmark::kMillisecond);

@@ -71,6 +71,23 @@ void PhysicsScene::Impl::ApplySettings(BodyRec& b) {
     if (inWorld && wasKinematic != s.isKinematic) m_World->addRigidBody(&rb);
 }
 
+void PhysicsScene::Impl::UpdateMoverAabb(btCollisionObject& object) {
+    auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+    if (!proxy) return;
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    // Inside its leaf (set with room to spare when it was last filed) the broadphase only takes the new box; the
+    // step's own box update keeps the leaf too, since the body is still inside it.
+    if (!proxy->leaf || !proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+        const btVector3 slack(kMoverSlack, kMoverSlack, kMoverSlack);
+        m_Broadphase->setAabb(proxy, lo - slack, hi + slack, m_Dispatcher.get());
+    }
+    m_Broadphase->setAabb(proxy, lo, hi, m_Dispatcher.get());
+}
+
 void PhysicsScene::Impl::PlaceFollowers(BodyRec& b) {
     const btTransform bodyT = BodyTransform(b);
     const bool awake = b.rigidBody->isActive();
@@ -200,7 +217,7 @@ void PhysicsScene::MoveBody(BodyId id, Vector3 position, Quaternion rotation) {
     if (b->settings.isKinematic) {
         // At once for queries; the step still sees the motion since its last pose and pushes with it.
         b->rigidBody->setWorldTransform(ToBt(position, rotation));
-        if (b->rigidBody->getBroadphaseHandle()) m_Impl->m_World->updateSingleAabb(b->rigidBody.get());
+        m_Impl->UpdateMoverAabb(*b->rigidBody);
         m_Impl->PlaceFollowers(*b);
         return;
     }

@@ -123,6 +123,26 @@ void PhysicsScene::SetShape(ColliderId id, const ShapeDesc& shape) {
     if (wasIn) m_Impl->AddToWorld(*c);
 }
 
+void PhysicsScene::SetColliderPoseWithItsBody(ColliderId id, const Pose& pose) {
+    if (m_Impl->RefusedWhileLocked("SetColliderPose")) return;
+    ColliderRec* c = m_Impl->Collider(id);
+    if (c && !c->standalone() && c->body != kNone && c->pose.scale.x == pose.scale.x &&
+        c->pose.scale.y == pose.scale.y && c->pose.scale.z == pose.scale.z &&
+        Usable(pose.position, pose.rotation, "a collider's pose")) {
+        // On its body's own object it sits at its offset on the body, once placed there (it may have been attached
+        // from an older pose): then nothing but the pose to record.
+        const btTransform& current = m_Impl->m_Bodies[c->body].compound->getChildTransform(c->childIndex);
+        bool atOffset = (current.getOrigin() - c->offset.getOrigin()).length2() < 1e-10f;
+        for (int row = 0; row < 3 && atOffset; ++row)
+            atOffset = (current.getBasis()[row] - c->offset.getBasis()[row]).length2() < 1e-12f;
+        if (atOffset) {
+            c->pose = pose;
+            return;
+        }
+    }
+    SetColliderPose(id, pose);
+}
+
 void PhysicsScene::SetColliderPose(ColliderId id, const Pose& pose) {
     if (m_Impl->RefusedWhileLocked("SetColliderPose")) return;
     Impl& s = *m_Impl;

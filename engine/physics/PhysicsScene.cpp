@@ -49,6 +49,9 @@ PhysicsScene::Impl::Impl() {
     m_Configuration = std::make_unique<btDefaultCollisionConfiguration>();
     m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
+    // Moved bodies only update their boxes; the step finds the new pairs of them all in one pass over the trees,
+    // rather than each move searching them on the spot (2,000 agents a frame would search 2,000 times, twice).
+    m_Broadphase->m_deferedcollide = true;
     m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_World = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
                                                       m_Configuration.get());

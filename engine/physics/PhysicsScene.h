@@ -140,6 +140,9 @@ public:
     void SetShape(ColliderId id, const ShapeDesc& shape);
     // World pose of the collider's object; cheap when nothing changed.
     void SetColliderPose(ColliderId id, const Pose& objectPose);
+    // The same for a collider on its body's own object, just after the body was posed there: it keeps its place
+    // on the body, so only a changed scale costs anything.
+    void SetColliderPoseWithItsBody(ColliderId id, const Pose& objectPose);
     void SetLayer(ColliderId id, int layer);
     void SetTrigger(ColliderId id, bool isTrigger);
     void SetEnabled(ColliderId id, bool enabled);

@@ -288,7 +288,11 @@ void PhysicsWorld::SyncPose(Collider& c) {
         c.m_Parent = t.parent();
         Reattach(c);
     }
-    m_Scene.SetColliderPose(c.m_Id, PoseOf(t));
+    // Bodies are posed first: a collider on its body's own object moved with it.
+    if (c.m_Body && &c.m_Body->transform() == &t && c.m_Body->m_PoseVersion == version)
+        m_Scene.SetColliderPoseWithItsBody(c.m_Id, PoseOf(t));
+    else
+        m_Scene.SetColliderPose(c.m_Id, PoseOf(t));
 }
 
 void PhysicsWorld::Sync(bool full) {

@@ -528,3 +528,23 @@ TEST_F(Queries, BoundsAndClosestPointFollowTheShape) {
     EXPECT_TRUE(Near(c->ClosestPoint({10, 2, 3}), {2, 2, 3}));
     EXPECT_TRUE(Near(c->ClosestPoint({1, 2, 3}), {1, 2, 3}));
 }
+
+// A kinematic body moved a little each frame keeps some room in the broadphase; the rays still see it exactly
+// where it is, and no longer where it was, with physics steps between the moves or not.
+TEST_F(Queries, RaysSeeAKinematicBodyMovedInSmallStepsWhereItIsNow) {
+    GameObject* mover = Sphere("Mover", {0, 0, 0}, 0.25f);
+    Body(mover)->isKinematic = true;
+    Box("Wall", {0, 0, 50}, {100, 100, 1});  // something else in the tree
+    auto hitsMover = [](float x) {
+        RaycastHit hit;
+        return Physics::Raycast({x, 0, -5}, {0, 0, 1}, hit, 10) && hit.collider->gameObject().name == "Mover";
+    };
+    for (int step = 1; step <= 60; ++step) {
+        const float x = 0.05f * static_cast<float>(step);
+        mover->transform().SetPosition({x, 0, 0});
+        if (step % 3 == 0) PhysicsSteps(1);
+        EXPECT_TRUE(hitsMover(x)) << "step " << step;
+        EXPECT_FALSE(hitsMover(x - 0.4f)) << "step " << step << ": inside the room it was filed with, not in it";
+    }
+    EXPECT_FALSE(hitsMover(0)) << "where it started";
+}

@@ -179,6 +179,10 @@ struct PhysicsScene::Impl {
     void ApplySettings(BodyRec& b);
     // Moves a body's standalone colliders (triggers, kinematic meshes) along with it.
     void PlaceFollowers(BodyRec& b);
+    // A moved kinematic body's box in the broadphase: while the body stays inside the tree's leaf for it the
+    // tree is left as it is; leaving it files the body again with room to move (kMoverSlack on every side).
+    void UpdateMoverAabb(btCollisionObject& object);
+    static constexpr float kMoverSlack = 0.5f;
     void BreakPairsOf(uint32_t colliderIndex);
     void Refilter(btCollisionObject* object);
     void GatherContacts();
