@@ -150,6 +150,12 @@ int main(int argc, char** argv) {
                    "open a model of the asset folder (models/Pistol.glb) in the model viewer: it orbits the model "
                    "and lists its clips, which number keys or up/down and Enter play (headless: lists them)")
         ->type_name("MODEL");
+    engine::ModelViewerStart viewStart;
+    app.add_option("--clip", viewStart.clip, "with --view: play this clip of the model from the start (or --clip-time)")
+        ->type_name("NAME");
+    app.add_option("--clip-time", viewStart.clipTime, "with --view and --clip: seconds into the clip to start from")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--orbit", viewStart.orbit, "with --view: degrees to turn the camera about the model");
     std::string bakeScene;
     app.add_option("--bake", bakeScene,
                    "bake the navigation mesh of a scene of the build list and save it beside the scene's file");
@@ -173,7 +179,8 @@ int main(int argc, char** argv) {
     if (!viewModel.empty()) {
         engine::WindowSettings settings = headless ? engine::WindowSettings() : engine::WindowSettings::FromPrefs();
         if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &settings.width, &settings.height);
-        return engine::RunModelViewer(viewModel, headless ? nullptr : &settings, app.count("--frames") ? frames : -1);
+        viewStart.screenshot = screenshotFile;
+        return engine::RunModelViewer(viewModel, headless ? nullptr : &settings, app.count("--frames") ? frames : -1, viewStart);
     }
     if (!bakeScene.empty()) return engine::BakeSceneNavMesh(bakeScene) ? kExitSuccess : kExitFailure;
     if (validate) {

@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
@@ -282,7 +283,8 @@ void ModelViewer::ShowIn(DebugOverlay& overlay) {
     overlay.SetVisible(true);
 }
 
-int RunModelViewer(const std::string& modelPath, const WindowSettings* windowSettings, std::int64_t maxFrames) {
+int RunModelViewer(const std::string& modelPath, const WindowSettings* windowSettings, std::int64_t maxFrames,
+                   const ModelViewerStart& start) {
     World world;
     std::string error;
     std::unique_ptr<ModelViewer> viewer = ModelViewer::Open(world, modelPath, error);
@@ -293,6 +295,18 @@ int RunModelViewer(const std::string& modelPath, const WindowSettings* windowSet
     std::printf("tarrow --view: %s, %zu clips\n", modelPath.c_str(), viewer->clips().size());
     for (const ModelViewer::Clip& clip : viewer->clips()) std::printf("  %s  %.3f s\n", clip.name.c_str(), clip.length);
     std::fflush(stdout);
+    if (!start.clip.empty()) {
+        const auto& clips = viewer->clips();
+        auto found = std::find_if(clips.begin(), clips.end(), [&](const ModelViewer::Clip& c) { return c.name == start.clip; });
+        if (found == clips.end()) {
+            std::fprintf(stderr, "tarrow: %s has no clip \"%s\" (its clips are listed above)\n", modelPath.c_str(), start.clip.c_str());
+            return 1;
+        }
+        viewer->PlayClip(static_cast<int>(found - clips.begin()));
+        world.Step(0);  // the play takes effect in the animation phase
+        for (float t = 0; t + 1e-4f < start.clipTime; t += 1.0f / 60.0f) world.Step(std::min(1.0f / 60.0f, start.clipTime - t));
+    }
+    if (start.orbit != 0) viewer->Orbit(start.orbit, 0);
     if (!windowSettings) {
         for (std::int64_t frame = 0; frame < maxFrames; ++frame) world.Step(1.0f / 60.0f);
         return 0;
@@ -305,8 +319,12 @@ int RunModelViewer(const std::string& modelPath, const WindowSettings* windowSet
         std::fprintf(stderr, "tarrow: %s\n", error.c_str());
         return 1;
     }
-    viewer->ShowIn(window->overlay());
+    if (start.screenshot.empty()) viewer->ShowIn(window->overlay());
     window->Run(maxFrames);
+    if (!start.screenshot.empty() && !ScreenCapture::CaptureScreenshot(start.screenshot)) {
+        std::fprintf(stderr, "tarrow: the picture %s could not be saved (reason above)\n", start.screenshot.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -94,9 +94,20 @@ private:
 
 struct WindowSettings;
 
+// What `tarrow --view` starts with besides the model: a clip playing (by name) from a time, the camera turned
+// about the model, and a picture saved after the last frame.
+struct ModelViewerStart {
+    std::string clip;      // empty: none plays
+    float clipTime = 0;    // seconds into the clip, stepped at 60 a second before the first windowed frame
+    float orbit = 0;       // degrees the camera turns about the model from its usual place
+    std::string screenshot;  // a PNG file, in a window
+};
+
 // `tarrow --view`: prints the model's clips, then runs the viewer in a window of these settings until it is
 // closed (or for maxFrames, when 0 or more); headless (no settings) it steps maxFrames at 60 a second. The exit
-// status: 0, or 1 when the model does not load or no window opens (what failed is printed on stderr).
-int RunModelViewer(const std::string& modelPath, const WindowSettings* windowSettings, std::int64_t maxFrames);
+// status: 0, or 1 when the model does not load, no window opens, the clip is not the model's or the picture
+// cannot be saved (what failed is printed on stderr).
+int RunModelViewer(const std::string& modelPath, const WindowSettings* windowSettings, std::int64_t maxFrames,
+                   const ModelViewerStart& start = {});
 
 }  // namespace engine

@@ -73,11 +73,21 @@ void ConstantAttributes(const GpuMesh& mesh) {
     if (!mesh.hasUV2) glVertexAttrib2f(7, 0, 0);
 }
 
-// World bounds of a skinned renderer: the mesh's rest bounds around its root bone (or its own transform),
-// doubled, since a skeleton moves its vertices about. Reading every bone would cost more than the draw.
+// World bounds of a skinned renderer: the mesh's rest bounds carried by its root bone (or its own transform),
+// doubled, since a skeleton moves its vertices about. The bounds are in the mesh's bind space, so the root bone's
+// bind pose takes them to the bone first: a bone that sits away from the mesh's origin (the hips of a body, its
+// head) carries them from where they are. Reading every bone would cost more than the draw.
 Bounds SkinnedBounds(SkinnedMeshRenderer& renderer, const Mesh& mesh) {
-    const Transform& root = renderer.rootBone ? *renderer.rootBone : renderer.transform();
-    Bounds box = TransformBounds(root.localToWorldMatrix(), mesh.bounds());
+    Matrix4x4 toWorld = renderer.transform().localToWorldMatrix();
+    if (const Transform* root = renderer.rootBone.get()) {
+        toWorld = root->localToWorldMatrix();
+        for (std::size_t i = 0; i < renderer.bones.size() && i < mesh.bindposes.size(); ++i)
+            if (renderer.bones[i].get() == root) {
+                toWorld = toWorld * mesh.bindposes[i];
+                break;
+            }
+    }
+    Bounds box = TransformBounds(toWorld, mesh.bounds());
     box.extents = box.extents * 2.0f;
     return box;
 }

@@ -18,6 +18,7 @@
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderSystem.h"
+#include "support/PngSize.h"
 #include "support/RunTarrow.h"
 
 namespace {
@@ -147,7 +148,7 @@ TEST_P(EveryGeneratedModel, IsFramedAndLitOnItsOutside) {
 
 INSTANTIATE_TEST_SUITE_P(Models, EveryGeneratedModel,
                          ::testing::Values("Pistol", "AssaultRifle", "Shotgun", "SubmachineGun", "SniperRifle", "Arms",
-                                           "Grenade", "Adrenaline", "AmmoCrate"));
+                                           "Grenade", "Adrenaline", "AmmoCrate", "Walker", "Runner", "Grabber", "Beast"));
 
 bool OverlayHas(const engine::DebugOverlay& overlay, const std::string& fragment) {
     for (const std::string& line : overlay.lastLines())
@@ -348,6 +349,27 @@ TEST_F(ModelViewerWindow, TheCommandOpensTheViewerInAWindow) {
                            "' --view models/Grenade.glb");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("tarrow --view: models/Grenade.glb"), std::string::npos) << run.output;
+}
+
+TEST_F(ModelViewerWindow, TheCommandPlaysAClipFromATimeAndSavesThePicture) {
+    const std::string common = "--frames 2 --size 160x200 --prefs '" + (dir / "viewer.sqlite3").string() + "' --view models/Walker.glb ";
+    const std::string standing = (dir / "standing.png").string(), lying = (dir / "lying.png").string();
+    CommandRun run = Tarrow(common + "--screenshot '" + standing + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = Tarrow(common + "--clip d1 --clip-time 1.5 --orbit 90 --screenshot '" + lying + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const std::string& file : {standing, lying}) {
+        const testing_support::PngSize size = testing_support::ReadPngSize(file);
+        EXPECT_EQ(size.width, 160) << file;
+        EXPECT_EQ(size.height, 200) << file;
+    }
+    std::ifstream a(standing, std::ios::binary), b(lying, std::ios::binary);
+    const std::string first((std::istreambuf_iterator<char>(a)), {}), second((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_NE(first, second) << "the death and the turn change the picture";
+    // A clip the model does not have is named, and nothing opens.
+    run = Tarrow(common + "--clip Moonwalk");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("models/Walker.glb has no clip \"Moonwalk\""), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -69,6 +69,30 @@ TEST_F(RenderEffectsTest, SkinnedMeshBendsWithItsBone) {
     EXPECT_TRUE(ColorNear(RegionMean(image, 62, 56, 66, 60), Color::red())) << "the bottom stays";
 }
 
+TEST_F(RenderEffectsTest, ASkinnedMeshFarFromItsRootBoneIsDrawnWhereItIs) {
+    // A head-high quad on a root bone at hip height, as a body's head piece hangs on its hips: the bounds that
+    // decide whether it is in view are the mesh's where the bones hold it, not shifted by the bone's own height.
+    MakeCamera({0, 5, -2});
+    auto mesh = std::make_shared<engine::Mesh>("Head");
+    for (float y : {4.5f, 5.5f})
+        for (float x : {-0.5f, 0.5f}) mesh->vertices.push_back({x, y, 0});
+    mesh->SetTriangles({0, 2, 3, 0, 3, 1});
+    mesh->RecalculateBounds();
+    mesh->boneWeights.assign(4, engine::BoneWeight{});
+    for (auto& weight : mesh->boneWeights) weight.weight[0] = 1;
+    engine::GameObject* hips = Make("Hips");
+    hips->transform().SetPosition({0, 2.5f, 0});
+    mesh->bindposes = {hips->transform().worldToLocalMatrix()};
+    engine::Mesh* head = mesh.get();
+    world.AddAsset(std::move(mesh));
+    auto* skin = Make("Body")->AddComponent<engine::SkinnedMeshRenderer>();
+    skin->sharedMesh = head;
+    skin->bones = {&hips->transform()};
+    skin->rootBone = &hips->transform();
+    skin->SetSharedMaterial(MakeMaterial("Unlit/Color", Color::red()));
+    EXPECT_TRUE(ColorNear(RegionMean(Draw(), 60, 32, 68, 40), Color::red())) << "the quad is in front of the camera";
+}
+
 TEST_F(RenderEffectsTest, ImageEffectsPassThePictureThroughTheirMaterialsInOrder) {
     RedCubeOnBlue();
     engine::Material* invert = MakeMaterial("Hidden/Invert", Color::white());

@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ControllerWriter.h"
 #include "ModelWriter.h"
+#include "Undead.h"
 
 namespace fs = std::filesystem;
 using namespace modelgen;
@@ -314,6 +317,25 @@ int main(int argc, char** argv) {
     models.emplace_back(Adrenaline(), std::vector<StateSpec>{{"Idle", true, "", false}, {"Inject", false, ""}});
     models.emplace_back(AmmoCrate(), std::vector<StateSpec>{});
     models.emplace_back(TrainingTarget(), std::vector<StateSpec>{{"Idle", true, "", false}, {"TargetHit", false, "Idle", false}});
+
+    // The organic models take the most time: they are made side by side (each alone, so the bytes do not change).
+    std::vector<std::future<UndeadModel>> making;
+    for (UndeadKind kind : {UndeadKind::Walker, UndeadKind::Runner, UndeadKind::Grabber, UndeadKind::Beast})
+        making.push_back(std::async(std::launch::async, [kind] { return MakeUndead(kind); }));
+    for (auto& made : making) {
+        const UndeadModel undead = made.get();
+        std::string why;
+        const fs::path file = folder / "models" / (undead.model.name + ".glb");
+        if (!WriteModel(undead.model, file.string(), why)) {
+            std::fprintf(stderr, "modelgen: %s: %s\n", file.string().c_str(), why.c_str());
+            return 1;
+        }
+        const fs::path controller = folder / "controllers" / (undead.model.name + ".json");
+        if (!WriteText(controller, ControllerJson("models/" + undead.model.name + ".glb", undead.controller))) {
+            std::fprintf(stderr, "modelgen: cannot write %s\n", controller.string().c_str());
+            return 1;
+        }
+    }
 
     for (const auto& [model, states] : models) {
         std::string why;

@@ -218,6 +218,16 @@ private:
     float m_K;
 };
 
+class OffsetNode final : public Node {
+public:
+    OffsetNode(Shape a, float distance) : m_A(std::move(a)), m_Distance(distance) { m_Bounds = m_A->bounds().Grown(std::max(distance, 0.0f)); }
+    float Distance(Vector3 p) const override { return m_A->Distance(p) - m_Distance; }
+
+private:
+    Shape m_A;
+    float m_Distance;
+};
+
 class DisplaceNode final : public Node {
 public:
     DisplaceNode(Shape a, float amplitude, float featureSize, std::uint32_t seed)
@@ -311,6 +321,7 @@ Shape Subtract(Shape a, Shape b) { return std::make_shared<SubtractNode>(std::mo
 Shape SmoothSubtract(Shape a, Shape b, float k) { return std::make_shared<SubtractNode>(std::move(a), std::move(b), k); }
 Shape Intersect(Shape a, Shape b) { return std::make_shared<IntersectNode>(std::move(a), std::move(b), 0.0f); }
 Shape SmoothIntersect(Shape a, Shape b, float k) { return std::make_shared<IntersectNode>(std::move(a), std::move(b), k); }
+Shape Offset(Shape a, float distance) { return std::make_shared<OffsetNode>(std::move(a), distance); }
 Shape Displace(Shape a, float amplitude, float featureSize, std::uint32_t seed) {
     return std::make_shared<DisplaceNode>(std::move(a), amplitude, featureSize, seed);
 }

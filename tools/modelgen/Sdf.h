@@ -58,6 +58,8 @@ Shape Subtract(Shape a, Shape b);
 Shape SmoothSubtract(Shape a, Shape b, float k);
 Shape Intersect(Shape a, Shape b);
 Shape SmoothIntersect(Shape a, Shape b, float k);
+// The shape grown by `distance` (shrunk when negative).
+Shape Offset(Shape a, float distance);
 // Bumps the surface by value noise of the given amplitude and feature size (lumps, rot, knots in wood).
 Shape Displace(Shape a, float amplitude, float featureSize, std::uint32_t seed);
 

@@ -1,0 +1,157 @@
+// The generated undead: each kind is one skin under pieces the hit zones can hide (head, arms, legs), every piece
+// a closed surface with at most four bone weights that sum to 1, in a material that takes the dissolve; its
+// controller has every state the game plays, returns from actions to the locomotion "run" asks for, and its
+// deaths lay the body on the ground.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "data/AssetStoreTest.h"
+#include "engine/anim/Anim.h"
+#include "engine/geometry/Geometry.h"
+#include "engine/model/Model.h"
+#include "engine/render/Render.h"
+#include "modelgen/TriangleMesh.h"
+
+using namespace engine;
+using tarrow_test::AssetStoreTest;
+using tarrow_test::Joined;
+
+namespace {
+
+struct UndeadKind {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<std::string> states;  // beyond those every standing kind has
+    float height;                     // about, standing
+};
+
+const std::vector<std::string> kStandingPieces = {"BodyMesh", "HeadMesh", "ArmMesh.L", "ArmMesh.R", "LegMesh.L", "LegMesh.R"};
+
+// What the game plays by name: the crowd's baked names, the hit zones' reactions, the boarding bite, and the
+// clips the enemies' lists are filled with.
+const std::vector<std::string> kStandingStates = {"Idle", "walk_b", "run_c", "Pose", "HyperAttack_", "Attack", "Bite", "bit2",
+                                                  "Scream", "getHit", "_head", "_foot", "_left", "_right", "_middle",
+                                                  "ReactA", "ReactB", "d1", "d2", "d3", "d4"};
+
+std::vector<UndeadKind> Kinds() {
+    return {{"Walker", kStandingPieces, {}, 1.75f},
+            {"Runner", kStandingPieces, {}, 1.7f},
+            {"Grabber", kStandingPieces, {"Grab"}, 1.75f},
+            {"Beast", kStandingPieces, {}, 2.2f}};
+}
+
+class UndeadModelsTest : public AssetStoreTest {
+protected:
+    GameObject* Copy(const std::string& name) {
+        DataErrors errors;
+        GameObject* model = store.LoadTemplate("models/" + name + ".glb", errors);
+        EXPECT_TRUE(errors.empty()) << Joined(errors);
+        return model ? Object::Instantiate(*model) : nullptr;
+    }
+    static float HeadHeight(GameObject& copy) {
+        Transform* head = copy.transform().Find(copy.name.substr(0, copy.name.find('(')) + "/Armature/Hips/Spine/Chest/Neck/Head");
+        EXPECT_NE(head, nullptr);
+        return head ? head->position().y : 0.0f;
+    }
+};
+
+modelgen::TriangleMesh SurfaceOf(const Mesh& mesh) {
+    modelgen::TriangleMesh surface;
+    surface.positions = mesh.vertices;
+    for (int index : mesh.triangles()) surface.indices.push_back(static_cast<std::uint32_t>(index));
+    return surface;
+}
+
+TEST_F(UndeadModelsTest, EachKindIsOneSkinUnderClosedPiecesThatDissolve) {
+    for (const UndeadKind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        GameObject* undead = Copy(kind.name);
+        ASSERT_NE(undead, nullptr);
+        std::vector<SkinnedMeshRenderer*> renderers = undead->GetComponentsInChildren<SkinnedMeshRenderer>(true);
+        std::vector<std::string> names;
+        for (SkinnedMeshRenderer* r : renderers) names.push_back(r->gameObject().name);
+        EXPECT_EQ(names, kind.pieces);
+        float top = 0, bottom = 1e9f;
+        for (SkinnedMeshRenderer* renderer : renderers) {
+            SCOPED_TRACE(renderer->gameObject().name);
+            // One skin: the same bones, in the same order, for every piece.
+            ASSERT_EQ(renderer->bones.size(), renderers.front()->bones.size());
+            for (std::size_t b = 0; b < renderer->bones.size(); ++b) EXPECT_EQ(renderer->bones[b].get(), renderers.front()->bones[b].get());
+            const Mesh& mesh = *renderer->sharedMesh;
+            ASSERT_EQ(mesh.boneWeights.size(), mesh.vertices.size());
+            for (const BoneWeight& w : mesh.boneWeights) {
+                EXPECT_NEAR(w.weight[0] + w.weight[1] + w.weight[2] + w.weight[3], 1.0f, 1e-4f);
+                for (int i = 0; i < 4; ++i) EXPECT_LT(w.boneIndex[i], static_cast<int>(renderer->bones.size()));
+            }
+            // Closed, once the split uv seams are welded: no hole shows whatever is hidden around it.
+            EXPECT_EQ(modelgen::OpenEdges(SurfaceOf(mesh), 1e-5f), 0u);
+            EXPECT_GT(mesh.triangles().size() / 3, 300u);
+            EXPECT_EQ(mesh.colors.size(), mesh.vertices.size());
+            ASSERT_EQ(renderer->sharedMaterials.size(), 1u);
+            EXPECT_EQ(renderer->sharedMaterials[0]->shader, "Dissolve");
+            EXPECT_FLOAT_EQ(renderer->sharedMaterials[0]->GetFloat("_DissolveAmount"), 0.08f);
+            top = std::max(top, mesh.bounds().max().y);
+            bottom = std::min(bottom, mesh.bounds().min().y);
+        }
+        EXPECT_NEAR(bottom, 0.0f, 0.02f) << "stands on the ground";
+        EXPECT_NEAR(top, kind.height, 0.15f);
+    }
+}
+
+TEST_F(UndeadModelsTest, TheControllerHasEveryStateTheGamePlays) {
+    for (const UndeadKind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        auto* controller = Assets::Load<AnimatorController>(std::string("controllers/") + kind.name + ".json");
+        ASSERT_NE(controller, nullptr);
+        std::set<std::string> states;
+        for (const auto& state : controller->layers.at(0).states) {
+            states.insert(state.name);
+            ASSERT_TRUE(state.clip) << state.name << " has no clip";
+            EXPECT_EQ(state.clip->name, state.name);
+        }
+        std::vector<std::string> wanted = kStandingStates;
+        wanted.insert(wanted.end(), kind.states.begin(), kind.states.end());
+        for (const std::string& name : wanted) EXPECT_TRUE(states.contains(name)) << name;
+        auto* attack = Assets::Load<AnimationClip>(std::string("models/") + kind.name + ".glb#HyperAttack_");
+        ASSERT_NE(attack, nullptr);
+        ASSERT_EQ(attack->events().size(), 1u);
+        EXPECT_EQ(attack->events()[0].functionName, "attackAudio");
+    }
+}
+
+TEST_F(UndeadModelsTest, ActionsReturnToTheLocomotionRunAsksForAndDeathsLieDown) {
+    GameObject* walker = Copy("Walker");
+    ASSERT_NE(walker, nullptr);
+    auto* animator = walker->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    world.Step(0.02f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("walk_b"));  // the walker's default: it shambles
+    const float standing = HeadHeight(*walker);
+    EXPECT_GT(standing, 1.4f);
+    animator->SetBool("run", true);
+    for (int i = 0; i < 20; ++i) world.Step(0.02f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("run_c"));
+    animator->Play("_head");
+    for (int i = 0; i < 60; ++i) world.Step(0.02f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("run_c")) << "a reaction runs on when it ends";
+    animator->SetBool("run", false);
+    animator->Play("getHit");
+    for (int i = 0; i < 60; ++i) world.Step(0.02f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("walk_b")) << "or walks on";
+    for (const char* death : {"d1", "d2", "d3", "d4"}) {
+        SCOPED_TRACE(death);
+        animator->Play(death);
+        for (int i = 0; i < 150; ++i) world.Step(0.02f);
+        EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName(death)) << "a death holds";
+        EXPECT_LT(HeadHeight(*walker), 0.5f) << "the head lies near the ground";
+    }
+    // The runner starts running.
+    GameObject* runner = Copy("Runner");
+    world.Step(0.02f);
+    EXPECT_TRUE(runner->GetComponent<Animator>()->GetCurrentAnimatorStateInfo(0).IsName("run_c"));
+}
+
+}  // namespace
