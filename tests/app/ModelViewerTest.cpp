@@ -148,7 +148,7 @@ TEST_P(EveryGeneratedModel, IsFramedAndLitOnItsOutside) {
 
 INSTANTIATE_TEST_SUITE_P(Models, EveryGeneratedModel,
                          ::testing::Values("Pistol", "AssaultRifle", "Shotgun", "SubmachineGun", "SniperRifle", "Arms",
-                                           "Grenade", "Adrenaline", "AmmoCrate", "Walker", "Runner", "Grabber", "Beast"));
+                                           "Grenade", "Adrenaline", "AmmoCrate", "Walker", "Runner", "Grabber", "Beast", "Crawler"));
 
 bool OverlayHas(const engine::DebugOverlay& overlay, const std::string& fragment) {
     for (const std::string& line : overlay.lastLines())

@@ -24,8 +24,9 @@ namespace {
 struct UndeadKind {
     const char* name;
     std::vector<std::string> pieces;
-    std::vector<std::string> states;  // beyond those every standing kind has
-    float height;                     // about, standing
+    std::vector<std::string> states;
+    float height;  // about, as it stands or lies
+    std::string moving;  // its default state
 };
 
 const std::vector<std::string> kStandingPieces = {"BodyMesh", "HeadMesh", "ArmMesh.L", "ArmMesh.R", "LegMesh.L", "LegMesh.R"};
@@ -36,11 +37,19 @@ const std::vector<std::string> kStandingStates = {"Idle", "walk_b", "run_c", "Po
                                                   "Scream", "getHit", "_head", "_foot", "_left", "_right", "_middle",
                                                   "ReactA", "ReactB", "d1", "d2", "d3", "d4"};
 
+std::vector<std::string> With(std::vector<std::string> states, const std::vector<std::string>& more) {
+    states.insert(states.end(), more.begin(), more.end());
+    return states;
+}
+
 std::vector<UndeadKind> Kinds() {
-    return {{"Walker", kStandingPieces, {}, 1.75f},
-            {"Runner", kStandingPieces, {}, 1.7f},
-            {"Grabber", kStandingPieces, {"Grab"}, 1.75f},
-            {"Beast", kStandingPieces, {}, 2.2f}};
+    return {{"Walker", kStandingPieces, kStandingStates, 1.75f, "walk_b"},
+            {"Runner", kStandingPieces, kStandingStates, 1.7f, "run_c"},
+            {"Grabber", kStandingPieces, With(kStandingStates, {"Grab"}), 1.75f, "walk_b"},
+            {"Beast", kStandingPieces, kStandingStates, 2.2f, "walk_b"},
+            // No legs: it drags itself on its arms; its lists name the crawls, reactions and stumble.
+            {"Crawler", {"BodyMesh", "HeadMesh", "ArmMesh.L", "ArmMesh.R"},
+             {"Idle", "Crawl", "CrawlFast", "Pose", "Bite", "Scream", "React", "ReactHard", "_headCrawl", "Stumble", "d1"}, 0.45f, "Crawl"}};
 }
 
 class UndeadModelsTest : public AssetStoreTest {
@@ -112,10 +121,10 @@ TEST_F(UndeadModelsTest, TheControllerHasEveryStateTheGamePlays) {
             ASSERT_TRUE(state.clip) << state.name << " has no clip";
             EXPECT_EQ(state.clip->name, state.name);
         }
-        std::vector<std::string> wanted = kStandingStates;
-        wanted.insert(wanted.end(), kind.states.begin(), kind.states.end());
-        for (const std::string& name : wanted) EXPECT_TRUE(states.contains(name)) << name;
-        auto* attack = Assets::Load<AnimationClip>(std::string("models/") + kind.name + ".glb#HyperAttack_");
+        for (const std::string& name : kind.states) EXPECT_TRUE(states.contains(name)) << name;
+        EXPECT_EQ(controller->layers.at(0).defaultState, kind.moving);
+        // The blow calls the enemy's attack sound.
+        auto* attack = Assets::Load<AnimationClip>(std::string("models/") + kind.name + ".glb#" + (states.contains("HyperAttack_") ? "HyperAttack_" : "Bite"));
         ASSERT_NE(attack, nullptr);
         ASSERT_EQ(attack->events().size(), 1u);
         EXPECT_EQ(attack->events()[0].functionName, "attackAudio");

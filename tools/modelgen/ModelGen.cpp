@@ -320,7 +320,7 @@ int main(int argc, char** argv) {
 
     // The organic models take the most time: they are made side by side (each alone, so the bytes do not change).
     std::vector<std::future<UndeadModel>> making;
-    for (UndeadKind kind : {UndeadKind::Walker, UndeadKind::Runner, UndeadKind::Grabber, UndeadKind::Beast})
+    for (UndeadKind kind : {UndeadKind::Walker, UndeadKind::Runner, UndeadKind::Grabber, UndeadKind::Beast, UndeadKind::Crawler})
         making.push_back(std::async(std::launch::async, [kind] { return MakeUndead(kind); }));
     for (auto& made : making) {
         const UndeadModel undead = made.get();

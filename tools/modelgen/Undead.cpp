@@ -155,33 +155,40 @@ Shape Finger(Vector3 knuckle, Vector3 down, Vector3 curl, float length, float ra
     return finger;
 }
 
-Shape Arm(const Build& b, const Skeleton& k, const std::string& side) {
+// How a hand lies: across its knuckles, the way its fingers curl, where its thumb points.
+struct HandFrame {
+    Vector3 wide, curl, thumb;
+};
+
+HandFrame HangingHand(float x) { return {{0, 0, 1}, Vector3(-0.25f * x, 0, 0.55f).normalized(), Vector3(0, 0, 0.6f)}; }
+
+Shape Arm(const Build& b, const Skeleton& k, const std::string& side, const HandFrame& hand) {
     const float f = b.scale * b.bulk;
     const float x = side == ".L" ? -1.0f : 1.0f;
     const Vector3 upper = k["UpperArm" + side], elbow = k["Forearm" + side], wrist = k["Hand" + side];
     const Vector3 down = (k.Find("Hand" + side).tail - wrist).normalized();
+    // The palm: thin through the hand, long down the fingers, wide across the knuckles.
+    const Quaternion palm = Quaternion::LookRotation(hand.wide, -down);
     std::vector<Shape> parts = {
         Sphere(upper, 0.05f * f),                               // the shoulder's ball, sunk in the body
         Capsule(upper, elbow, 0.04f * f, 0.03f * f),            // bony upper arm
-        Ellipsoid(Vector3::Lerp(upper, elbow, 0.35f) + Vector3(0, 0, -0.008f * f), Vector3(0.036f, 0.08f, 0.038f) * f),
+        Ellipsoid(Vector3::Lerp(upper, elbow, 0.35f), Vector3(0.036f, 0.08f, 0.038f) * f, Quaternion::FromToRotation({0, -1, 0}, (elbow - upper).normalized())),
         Sphere(elbow, 0.031f * f),
         Capsule(elbow, wrist, 0.031f * f, 0.022f * f),
-        Ellipsoid(Vector3::Lerp(elbow, wrist, 0.3f), Vector3(0.032f, 0.07f, 0.03f) * f),
-        // The palm faces the thigh: thin across x, wide along z.
-        Ellipsoid(wrist + down * (0.045f * b.scale), Vector3(0.016f, 0.045f, 0.036f) * f),
+        Ellipsoid(Vector3::Lerp(elbow, wrist, 0.3f), Vector3(0.032f, 0.07f, 0.03f) * f, Quaternion::FromToRotation({0, -1, 0}, (wrist - elbow).normalized())),
+        Ellipsoid(wrist + down * (0.045f * b.scale), Vector3(0.016f, 0.045f, 0.036f) * f, palm),
     };
     const Vector3 knuckles = wrist + down * (0.085f * b.scale);
-    const Vector3 curl(-0.25f * x, 0, 0.55f);  // fingers curl inward and forward, like a claw about to grab
     const float fingerLength = (b.clawed ? 0.1f : 0.075f) * b.scale * b.armLength;
     const float fingerRadius = 0.0085f * f;
     for (int i = 0; i < 4; ++i) {
         const float across = (static_cast<float>(i) - 1.5f) * 0.017f * f;
         const float length = fingerLength * (i == 1 || i == 2 ? 1.0f : 0.85f);
-        parts.push_back(Finger(knuckles + Vector3(0, 0.004f * std::fabs(static_cast<float>(i) - 1.5f), across), down, curl.normalized(), length,
+        parts.push_back(Finger(knuckles + hand.wide * across - down * (0.004f * std::fabs(static_cast<float>(i) - 1.5f)), down, hand.curl, length,
                                fingerRadius, b.clawed));
     }
-    parts.push_back(Finger(wrist + down * (0.03f * b.scale) + Vector3(-0.008f * x, 0, 0.03f * f), (down + Vector3(0, 0, 0.6f)).normalized(),
-                           Vector3(0.4f * x, 0, 0.3f).normalized(), fingerLength * 0.6f, fingerRadius * 1.1f, b.clawed));
+    parts.push_back(Finger(wrist + down * (0.03f * b.scale) + hand.thumb * (0.05f * f), (down + hand.thumb).normalized(),
+                           (hand.curl - hand.thumb * 0.5f).normalized(), fingerLength * 0.6f, fingerRadius * 1.1f, b.clawed));
     return Displace(SmoothUnion(parts, 0.012f * f), 0.0015f * f, 0.03f, b.seed + (x < 0 ? 3 : 4));
 }
 
@@ -209,10 +216,9 @@ Shape Leg(const Build& b, const Skeleton& k, const std::string& side) {
     return Displace(SmoothUnion(parts, 0.02f * f), 0.0015f * f, 0.035f, b.seed + (side == ".L" ? 5 : 6));
 }
 
-Shape Head(const Build& b, const Skeleton& k, Shape& eyes, Shape& sockets, Shape& mouth, Shape& skullWound) {
+Shape Head(const Build& b, const Skeleton& k, Quaternion lean, Shape& eyes, Shape& sockets, Shape& mouth, Shape& skullWound) {
     const float h = b.scale * b.headSize;
     const Vector3 base = k["Head"];
-    const Quaternion lean = Quaternion::Euler(b.hunch * 0.35f, 0, 0);
     auto at = [&](float x, float y, float z) { return base + lean * (Vector3(x, y, z) * h); };
     const float f = h * (b.bulk > 1.2f ? 1.25f : 1.0f);
     std::vector<Shape> parts = {
@@ -320,8 +326,22 @@ Shape Blood(const Build& b, Vector3 at, Vector3 size, float ragged, std::uint32_
     return Displace(Ellipsoid(at, size * b.scale), ragged * b.scale, 0.02f, seed);
 }
 
-MeshData Piece(const Shape& shape, const OrganicOptions& options) {
-    return MakeOrganic(shape, options).mesh;
+// A skinned piece of the body below the model's root: the shape meshed, painted and weighted to its bones.
+void AddPiece(ModelSpec& m, const std::string& root, const Build& b, const Skeleton& k, const char* node, const Shape& shape, float cellSize,
+              std::size_t budget, const std::vector<std::string>& bones, const ColorFunction& color, Vector3 uvCenter, Vector3 uvAxis) {
+    OrganicOptions o;
+    o.cellSize = cellSize;
+    o.triangleBudget = budget;
+    o.color = color;
+    o.bones = k.Segments(bones);
+    o.blend = 0.05f * b.scale;
+    o.uvCenter = uvCenter;
+    o.uvAxis = uvAxis;
+    o.uvScale = 1.0f / b.scale;
+    NodeSpec n(node, root);
+    n.skinned = true;
+    n.meshes.push_back(MakeOrganic(shape, o).mesh);
+    m.nodes.push_back(std::move(n));
 }
 
 void AddStanding(UndeadModel& out, const Build& b, const std::string& name) {
@@ -332,8 +352,9 @@ void AddStanding(UndeadModel& out, const Build& b, const std::string& name) {
 
     Shape eyes, sockets, mouth, skullWound, chestWound, ribs;
     const Shape torso = Torso(b, k, chestWound, ribs);
-    const Shape head = Head(b, k, eyes, sockets, mouth, skullWound);
-    const Shape armL = Arm(b, k, ".L"), armR = Arm(b, k, ".R"), legL = Leg(b, k, ".L"), legR = Leg(b, k, ".R");
+    const Shape head = Head(b, k, Quaternion::Euler(b.hunch * 0.35f, 0, 0), eyes, sockets, mouth, skullWound);
+    const Shape armL = Arm(b, k, ".L", HangingHand(-1)), armR = Arm(b, k, ".R", HangingHand(1));
+    const Shape legL = Leg(b, k, ".L"), legR = Leg(b, k, ".R");
     const float f = b.scale * b.bulk;
 
     // Bone stubs inside the joints: shown with the stump when the piece is gone.
@@ -351,19 +372,7 @@ void AddStanding(UndeadModel& out, const Build& b, const std::string& name) {
     const Vector3 up(0, 1, 0);
     auto piece = [&](const char* node, const Shape& shape, float cellSize, std::size_t budget, std::vector<std::string> bones,
                      const ColorFunction& color, Vector3 uvCenter, Vector3 uvAxis) {
-        OrganicOptions o;
-        o.cellSize = cellSize;
-        o.triangleBudget = budget;
-        o.color = color;
-        o.bones = k.Segments(bones);
-        o.blend = 0.05f * b.scale;
-        o.uvCenter = uvCenter;
-        o.uvAxis = uvAxis;
-        o.uvScale = 1.0f / b.scale;
-        NodeSpec n(node, name);
-        n.skinned = true;
-        n.meshes.push_back(Piece(shape, o));
-        m.nodes.push_back(std::move(n));
+        AddPiece(m, name, b, k, node, shape, cellSize, budget, bones, color, uvCenter, uvAxis);
     };
 
     // The body: skin, the shirt and trousers, blood down the chest, the wound, and a stump wherever a piece joins.
@@ -417,6 +426,125 @@ void AddStanding(UndeadModel& out, const Build& b, const std::string& name) {
     }
 }
 
+// ---- the crawler: lying on its belly, torn off at the waist, dragging itself on its arms -------------------------
+
+Skeleton CrawlerSkeleton(const Build& b) {
+    std::vector<Joint> joints = {
+        {"Hips", "", {0, 0.1f, -0.4f}, {0, 0.11f, -0.24f}, 0.1f},
+        {"Spine", "Hips", {0, 0.11f, -0.24f}, {0, 0.125f, -0.04f}, 0.1f},
+        {"Chest", "Spine", {0, 0.125f, -0.04f}, {0, 0.18f, 0.17f}, 0.12f},
+        {"Neck", "Chest", {0, 0.18f, 0.17f}, {0, 0.23f, 0.24f}, 0.045f},
+        {"Head", "Neck", {0, 0.23f, 0.24f}, {0, 0.41f, 0.26f}, 0.08f},
+        {"Jaw", "Head", {0, 0.27f, 0.265f}, {0, 0.215f, 0.33f}, 0.03f},
+    };
+    for (int side = 0; side < 2; ++side) {
+        const float x = side == 0 ? -1.0f : 1.0f;
+        const std::string s_ = side == 0 ? ".L" : ".R";
+        // The arms reach ahead to the ground, elbows out, hands flat and clawing.
+        const Vector3 upper(0.17f * x, 0.17f, 0.1f), elbow(0.28f * x, 0.12f, 0.3f), wrist(0.3f * x, 0.035f, 0.52f);
+        joints.push_back({"Shoulder" + s_, "Chest", {0.05f * x, 0.17f, 0.09f}, upper, 0.05f});
+        joints.push_back({"UpperArm" + s_, "Shoulder" + s_, upper, elbow, 0.04f});
+        joints.push_back({"Forearm" + s_, "UpperArm" + s_, elbow, wrist, 0.032f});
+        joints.push_back({"Hand" + s_, "Forearm" + s_, wrist, {0.31f * x, 0.018f, 0.68f}, 0.02f});
+    }
+    for (Joint& j : joints) {
+        j.position = j.position * b.scale;
+        j.tail = j.tail * b.scale;
+        j.radius *= b.scale * b.bulk;
+    }
+    return Skeleton(std::move(joints));
+}
+
+void AddCrawler(UndeadModel& out, const Build& b, const std::string& name) {
+    ModelSpec& m = out.model;
+    const Skeleton k = CrawlerSkeleton(b);
+    m.nodes.emplace_back(name, "");
+    k.AddTo(m, name);
+    const float f = b.scale * b.bulk;
+    const Vector3 chest = k["Chest"], spine = k["Spine"], hips = k["Hips"];
+
+    // The torso lies along z: ribcage, a wasted belly, the waist torn open behind, the spine sticking out of it.
+    std::vector<Shape> parts = {
+        Ellipsoid(chest + Vector3(0, 0, 0.02f) * f, Vector3(0.155f, 0.105f, 0.16f) * f),
+        Capsule(spine + Vector3(0, -0.01f, 0.05f) * f, hips + Vector3(0, -0.02f, -0.06f) * f, 0.1f * f, 0.092f * f),
+        Capsule(k["UpperArm.L"] + Vector3(0.02f, 0, 0) * f, k["UpperArm.R"] + Vector3(-0.02f, 0, 0) * f, 0.05f * f),
+        Ellipsoid(chest + Vector3(0, 0.08f, 0.12f) * f, Vector3(0.11f, 0.05f, 0.07f) * f),  // the hunched shoulders
+        Capsule(k["Neck"] + Vector3(0, -0.03f, -0.04f) * f, k["Head"] + Vector3(0, 0.03f, 0) * f, 0.046f * f, 0.042f * f),
+        Ellipsoid(chest + Vector3(-0.07f, 0.08f, -0.02f) * f, Vector3(0.05f, 0.02f, 0.06f) * f),
+        Ellipsoid(chest + Vector3(0.07f, 0.08f, -0.02f) * f, Vector3(0.05f, 0.02f, 0.06f) * f),
+    };
+    for (int i = 0; i < 7; ++i) {
+        const float t = static_cast<float>(i) / 6.0f;
+        parts.push_back(Sphere(Vector3::Lerp(hips + Vector3(0, 0.085f, -0.05f) * f, chest + Vector3(0, 0.1f, 0.08f) * f, t), 0.016f * f));
+    }
+    Shape torso = SmoothUnion(parts, 0.035f * f);
+    // Torn at the waist: cut off behind, raggedly.
+    const Shape tear = Displace(HalfSpace(hips + Vector3(0, 0, -0.08f) * f, {0, 0, -1}), 0.03f * f, 0.03f, b.seed + 60);
+    torso = SmoothIntersect(torso, tear, 0.01f * f);
+    const Shape spineBone = Union({Capsule(hips + Vector3(0, 0.02f, -0.02f) * f, hips + Vector3(0.01f, 0.03f, -0.24f) * f, 0.017f * f),
+                                   Sphere(hips + Vector3(0.005f, 0.03f, -0.15f) * f, 0.026f * f),
+                                   Sphere(hips + Vector3(0.01f, 0.03f, -0.22f) * f, 0.024f * f)});
+    // Entrails hanging out of the tear and trailing on the ground.
+    const Shape guts = SmoothUnion({Capsule(hips + Vector3(-0.04f, -0.02f, -0.08f) * f, hips + Vector3(-0.08f, -0.06f, -0.22f) * f, 0.03f * f),
+                                    Capsule(hips + Vector3(-0.08f, -0.06f, -0.22f) * f, hips + Vector3(-0.02f, -0.07f, -0.36f) * f, 0.027f * f),
+                                    Capsule(hips + Vector3(0.05f, -0.03f, -0.09f) * f, hips + Vector3(0.09f, -0.066f, -0.2f) * f, 0.028f * f),
+                                    Capsule(hips + Vector3(0.09f, -0.066f, -0.2f) * f, hips + Vector3(0.16f, -0.072f, -0.28f) * f, 0.024f * f)},
+                                   0.015f * f);
+    // Ribs on the flanks, and the same torn chest as the others.
+    std::vector<Shape> ridges;
+    for (int i = 0; i < 4; ++i)
+        for (float x : {-1.0f, 1.0f}) {
+            const float z = 0.08f - 0.045f * static_cast<float>(i);
+            ridges.push_back(Capsule(chest + Vector3(0.09f * x, 0.05f, z) * f, chest + Vector3(0.14f * x, -0.02f, z - 0.02f) * f, 0.008f * f));
+        }
+    torso = SmoothUnion(torso, Union(ridges), 0.01f * f);
+    const Shape body = Displace(Union({torso, spineBone, guts}), 0.0018f * f, 0.04f, b.seed + 1);
+
+    Shape eyes, sockets, mouth, skullWound;
+    const Shape head = Head(b, k, Quaternion::Euler(-12, 0, 0), eyes, sockets, mouth, skullWound);
+    const auto flatHand = [](float x) { return HandFrame{{1, 0, 0}, Vector3(0, -0.85f, 0.2f).normalized(), Vector3(-x * 0.8f, 0, 0.2f)}; };
+    const Shape armL = Arm(b, k, ".L", flatHand(-1)), armR = Arm(b, k, ".R", flatHand(1));
+    const Shape figure = Union({body, head, armL, armR});
+    const Shape stumpBones = Union({Capsule(k["UpperArm.L"] + Vector3(0.02f, 0, 0) * f, Vector3::Lerp(k["UpperArm.L"], k["Forearm.L"], 0.12f), 0.013f * f),
+                                    Capsule(k["UpperArm.R"] + Vector3(-0.02f, 0, 0) * f, Vector3::Lerp(k["UpperArm.R"], k["Forearm.R"], 0.12f), 0.013f * f),
+                                    Capsule(k["Neck"], k["Head"] + (k["Head"] - k["Neck"]) * 0.35f, 0.011f * f)});
+    const float reach = 0.04f * f;
+
+    Painter bodyPaint(b.skin);
+    bodyPaint.Occlude(figure, reach);
+    bodyPaint.Add({Displace(Capsule(chest + Vector3(0, 0, 0.16f) * f, spine, 0.2f * f), 0.02f * f, 0.022f, b.seed + 40), b.shirtColor, 0.005f, 0.45f});
+    bodyPaint.Add({Blood(b, hips + Vector3(0, 0, -0.08f) * f, {0.16f, 0.14f, 0.08f}, 0.03f, b.seed + 61), kBlood, 0.012f, 0.3f});
+    bodyPaint.Add({Offset(guts, 0.002f * f), Rgb{0.5f, 0.22f, 0.26f}, 0.004f, 0.6f});
+    bodyPaint.Add({Offset(Intersect(torso, HalfSpace(hips + Vector3(0, 0, -0.06f) * f, {0, 0, 1})), 0.0f), kDarkWound, 0.01f, 0.25f});
+    bodyPaint.Add({Offset(spineBone, 0.002f * f), kBone, 0.003f, 0.2f});
+    bodyPaint.Add({Union({head, armL, armR}), kWound, 0.004f, 0.25f});
+    bodyPaint.Add({Offset(stumpBones, 0.002f * f), kBone, 0.003f, 0.15f});
+    AddPiece(m, name, b, k, "BodyMesh", Union(body, stumpBones), 0.011f * f, b.bodyBudget, {"Hips", "Spine", "Chest", "Neck", "Shoulder.L", "Shoulder.R"},
+             bodyPaint.function(), spine, {0, 0, 1});
+
+    Painter headPaint(b.skin);
+    headPaint.Occlude(head, reach * 0.5f);
+    headPaint.Add({Blood(b, k["Jaw"] + Vector3(0, -0.02f, 0.06f) * f, {0.05f, 0.05f, 0.04f}, 0.015f, b.seed + 52), kBlood, 0.006f, 0.3f});
+    headPaint.Add({Offset(mouth, 0.004f * f), kDarkWound, 0.004f, 0.2f});
+    headPaint.Add({Offset(sockets, 0.004f * f), kSocket, 0.004f, 0.1f});
+    headPaint.Add({Offset(eyes, 0.0015f * f), kEye, 0.002f, 0.1f});
+    headPaint.Add({Offset(skullWound, 0.006f * f), kBone, 0.006f, 0.25f});
+    headPaint.Add({torso, kWound, 0.004f, 0.25f});
+    AddPiece(m, name, b, k, "HeadMesh", head, 0.0045f * b.scale * b.headSize, b.headBudget, {"Neck", "Head", "Jaw"}, headPaint.function(),
+             k["Head"], {0, 1, 0});
+
+    for (const char* side : {".L", ".R"}) {
+        const bool left = std::string(side) == ".L";
+        const std::string hand = std::string("Hand") + side, upper = std::string("UpperArm") + side;
+        Painter armPaint(b.skin);
+        armPaint.Occlude(figure, reach * 0.6f);
+        armPaint.Add({Blood(b, k[hand] + (k.Find(hand).tail - k[hand]) * 0.7f, {0.03f, 0.025f, 0.05f}, 0.01f, b.seed + (left ? 54 : 55)), kBlood, 0.008f, 0.3f});
+        armPaint.Add({torso, kWound, 0.004f, 0.25f});
+        AddPiece(m, name, b, k, left ? "ArmMesh.L" : "ArmMesh.R", left ? armL : armR, 0.0055f * f, b.armBudget,
+                 {upper, std::string("Forearm") + side, hand}, armPaint.function(), k[upper], (k[hand] - k[upper]).normalized());
+    }
+}
+
 }  // namespace
 
 const char* UndeadName(UndeadKind kind) {
@@ -438,8 +566,13 @@ UndeadModel MakeUndead(UndeadKind kind) {
     out.model.controller = "controllers/" + name + ".json";
     // One material over every piece, its colours in the vertices; it takes the dissolve.
     out.model.materials = {{"UndeadFlesh", 1, 1, 1, 0.0f, 0.85f, "Dissolve"}};
-    AddStanding(out, b, name);
-    AddHumanoidClips(out, HumanoidStyleOf(kind), b.scale);
+    if (kind == UndeadKind::Crawler) {
+        AddCrawler(out, b, name);
+        AddCrawlerClips(out, b.scale);
+    } else {
+        AddStanding(out, b, name);
+        AddHumanoidClips(out, HumanoidStyleOf(kind), b.scale);
+    }
     return out;
 }
 

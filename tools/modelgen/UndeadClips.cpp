@@ -292,6 +292,102 @@ void AddHumanoidClips(UndeadModel& out, const HumanoidStyle& style, float scale)
     }
 }
 
-void AddCrawlerClips(UndeadModel&, float) {}
+namespace {
+
+// The crawler's arms point ahead to the ground: turning them about x by a negative angle lifts them to reach
+// further, by a positive one pulls them down and back under the body.
+Pose CrawlRest() {
+    Pose p;
+    p.Turn("Neck", {-8, 0, 0}).Turn("Head", {-6, 0, 0}).Turn("Jaw", {12, 0, 0});
+    return p;
+}
+
+Pose Crawling(float phase, float reach, float scale) {
+    const float s = std::sin(kTwoPi * phase), c = std::cos(kTwoPi * phase);
+    Pose p = CrawlRest();
+    // One arm reaches while the other pulls; the reaching hand lifts off the ground, the pulling one digs in.
+    p.Turn("UpperArm.L", {-reach * s - 8 * Positive(c), -8 * s, 0}).Turn("Forearm.L", {18 * Positive(c) - 10 * Positive(-c), 0, 0});
+    p.Turn("UpperArm.R", {reach * s - 8 * Positive(-c), 8 * s, 0}).Turn("Forearm.R", {18 * Positive(-c) - 10 * Positive(c), 0, 0});
+    p.TurnBoth("Hand", {-10, 0, 0});
+    // The body heaves toward the pulling arm and lifts a little with each pull.
+    p.Turn("Chest", {-4 - 3 * std::fabs(s), 6 * s, 7 * s}).Turn("Spine", {0, -4 * s, -3 * s}).Turn("Hips", {0, -5 * s, 0});
+    p.Move("Chest", Vector3(0, 0.012f * std::fabs(s), 0) * scale);
+    p.Turn("Neck", {-3 * std::sin(2 * kTwoPi * phase), -3 * s, 0}).Turn("Head", {0, 0, 5 * s}).Turn("Jaw", {6 * std::sin(2 * kTwoPi * phase), 0, 0});
+    return p;
+}
+
+}  // namespace
+
+void AddCrawlerClips(UndeadModel& out, float scale) {
+    std::vector<ClipSpec>& clips = out.model.clips;
+    const Pose rest = CrawlRest();
+    clips.push_back(SampledClip("Idle", 3.0f, true, [&](float t) {
+        const float s = std::sin(kTwoPi * t / 3.0f);
+        Pose p = rest;
+        p.Turn("Chest", {-2 * s, 0, 0}).Turn("Head", {4 * s, 8 * s, 6 * s}).Turn("Jaw", {8 * Positive(s), 0, 0});
+        p.Turn("Hand.R", {-25 * std::pow(Positive(std::sin(3 * kTwoPi * t / 3.0f)), 8.0f), 0, 0});
+        return p;
+    }));
+    clips.push_back(SampledClip("Crawl", 1.6f, true, [&](float t) { return Crawling(t / 1.6f, 24, scale); }));
+    clips.push_back(SampledClip("CrawlFast", 1.0f, true, [&](float t) { return Crawling(t / 1.0f, 34, scale); }));
+
+    Pose raised = rest;
+    raised.Turn("Chest", {-28, 0, 0}).Turn("Spine", {-10, 0, 0}).Turn("Neck", {12, 0, 0}).TurnBoth("UpperArm", {25, 0, 0}).TurnBoth("Forearm", {-20, 0, 0});
+    Pose pose = raised;
+    pose.Turn("UpperArm.R", {-60, 0, 0}).Turn("Forearm.R", {15, 0, 0}).Turn("Jaw", {25, 0, 0});
+    clips.push_back(KeyedClip("Pose", 1, true, {{0, pose}}));
+    {
+        Pose lunge = raised;
+        lunge.Turn("Head", {-10, 0, 0}).Turn("Jaw", {36, 0, 0});
+        Pose snap = lunge;
+        snap.Turn("Jaw", {-38, 0, 0}).Turn("Chest", {8, 0, 0}).Turn("Head", {14, 0, 0});
+        clips.push_back(KeyedClip("Bite", 1.0f, false, {{0, rest}, {0.3f, lunge}, {0.42f, snap}, {0.55f, lunge}, {0.66f, snap}, {1.0f, rest}},
+                                  {{0.42f, "attackAudio", ""}}));
+    }
+    {
+        Pose scream = raised;
+        scream.Turn("Chest", {-12, 0, 0}).Turn("Neck", {-10, 0, 0}).Turn("Head", {-24, 0, 0}).Turn("Jaw", {44, 0, 0});
+        Pose shake = scream;
+        shake.Turn("Head", {4, 8, 4});
+        clips.push_back(KeyedClip("Scream", 1.6f, false, {{0, rest}, {0.35f, scream}, {0.6f, shake}, {0.85f, scream}, {1.05f, shake}, {1.6f, rest}}));
+    }
+    auto reaction = [&](const char* name, float length, float at, const Pose& hit) {
+        clips.push_back(KeyedClip(name, length, false, {{0, rest}, {at, hit}, {length, rest}}));
+    };
+    {
+        Pose p = rest;
+        p.Turn("Chest", {-14, 0, 4}).Turn("Head", {-18, 10, 0}).Turn("Jaw", {20, 0, 0});
+        reaction("React", 0.5f, 0.1f, p);
+        Pose hard = rest;
+        hard.Turn("Chest", {-22, -15, -10}).Turn("Spine", {-6, -8, 0}).Turn("Head", {-25, -20, 0}).TurnBoth("UpperArm", {-20, 0, -20});
+        reaction("ReactHard", 0.7f, 0.12f, hard);
+        Pose head = rest;
+        head.Turn("Neck", {-20, 0, 0}).Turn("Head", {-32, 12, 0}).Turn("Jaw", {26, 0, 0}).Move("Chest", Vector3(0, 0.02f, -0.04f) * scale);
+        reaction("_headCrawl", 0.8f, 0.12f, head);
+    }
+    {
+        // Collapses flat, arms splayed, and gathers itself again.
+        Pose flat = rest;
+        flat.Turn("Chest", {8, 0, 0}).Turn("Neck", {28, 0, 0}).Turn("Head", {12, 0, 0}).TurnBoth("UpperArm", {10, 0, -35}).TurnBoth("Forearm", {-15, 0, 0});
+        clips.push_back(KeyedClip("Stumble", 1.0f, false, {{0, rest}, {0.2f, flat}, {0.6f, flat}, {1.0f, rest}}));
+    }
+    {
+        Pose dead = rest;
+        dead.Turn("Chest", {8, 0, -6}).Turn("Neck", {35, 0, 0}).Turn("Head", {20, 50, 0}).Turn("Jaw", {28, 0, 0});
+        dead.TurnBoth("UpperArm", {15, 0, -45}).TurnBoth("Forearm", {-10, 0, 0}).TurnBoth("Hand", {5, 0, 0});
+        clips.push_back(KeyedClip("d1", 1.5f, false, {{0, rest}, {0.25f, raised}, {0.8f, dead}, {1.5f, dead}}));
+    }
+
+    ControllerSpec& c = out.controller;
+    c.parameters = {{"run", "Bool", false}};
+    c.defaultState = "Crawl";
+    for (const ClipSpec& clip : clips) {
+        ControllerStateSpec state{clip.name, clip.loop, {}};
+        if (clip.name == "Crawl" || clip.name == "Idle") state.transitions = {{"CrawlFast", {{"run", "If", 0}}, false, 1, 0.25f}};
+        else if (clip.name == "CrawlFast") state.transitions = {{"Crawl", {{"run", "IfNot", 0}}, false, 1, 0.25f}};
+        else if (!clip.loop && !IsDeath(clip.name)) state.transitions = BackToMoving("Crawl", "CrawlFast");
+        c.states.push_back(std::move(state));
+    }
+}
 
 }  // namespace modelgen
