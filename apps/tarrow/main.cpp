@@ -122,12 +122,13 @@ int main(int argc, char** argv) {
                    "folder for what the game makes as it runs, such as navigation meshes baked as a scene loads "
                    "(default: $TARROW_CACHE, else $XDG_CACHE_HOME/tarrow, else ~/.cache/tarrow)");
     std::string windowSize;
-    bool fullscreen = false, noVSync = false, gamepad = false;
+    bool fullscreen = false, noVSync = false, gamepad = false, gles = false;
     int targetFrameRate = -1;
     app.add_option("--size", windowSize, "window size, WIDTHxHEIGHT (default: the last size, else 1280x720)")
         ->check(CLI::Validator(CheckWindowSize, "WIDTHxHEIGHT"));
     app.add_flag("--fullscreen", fullscreen, "start fullscreen at the desktop's resolution (F11 toggles)");
     app.add_flag("--no-vsync", noVSync, "do not wait for the display's refresh");
+    app.add_flag("--gles", gles, "draw with OpenGL ES 3.0, as on phones and tablets, instead of OpenGL 3.3 core");
     app.add_option("--fps", targetFrameRate, "frame rate to aim for; -1 runs as fast as it can (default)")
         ->check(CLI::Range(-1, 1000));
     std::string screenshotFile;
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
         engine::WindowSettings settings = headless ? engine::WindowSettings() : engine::WindowSettings::FromPrefs();
         if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &settings.width, &settings.height);
         viewStart.screenshot = screenshotFile;
+        settings.gles = gles;
         return engine::RunModelViewer(viewModel, headless ? nullptr : &settings, app.count("--frames") ? frames : -1, viewStart);
     }
     if (!bakeScene.empty()) return engine::BakeSceneNavMesh(bakeScene) ? kExitSuccess : kExitFailure;
@@ -245,6 +247,7 @@ int main(int argc, char** argv) {
         if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &settings.width, &settings.height);
         if (fullscreen) settings.fullscreen = true;
         if (noVSync) settings.vsync = false;
+        settings.gles = gles;
         if (app.count("--fps")) settings.targetFrameRate = targetFrameRate;
         if (!quality.empty()) settings.qualityLevel = engine::QualitySettings::GetQualityLevel();
         std::string error;

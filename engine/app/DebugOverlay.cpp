@@ -2,6 +2,7 @@
 #include "engine/app/DebugOverlay.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
@@ -50,7 +51,8 @@ std::unique_ptr<DebugOverlay> DebugOverlay::Create(SDL_Window* window, void* glC
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     ImGui::StyleColorsDark();
     impl.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(window, glContext);
-    impl.glBackend = impl.sdlBackend && ImGui_ImplOpenGL3_Init("#version 330 core");
+    // Its shaders in the context's own GLSL: an ES context compiles only GLSL ES.
+    impl.glBackend = impl.sdlBackend && ImGui_ImplOpenGL3_Init(epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es");
     if (!impl.glBackend) {
         error = "the debug overlay (Dear ImGui) could not start its SDL2 and OpenGL 3 backends";
         return nullptr;

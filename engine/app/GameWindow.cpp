@@ -36,6 +36,34 @@ std::chrono::steady_clock::duration FramePeriod(double framesPerSecond) {
 
 bool IsAltHeld(Uint16 mod) { return (mod & KMOD_ALT) != 0; }
 
+const char* ContextName(bool gles) { return gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core"; }
+
+// The context the next window gets: desktop OpenGL 3.3 core, or OpenGL ES 3.0 as phones offer.
+void RequestContext(bool gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, gles ? 0 : SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+}
+
+// Whether the current context is what was asked for: a driver may hand out less.
+bool ContextIsUsable(bool gles, std::string& why) {
+    const int version = epoxy_gl_version();
+    const std::string given = std::string(epoxy_is_desktop_gl() ? "OpenGL " : "OpenGL ES ") +
+                              std::to_string(version / 10) + "." + std::to_string(version % 10);
+    if (gles) {
+        if (!epoxy_is_desktop_gl() && version >= 30) return true;
+        why = "the graphics driver gave " + given + " where --gles needs OpenGL ES 3.0";
+        return false;
+    }
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    const bool core = (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+    if (epoxy_is_desktop_gl() && version >= 33 && core) return true;
+    why = "the graphics driver gave " + given + (core ? " core" : "") + " where the game needs OpenGL 3.3 core";
+    return false;
+}
+
 // Starts SDL's video. With no display SDL falls back to drivers that draw nowhere ("offscreen", "dummy"): a
 // player would see nothing, so those count only when asked for by name through SDL_VIDEODRIVER.
 bool StartVideo(std::string& why) {
@@ -85,10 +113,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const WindowSettings&
     }
     window->m_VideoStarted = true;
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    RequestContext(wanted.gles);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -110,24 +135,22 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const WindowSettings&
                                             wanted.width, wanted.height, flags);
     }
     if (!window->m_Window) {
-        error = std::string("the game window could not be opened with an OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string("the game window could not be opened with an ") + ContextName(wanted.gles) +
+                " context: " + SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window->m_Window, WindowSettings::kMinSide, WindowSettings::kMinSide);
     window->m_Context = SDL_GL_CreateContext(window->m_Window);
     if (!window->m_Context) {
-        error = std::string("no OpenGL 3.3 core context for the game window (the graphics driver is too old, or "
-                            "offers only a compatibility profile): ") +
-                SDL_GetError();
+        error = std::string("no ") + ContextName(wanted.gles) + " context for the game window (" +
+                (wanted.gles ? "the graphics driver offers no OpenGL ES 3; run without --gles"
+                             : "the graphics driver is too old, or offers only a compatibility profile") +
+                "): " + SDL_GetError();
         return nullptr;
     }
     SDL_GL_MakeCurrent(window->m_Window, window->m_Context);
-    GLint profile = 0;
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    if (epoxy_gl_version() < 33 || (profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0) {
-        error = "the graphics driver gave OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
-                std::to_string(epoxy_gl_version() % 10) + (profile & GL_CONTEXT_CORE_PROFILE_BIT ? " core" : "") +
-                " where the game needs OpenGL 3.3 core";
+    if (std::string why; !ContextIsUsable(wanted.gles, why)) {
+        error = why;
         return nullptr;
     }
     window->SetVSync(wanted.vsync);

@@ -27,6 +27,9 @@ struct WindowSettings {
     // The renderer's quality level (an index of QualitySettings::levels()); set when the window opens, since
     // its anti-aliasing is asked of the context. -1 keeps the current level.
     int qualityLevel = -1;
+    // An OpenGL ES 3.0 context, as phones and tablets offer, instead of desktop OpenGL 3.3 core (`--gles`; not
+    // stored: a desktop run chooses it each time).
+    bool gles = false;
     // The window takes the mouse (locked and hidden) at start and on a click in it; Esc frees it.
     bool captureMouse = true;
 

@@ -18,8 +18,8 @@ namespace engine {
 
 GpuResources::GpuResources() {
     glGenBuffers(1, &m_InstanceBuffer);
-    glGenBuffers(1, &m_BoneBuffer);
     glGenTextures(1, &m_BoneTexture);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_MaxTextureSize);
 }
 
 GpuResources::~GpuResources() {
@@ -32,7 +32,6 @@ GpuResources::~GpuResources() {
     for (auto& [id, entry] : m_Targets) FreeTarget(entry.target);
     for (auto& scratch : m_Scratch) FreeTarget(scratch);
     glDeleteBuffers(1, &m_InstanceBuffer);
-    glDeleteBuffers(1, &m_BoneBuffer);
     glDeleteTextures(1, &m_BoneTexture);
 }
 
@@ -162,16 +161,35 @@ void GpuResources::UploadInstances() {
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_Instances.data());
 }
 
-void GpuResources::UploadBones() {
+void GpuResources::UploadBones(int unit) {
+    constexpr std::size_t kRowFloats = static_cast<std::size_t>(kBoneTextureWidth) * 4;
     if (m_Bones.empty()) m_Bones.assign(16, 0.0f);
-    const std::size_t bytes = m_Bones.size() * sizeof(float);
-    glBindBuffer(GL_TEXTURE_BUFFER, m_BoneBuffer);
-    if (bytes > m_BoneCapacity) m_BoneCapacity = std::max(bytes, m_BoneCapacity * 2);
-    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(m_BoneCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_Bones.data());
-    glBindTexture(GL_TEXTURE_BUFFER, m_BoneTexture);
-    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m_BoneBuffer);
-    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    const GLint largest = std::max(m_MaxTextureSize, 1);
+    std::size_t rows = (m_Bones.size() + kRowFloats - 1) / kRowFloats;
+    if (rows > static_cast<std::size_t>(largest)) {
+        // More bones in view than one texture holds: the last skinned draws read zeroes.
+        if (!m_WarnedBoneRows)
+            Log::Warning("Renderer: {} bone matrices in one pass exceed the GPU's {}×{} texture; some skinned "
+                         "meshes collapse this frame",
+                         m_Bones.size() / 16, kBoneTextureWidth, largest);
+        m_WarnedBoneRows = true;
+        rows = static_cast<std::size_t>(largest);
+    }
+    m_Bones.resize(rows * kRowFloats, 0.0f);  // the last row whole
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, m_BoneTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (static_cast<int>(rows) > m_BoneRows) {
+        m_BoneRows = static_cast<int>(std::min(std::max(rows, static_cast<std::size_t>(m_BoneRows) * 2),
+                                               static_cast<std::size_t>(largest)));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneTextureWidth, m_BoneRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBoneTextureWidth, static_cast<GLsizei>(rows), GL_RGBA, GL_FLOAT,
+                    m_Bones.data());
+    glActiveTexture(GL_TEXTURE0);
 }
 
 GLuint GpuResources::Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {

@@ -84,10 +84,7 @@ void RenderSystem::Impl::RenderCamera(World& world, Camera& camera, RenderScene&
     const auto cullStart = std::chrono::steady_clock::now();
     Collect(world, camera, scene, planes, pass.shadows ? shadowPlanes : nullptr);
     stats->cullMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cullStart).count();
-    gpu.UploadBones();
-    glActiveTexture(GL_TEXTURE0 + render::kBoneUnit);
-    glBindTexture(GL_TEXTURE_BUFFER, gpu.boneTexture());
-    glActiveTexture(GL_TEXTURE0);
+    gpu.UploadBones(render::kBoneUnit);
 
     if (pass.shadows) {
         ShadowPass();
@@ -134,14 +131,36 @@ void RenderSystem::Impl::RenderCamera(World& world, Camera& camera, RenderScene&
     glDisable(GL_BLEND);
 }
 
-RenderSystem::RenderSystem() : m_Impl(std::make_unique<Impl>()) {}
+RenderSystem::RenderSystem(const RenderCapabilities& capabilities)
+    : m_Impl(std::make_unique<Impl>(capabilities.api == GraphicsApi::OpenGLES30 ? GlslDialect::Es300
+                                                                                : GlslDialect::Core330)),
+      m_Capabilities(capabilities) {}
 
 std::unique_ptr<RenderSystem> RenderSystem::Create(std::string& error) {
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 or later is needed; the current context offers " + std::to_string(epoxy_gl_version());
-        return nullptr;
+    RenderCapabilities capabilities;
+    const int version = epoxy_gl_version();
+    const char* versionText = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    capabilities.version = versionText ? versionText : "";
+    if (epoxy_is_desktop_gl()) {
+        if (version < 33) {
+            error = "OpenGL 3.3 core or OpenGL ES 3.0 is needed; the current context offers OpenGL " +
+                    std::to_string(version / 10) + "." + std::to_string(version % 10);
+            return nullptr;
+        }
+        capabilities.api = GraphicsApi::OpenGL33Core;
+        capabilities.floatColorTargets = true;
+    } else {
+        if (version < 30) {
+            error = "OpenGL 3.3 core or OpenGL ES 3.0 is needed; the current context offers OpenGL ES " +
+                    std::to_string(version / 10) + "." + std::to_string(version % 10);
+            return nullptr;
+        }
+        // Whatever a later ES offers, the renderer keeps to 3.0 (and its shaders to GLSL ES 3.00).
+        capabilities.api = GraphicsApi::OpenGLES30;
+        capabilities.floatColorTargets = epoxy_has_gl_extension("GL_EXT_color_buffer_float");
     }
-    std::unique_ptr<RenderSystem> system(new RenderSystem());
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &capabilities.maxTextureSize);
+    std::unique_ptr<RenderSystem> system(new RenderSystem(capabilities));
     system->m_Impl->stats = &system->m_Stats;
     glGenVertexArrays(1, &system->m_Impl->emptyVertexArray);
     RenderSystem* raw = system.get();

@@ -1,5 +1,6 @@
-// The frame renderer: draws a world's enabled cameras into the current OpenGL 3.3 core context. The window
-// (engine/app) owns the context and calls Render once a frame, after the world has stepped.
+// The frame renderer: draws a world's enabled cameras into the current OpenGL 3.3 core or OpenGL ES 3.0 context
+// (one shader source for both, docs/rendering.md). The window (engine/app) owns the context and calls Render
+// once a frame, after the world has stepped.
 //
 // Per camera, in depth order (cameras with a render texture first): the directional shadow map, then the
 // frustum-culled opaque renderers grouped by shader, material and mesh and drawn instanced, the sky, then
@@ -29,9 +30,23 @@ struct RenderStats {
     double cullMilliseconds = 0;  // finding the visible renderers and making their draws, every camera
 };
 
+// The OpenGL a renderer draws with, as its context offers it.
+enum class GraphicsApi { OpenGL33Core, OpenGLES30 };
+
+// What the context can do beyond the least both APIs share, for features with a fallback.
+struct RenderCapabilities {
+    GraphicsApi api = GraphicsApi::OpenGL33Core;
+    std::string version;   // GL_VERSION, for logs
+    int maxTextureSize = 0;
+    // Float colour targets (RGBA16F, RGBA32F) can be drawn into: always on 3.3 core; on ES 3.0 only with
+    // EXT_color_buffer_float. Without it a pass meant for a float target draws into RGBA8.
+    bool floatColorTargets = false;
+};
+
 class RenderSystem {
 public:
-    // Needs a current OpenGL 3.3 core context. Returns null and says why in error when it cannot start.
+    // Needs a current OpenGL 3.3 core or OpenGL ES 3.0 context. Returns null and says why in error when it
+    // cannot start.
     // While it lives, screenshots (ScreenCapture) render the current world through it.
     static std::unique_ptr<RenderSystem> Create(std::string& error);
     ~RenderSystem();
@@ -39,6 +54,7 @@ public:
     // Draws every enabled camera of the world, in depth order, into the current framebuffer of this size.
     void Render(World& world, int width, int height);
     const RenderStats& LastFrameStats() const { return m_Stats; }
+    const RenderCapabilities& capabilities() const { return m_Capabilities; }
 
     // Renders the world offscreen at this size and reads the picture back (screenshots, tests).
     FrameImage RenderToImage(World& world, int width, int height);
@@ -52,9 +68,10 @@ public:
     struct Impl;
 
 private:
-    RenderSystem();
+    explicit RenderSystem(const RenderCapabilities& capabilities);
     std::unique_ptr<Impl> m_Impl;
     RenderStats m_Stats;
+    RenderCapabilities m_Capabilities;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/render/internal/ShaderLibrary.h"
 
+#include "engine/render/internal/GpuResources.h"
+
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
@@ -20,23 +22,30 @@ layout(location = 6) in vec4 a_BoneWeights;
 layout(location = 8) in mat4 a_Model;
 layout(location = 12) in int a_BoneOffset;
 uniform mat4 _ViewProjection;
-#ifdef SKINNED
-uniform samplerBuffer _Bones;
-mat4 BoneMatrix(int index) {
-    int base = (a_BoneOffset + index) * 4;
-    return mat4(texelFetch(_Bones, base), texelFetch(_Bones, base + 1), texelFetch(_Bones, base + 2),
-                texelFetch(_Bones, base + 3));
-}
-#endif
 void main() {
 #ifdef SKINNED
-    mat4 skin = BoneMatrix(a_BoneIndices.x) * a_BoneWeights.x + BoneMatrix(a_BoneIndices.y) * a_BoneWeights.y +
-                BoneMatrix(a_BoneIndices.z) * a_BoneWeights.z + BoneMatrix(a_BoneIndices.w) * a_BoneWeights.w;
+    mat4 skin = BoneMatrix(a_BoneOffset + a_BoneIndices.x) * a_BoneWeights.x +
+                BoneMatrix(a_BoneOffset + a_BoneIndices.y) * a_BoneWeights.y +
+                BoneMatrix(a_BoneOffset + a_BoneIndices.z) * a_BoneWeights.z +
+                BoneMatrix(a_BoneOffset + a_BoneIndices.w) * a_BoneWeights.w;
     vec4 world = skin * vec4(a_Position, 1.0);
 #else
     vec4 world = a_Model * vec4(a_Position, 1.0);
 #endif
     gl_Position = _ViewProjection * world;
+}
+)";
+// Put before the vertex stage of a skinned variant, of the asset shaders and the built-in ones alike: the bone
+// matrices of the pass (bone → world), four texels (columns) each in rows of a 2D float texture, since ES 3.0
+// has no buffer textures.
+const std::string kBoneMatrix = std::string(R"(
+uniform sampler2D _Bones;
+mat4 BoneMatrix(int bone) {
+    int first = bone * 4;
+    ivec2 texel = ivec2(first % )") + std::to_string(kBoneTextureWidth) + ", first / " +
+                                std::to_string(kBoneTextureWidth) + R"();
+    return mat4(texelFetch(_Bones, texel, 0), texelFetch(_Bones, texel + ivec2(1, 0), 0),
+                texelFetch(_Bones, texel + ivec2(2, 0), 0), texelFetch(_Bones, texel + ivec2(3, 0), 0));
 }
 )";
 constexpr const char* kErrorFragment = R"(
@@ -53,6 +62,9 @@ std::string VariantDefines(unsigned variant) {
     if (variant & kVariantNormalMap) defines += "#define NORMAL_MAP 1\n";
     return defines;
 }
+
+// What the engine puts before a vertex stage's own text in this variant.
+std::string VertexPrelude(unsigned variant) { return variant & kVariantSkinned ? kBoneMatrix : std::string(); }
 
 GLuint Compile(GLenum stage, const std::vector<std::string>& parts, std::string& log) {
     std::vector<const char*> sources;
@@ -116,6 +128,22 @@ bool ReadColor(const Json& value, Color& color) {
 }
 
 }  // namespace
+
+std::string GlslPrelude(GlslDialect dialect) {
+    if (dialect == GlslDialect::Core330) return "#version 330 core\n";
+    // ES has no default precision for floats in fragment stages nor for most samplers, and a uniform both
+    // stages declare must agree in precision: everything is highp, which every ES 3.0 GPU offers in both.
+    return "#version 300 es\n"
+           "precision highp float;\n"
+           "precision highp int;\n"
+           "precision highp sampler2D;\n"
+           "precision highp sampler3D;\n"
+           "precision highp samplerCube;\n"
+           "precision highp sampler2DShadow;\n"
+           "precision highp sampler2DArray;\n"
+           "precision highp isampler2D;\n"
+           "precision highp usampler2D;\n";
+}
 
 std::shared_ptr<ShaderDescription> ReadShaderDescription(const std::string& name, std::string& why) {
     const std::string file = "shaders/" + name + ".json";
@@ -234,7 +262,7 @@ GLint ShaderProgram::Uniform(const char* name) {
     return location;
 }
 
-ShaderLibrary::ShaderLibrary() = default;
+ShaderLibrary::ShaderLibrary(GlslDialect dialect) : m_Dialect(dialect) {}
 ShaderLibrary::~ShaderLibrary() { Clear(); }
 
 void ShaderLibrary::Clear() {
@@ -299,10 +327,12 @@ std::unique_ptr<ShaderProgram> ShaderLibrary::Build(const ShaderDescription& des
 
     // Line numbers in compiler messages count from the top of each file: source 1 is the common include,
     // source 2 the stage's own file.
-    const std::string header = "#version 330 core\n" + VariantDefines(variant);
+    const std::string header = GlslPrelude(m_Dialect) + VariantDefines(variant);
     std::string log;
     GLuint vertex = Compile(GL_VERTEX_SHADER,
-                            {header + "#define VERTEX 1\n", "#line 1 1\n", *common, "\n#line 1 2\n", *vertexSource}, log);
+                            {header + "#define VERTEX 1\n", VertexPrelude(variant), "#line 1 1\n", *common,
+                             "\n#line 1 2\n", *vertexSource},
+                            log);
     if (!vertex) return error = description.vertexFile + ": does not compile (source 2 is this file, 1 is " +
                                 kCommonInclude + "): " + log,
                   nullptr;
@@ -341,8 +371,8 @@ ShaderProgram& ShaderLibrary::ErrorProgram(unsigned variant) {
     auto& slot = m_ErrorPrograms[variant];
     if (!slot) {
         std::string log;
-        const std::string header = "#version 330 core\n" + VariantDefines(variant);
-        GLuint vertex = Compile(GL_VERTEX_SHADER, {header, kBuiltinVertex}, log);
+        const std::string header = GlslPrelude(m_Dialect) + VariantDefines(variant);
+        GLuint vertex = Compile(GL_VERTEX_SHADER, {header, VertexPrelude(variant), kBuiltinVertex}, log);
         GLuint fragment = Compile(GL_FRAGMENT_SHADER, {header, kErrorFragment}, log);
         slot = std::make_unique<ShaderProgram>();
         slot->id = vertex && fragment ? Link(vertex, fragment, log) : 0;
@@ -359,8 +389,8 @@ ShaderProgram& ShaderLibrary::ShadowCaster(unsigned variant) {
     auto& slot = m_ShadowPrograms[variant];
     if (!slot) {
         std::string log;
-        const std::string header = "#version 330 core\n" + VariantDefines(variant);
-        GLuint vertex = Compile(GL_VERTEX_SHADER, {header, kBuiltinVertex}, log);
+        const std::string header = GlslPrelude(m_Dialect) + VariantDefines(variant);
+        GLuint vertex = Compile(GL_VERTEX_SHADER, {header, VertexPrelude(variant), kBuiltinVertex}, log);
         GLuint fragment = Compile(GL_FRAGMENT_SHADER, {header, kShadowFragment}, log);
         slot = std::make_unique<ShaderProgram>();
         slot->id = vertex && fragment ? Link(vertex, fragment, log) : 0;

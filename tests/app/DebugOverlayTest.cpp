@@ -8,18 +8,19 @@
 
 #include "app/WindowFixture.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
 
 namespace {
 
 using app_test::WindowTest;
 using engine::KeyCode;
 
-// The finished frame, overlay included, rows from the bottom up as OpenGL reads them.
+// The finished frame, overlay included, rows from the bottom up as OpenGL reads them (RGBA, which ES reads too).
 std::vector<unsigned char> ReadFrame(int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
 
@@ -29,7 +30,7 @@ int DifferingInTopLeft(const std::vector<unsigned char>& a, const std::vector<un
     int differing = 0;
     for (int y = height - side; y < height; ++y)
         for (int x = 0; x < side; ++x) {
-            const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+            const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
             if (a[at] != b[at] || a[at + 1] != b[at + 1] || a[at + 2] != b[at + 2]) ++differing;
         }
     return differing;
@@ -41,14 +42,21 @@ void Keep(const char* name, const std::vector<unsigned char>& pixels, int width,
     if (!folder || !*folder) return;
     stbi_flip_vertically_on_write(1);
     const std::string path = std::string(folder) + "/" + name + ".png";
-    EXPECT_NE(stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3), 0) << path;
+    EXPECT_NE(stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4), 0) << path;
 }
 
-TEST_F(WindowTest, F3TogglesTheOverlayWhichSaysWhatTheFrameCost) {
+// On OpenGL 3.3 core and, with --gles, on OpenGL ES 3.0.
+class OverlayOnEachContext : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OverlayOnEachContext, F3TogglesTheOverlayWhichSaysWhatTheFrameCost) {
     engine::WindowSettings settings = Small();
     settings.width = 480;
     settings.height = 270;
+    settings.gles = GetParam();
     ASSERT_TRUE(Open(settings));
+    EXPECT_EQ(epoxy_is_desktop_gl(), !GetParam());
+    EXPECT_EQ(window->renderer().capabilities().api,
+              GetParam() ? engine::GraphicsApi::OpenGLES30 : engine::GraphicsApi::OpenGL33Core);
     std::vector<unsigned char> frame;
     window->SetFrameDrawn([&](int width, int height) {
         ASSERT_EQ(width, 480);
@@ -80,14 +88,17 @@ TEST_F(WindowTest, F3TogglesTheOverlayWhichSaysWhatTheFrameCost) {
     EXPECT_EQ(lines.size(), 5u) << "a section with nothing to say is left out";
     const std::vector<unsigned char> shown = frame;
     EXPECT_GT(DifferingInTopLeft(hidden, shown, 480, 270, 120), 500) << "the overlay draws in the top-left corner";
-    Keep("overlay-hidden", hidden, 480, 270);
-    Keep("overlay-shown", shown, 480, 270);
+    Keep(GetParam() ? "overlay-hidden-gles" : "overlay-hidden", hidden, 480, 270);
+    Keep(GetParam() ? "overlay-shown-gles" : "overlay-shown", shown, 480, 270);
 
     PushKey(SDLK_F3);
     Frames(2);
     EXPECT_FALSE(window->overlay().visible());
     EXPECT_EQ(DifferingInTopLeft(hidden, frame, 480, 270, 120), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Context, OverlayOnEachContext, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Gles" : "Core"; });
 
 TEST_F(WindowTest, TheGameHearsKeysAndClicksWhetherTheOverlayIsShownOrNot) {
     ASSERT_TRUE(Open());

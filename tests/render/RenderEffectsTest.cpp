@@ -30,9 +30,14 @@ protected:
     engine::Camera* m_Camera = nullptr;
 };
 
-TEST_F(RenderEffectsTest, SkinnedMeshBendsWithItsBone) {
+// A strip two units tall: its bottom and middle rows follow the root bone (index 0), its top row the tip bone, at
+// `tipIndex` of the skin's bones (those between stand at the root). Bone matrices lie in rows of a texture, 256 to
+// a row: a tip past the first row reads the second.
+class SkinnedStripTest : public RenderEffectsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SkinnedStripTest, BendsWithItsBone) {
+    const int tipIndex = GetParam();
     MakeCamera({0, 0, -2});
-    // A strip two units tall: its bottom and middle rows follow the root bone, its top row the tip bone.
     auto mesh = std::make_shared<engine::Mesh>("Strip");
     for (float y : {-1.0f, 0.0f, 1.0f})
         for (float x : {-0.5f, 0.5f}) mesh->vertices.push_back({x, y, 0});
@@ -40,7 +45,7 @@ TEST_F(RenderEffectsTest, SkinnedMeshBendsWithItsBone) {
     mesh->RecalculateBounds();
     for (int i = 0; i < 6; ++i) {
         engine::BoneWeight weight;
-        weight.boneIndex[0] = i < 4 ? 0 : 1;
+        weight.boneIndex[0] = i < 4 ? 0 : tipIndex;
         weight.weight[0] = 1;
         mesh->boneWeights.push_back(weight);
     }
@@ -48,13 +53,15 @@ TEST_F(RenderEffectsTest, SkinnedMeshBendsWithItsBone) {
     engine::GameObject* tip = Make("Tip");
     tip->transform().SetParent(&root->transform());
     tip->transform().SetLocalPosition({0, 1, 0});
-    mesh->bindposes = {root->transform().worldToLocalMatrix(), tip->transform().worldToLocalMatrix()};
+    std::vector<engine::Transform*> bones(static_cast<std::size_t>(tipIndex) + 1, &root->transform());
+    bones.back() = &tip->transform();
+    for (engine::Transform* bone : bones) mesh->bindposes.push_back(bone->worldToLocalMatrix());
     engine::Mesh* strip = mesh.get();
     world.AddAsset(std::move(mesh));
 
     auto* skin = Make("Body")->AddComponent<engine::SkinnedMeshRenderer>();
     skin->sharedMesh = strip;
-    skin->bones = {&root->transform(), &tip->transform()};
+    for (engine::Transform* bone : bones) skin->bones.push_back(bone);
     skin->SetSharedMaterial(MakeMaterial("Unlit/Color", Color::red()));
 
     // Rest: the top row sits above the centre.
@@ -68,6 +75,8 @@ TEST_F(RenderEffectsTest, SkinnedMeshBendsWithItsBone) {
     EXPECT_TRUE(ColorNear(RegionMean(image, 104, 8, 110, 12), Color::red())) << "the top has gone right";
     EXPECT_TRUE(ColorNear(RegionMean(image, 62, 56, 66, 60), Color::red())) << "the bottom stays";
 }
+
+INSTANTIATE_TEST_SUITE_P(TipBone, SkinnedStripTest, ::testing::Values(1, 300));
 
 TEST_F(RenderEffectsTest, ASkinnedMeshFarFromItsRootBoneIsDrawnWhereItIs) {
     // A head-high quad on a root bone at hip height, as a body's head piece hangs on its hips: the bounds that

@@ -58,10 +58,15 @@ protected:
 
     void SetUp() override {
         std::string why;
-        if (!GlTestContext::Acquire(why)) GTEST_SKIP() << "No OpenGL 3.3 context to render with: " << why;
+        if (!GlTestContext::Acquire(why))
+            GTEST_SKIP() << "No " << (GlTestContext::RunIsGles() ? "OpenGL ES 3.0" : "OpenGL 3.3 core")
+                         << " context to render with: " << why;
         std::string error;
         renderer = engine::RenderSystem::Create(error);
         if (!renderer) GTEST_SKIP() << "The renderer cannot start: " << error;
+        // The "GLES." copies of the rendering tests must really draw with ES.
+        ASSERT_EQ(renderer->capabilities().api, GlTestContext::RunIsGles() ? engine::GraphicsApi::OpenGLES30
+                                                                          : engine::GraphicsApi::OpenGL33Core);
     }
 
     engine::FrameImage Draw(int width = kImageWidth, int height = kImageHeight) {

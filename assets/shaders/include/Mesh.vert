@@ -17,19 +17,13 @@ out vec4 v_Tangent;
 out vec2 v_UV;
 out vec4 v_Color;
 
-#ifdef SKINNED
-uniform samplerBuffer _Bones;  // four texels (columns) per bone matrix, bone → world
-mat4 BoneMatrix(int index) {
-    int base = (a_BoneOffset + index) * 4;
-    return mat4(texelFetch(_Bones, base), texelFetch(_Bones, base + 1), texelFetch(_Bones, base + 2),
-                texelFetch(_Bones, base + 3));
-}
-#endif
-
 void main() {
 #ifdef SKINNED
-    mat4 model = BoneMatrix(a_BoneIndices.x) * a_BoneWeights.x + BoneMatrix(a_BoneIndices.y) * a_BoneWeights.y +
-                 BoneMatrix(a_BoneIndices.z) * a_BoneWeights.z + BoneMatrix(a_BoneIndices.w) * a_BoneWeights.w;
+    // BoneMatrix (bone → world) comes with the skinned variant, from the renderer.
+    mat4 model = BoneMatrix(a_BoneOffset + a_BoneIndices.x) * a_BoneWeights.x +
+                 BoneMatrix(a_BoneOffset + a_BoneIndices.y) * a_BoneWeights.y +
+                 BoneMatrix(a_BoneOffset + a_BoneIndices.z) * a_BoneWeights.z +
+                 BoneMatrix(a_BoneOffset + a_BoneIndices.w) * a_BoneWeights.w;
 #else
     mat4 model = a_Model;
 #endif

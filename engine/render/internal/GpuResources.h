@@ -1,6 +1,7 @@
 // What the frame renderer keeps on the GPU: meshes (uploaded on first draw and again when their version
 // changes), textures by name (PNG/JPEG through stb_image, with mipmaps; a missing one is reported once and
-// drawn white), and render textures' frame buffers. Needs a current OpenGL 3.3 context; internal to render.
+// drawn white), and render textures' frame buffers. Needs a current OpenGL 3.3 core or ES 3.0 context; internal to
+// render.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -15,6 +16,9 @@
 #include "engine/render/RenderTexture.h"
 
 namespace engine {
+
+// Bone matrices lie in rows of this many RGBA32F texels (256 matrices), within ES 3.0's least texture size.
+constexpr int kBoneTextureWidth = 1024;
 
 // Per-instance attributes of every mesh draw (locations 8–12): the model matrix and the first bone's index.
 struct InstanceData {
@@ -61,9 +65,11 @@ public:
     // Points the bound vertex array's instance attributes at the instances from this byte offset.
     void BindInstanceAttributes(std::size_t offset);
 
-    // Bone matrices (bone → world) of the skinned draws of a pass, four RGBA32F texels each.
+    // Bone matrices (bone → world) of the skinned draws of a pass, four RGBA32F texels each, in rows of
+    // kBoneTextureWidth texels of a 2D texture (ES 3.0 has no buffer textures). Uploading leaves the texture
+    // bound to `unit`.
     std::vector<float>& bones() { return m_Bones; }
-    void UploadBones();
+    void UploadBones(int unit);
     GLuint boneTexture() const { return m_BoneTexture; }
 
     // Drops meshes and render targets whose objects are gone.
@@ -89,8 +95,10 @@ private:
     GLuint m_InstanceBuffer = 0;
     std::size_t m_InstanceCapacity = 0;
     std::vector<float> m_Bones;
-    GLuint m_BoneBuffer = 0, m_BoneTexture = 0;
-    std::size_t m_BoneCapacity = 0;
+    GLuint m_BoneTexture = 0;
+    int m_BoneRows = 0;  // rows the bone texture has room for
+    bool m_WarnedBoneRows = false;
+    GLint m_MaxTextureSize = 0;
 };
 
 }  // namespace engine

@@ -117,6 +117,8 @@ struct RenderSystem::Impl {
     using Plane = render::Plane;
     using DrawItem = render::DrawItem;
 
+    explicit Impl(GlslDialect dialect) : shaders(dialect) {}
+
     ShaderLibrary shaders;
     GpuResources gpu;
     GLuint emptyVertexArray = 0;

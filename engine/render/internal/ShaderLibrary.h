@@ -2,7 +2,7 @@
 // description (the GLSL files of its two stages, its named properties with their defaults, how it blends and
 // where it queues) compiled on first use, once per variant. A shader that is missing or does not build is
 // reported once, naming the file and the reason, and drawn with the magenta error shader instead.
-// Needs a current OpenGL 3.3 context; internal to the render module.
+// Needs a current OpenGL 3.3 core or OpenGL ES 3.0 context; internal to the render module.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -17,6 +17,12 @@
 #include "engine/render/Shader.h"
 
 namespace engine {
+
+// The GLSL a context compiles: one shader source serves both, behind the prelude the library puts first.
+enum class GlslDialect { Core330, Es300 };
+
+// The version line (and, for ES, the default precisions) that starts every stage in that dialect.
+std::string GlslPrelude(GlslDialect dialect);
 
 // Variant bits: a program is built once per shader and combination.
 // kVariantNormalMap: the material sets a normal map ("_BumpMap"); shaders that read one define NORMAL_MAP,
@@ -43,8 +49,10 @@ private:
 
 class ShaderLibrary {
 public:
-    ShaderLibrary();
+    explicit ShaderLibrary(GlslDialect dialect);
     ~ShaderLibrary();
+
+    GlslDialect dialect() const { return m_Dialect; }
 
     // The program of the named shader and variant; the error shader's when it cannot be had. Never null.
     ShaderProgram& Get(const std::string& name, unsigned variant = kVariantNone);
@@ -68,6 +76,7 @@ private:
     Entry& Find(const std::string& name);
     std::unique_ptr<ShaderProgram> Build(const ShaderDescription& description, unsigned variant, std::string& error);
 
+    GlslDialect m_Dialect;
     std::unordered_map<std::string, Entry> m_Entries;
     std::map<unsigned, std::unique_ptr<ShaderProgram>> m_ErrorPrograms;
     std::map<unsigned, std::unique_ptr<ShaderProgram>> m_ShadowPrograms;
