@@ -116,21 +116,23 @@ void PhysicsScene::Impl::BreakPairsOf(uint32_t colliderIndex) {
     }
     if (kept.size() == m_Touching.size()) return;
     m_Touching = std::move(kept);
-    m_TouchingIndex.clear();
+    m_TouchingIndex.Clear();
     for (size_t i = 0; i < m_Touching.size(); ++i)
-        m_TouchingIndex[{std::min(m_Touching[i].a.index, m_Touching[i].b.index),
-                       std::max(m_Touching[i].a.index, m_Touching[i].b.index)}] = i;
+        m_TouchingIndex.TryEmplace({std::min(m_Touching[i].a.index, m_Touching[i].b.index),
+                                    std::max(m_Touching[i].a.index, m_Touching[i].b.index)},
+                                   i);
 }
 
 void PhysicsScene::Impl::GatherContacts() {
-    m_Events = std::move(m_PendingExits);
+    m_Events.assign(m_PendingExits.begin(), m_PendingExits.end());
     m_PendingExits.clear();
     m_EventPoints.clear();
     m_RawPoints.clear();
     std::vector<TouchingPair>& now = m_NowPairs;
     now.clear();
-    m_NowIndex.clear();
-    std::vector<uint32_t> pointCounts;
+    m_NowIndex.Clear();
+    std::vector<uint32_t>& pointCounts = m_PointCounts;
+    pointCounts.clear();
 
     const int manifolds = m_Dispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
@@ -154,12 +156,12 @@ void PhysicsScene::Impl::GatherContacts() {
             } else {
                 if (!Collides(*ca, *cb)) continue;
                 PairKey key{flip ? cb->index : ca->index, flip ? ca->index : cb->index};
-                auto [it, inserted] = m_NowIndex.try_emplace(key, now.size());
+                const auto [place, inserted] = m_NowIndex.TryEmplace(key, now.size());
                 if (inserted) {
                     now.push_back({flip ? cb->id() : ca->id(), flip ? ca->id() : cb->id(), trigger});
                     pointCounts.push_back(0);
                 }
-                pair = it->second;
+                pair = place;
                 lastA = ca;
                 lastB = cb;
                 lastPair = pair;
@@ -174,11 +176,13 @@ void PhysicsScene::Impl::GatherContacts() {
     }
 
     // Lay the points out pair by pair.
-    std::vector<uint32_t> firstPoint(now.size() + 1, 0);
+    std::vector<uint32_t>& firstPoint = m_FirstPoint;
+    firstPoint.assign(now.size() + 1, 0);
     for (size_t i = 0; i < now.size(); ++i) firstPoint[i + 1] = firstPoint[i] + pointCounts[i];
     m_EventPoints.resize(m_RawPoints.size());
     {
-        std::vector<uint32_t> cursor(firstPoint.begin(), firstPoint.end() - 1);
+        std::vector<uint32_t>& cursor = m_Cursor;
+        cursor.assign(firstPoint.begin(), firstPoint.end() - 1);
         for (const RawPoint& r : m_RawPoints) m_EventPoints[cursor[r.pair]++] = r.data;
     }
 
@@ -190,9 +194,8 @@ void PhysicsScene::Impl::GatherContacts() {
     for (size_t i = 0; i < now.size(); ++i) {
         const TouchingPair& p = now[i];
         ContactEvent e;
-        auto old = m_TouchingIndex.find({p.a.index, p.b.index});
-        const bool stays =
-            old != m_TouchingIndex.end() && m_Touching[old->second].a == p.a && m_Touching[old->second].b == p.b;
+        const size_t* old = m_TouchingIndex.Find({p.a.index, p.b.index});
+        const bool stays = old && m_Touching[*old].a == p.a && m_Touching[*old].b == p.b;
         e.phase = stays ? ContactPhase::Stay : ContactPhase::Enter;
         e.trigger = p.trigger;
         e.a = p.a;
@@ -203,7 +206,7 @@ void PhysicsScene::Impl::GatherContacts() {
         m_Events.push_back(e);
     }
     for (const TouchingPair& p : m_Touching) {
-        if (m_NowIndex.contains({p.a.index, p.b.index})) continue;
+        if (m_NowIndex.Contains({p.a.index, p.b.index})) continue;
         ContactEvent e;
         e.phase = ContactPhase::Exit;
         e.trigger = p.trigger;
@@ -213,7 +216,7 @@ void PhysicsScene::Impl::GatherContacts() {
         m_Events.push_back(e);
     }
     std::swap(m_Touching, now);
-    std::swap(m_TouchingIndex, m_NowIndex);
+    m_TouchingIndex.Swap(m_NowIndex);
 }
 
 // ---------------------------------------------------------------------------------------------

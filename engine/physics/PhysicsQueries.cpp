@@ -326,7 +326,8 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
     bool found = false;
     QueryHit best;
     std::unordered_map<uint32_t, QueryHit> perCollider;
-    mutable std::unordered_map<uint32_t, bool> startsInside;
+    // What each collider met gave, for this query; a few entries searched in turn, in a list kept across queries.
+    std::vector<std::pair<uint32_t, bool>>& startsInside = StartsInsideScratch();
     mutable QuerySphere start;
 
     SweepQuery(const PhysicsScene::Impl& s, btVector3 f, btVector3 d, float len, float r, const QueryFilter& q,
@@ -338,24 +339,31 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
     }
 
     // A sweep does not report a collider that the sphere overlaps where it starts.
+    static std::vector<std::pair<uint32_t, bool>>& StartsInsideScratch() {
+        thread_local std::vector<std::pair<uint32_t, bool>> scratch;
+        scratch.clear();
+        return scratch;
+    }
     bool StartsInside(const ColliderRec& c, const btTransform& t) const {
-        auto [it, inserted] = startsInside.try_emplace(c.index, false);
-        if (!inserted) return it->second;
+        for (const auto& [index, inside] : startsInside)
+            if (index == c.index) return inside;
+        bool answer = false;
         if (c.shape->isConvex()) {
             // GJK measures from the sphere's centre to the shape's core (the shape less its margin); no distance
             // means the centre lies in or on the core, so inside. The depth of the overlap (EPA) is not needed.
             const auto* convex = static_cast<const btConvexShape*>(c.shape.get());
             btGjkEpaSolver2::sResults result;
             btSphereShape point(0);
-            it->second = !btGjkEpaSolver2::Distance(convex, t, &point, btTransform(btQuaternion::getIdentity(), from),
-                                                    btVector3(1, 1, 1), result) ||
-                         result.distance - convex->getMarginNonVirtual() < radius;
+            answer = !btGjkEpaSolver2::Distance(convex, t, &point, btTransform(btQuaternion::getIdentity(), from),
+                                                btVector3(1, 1, 1), result) ||
+                     result.distance - convex->getMarginNonVirtual() < radius;
         } else if (c.object) {
             AnyOverlap overlap;
             scene.m_World->contactPairTest(&start.object, c.object.get(), overlap);
-            it->second = overlap.hit;
+            answer = overlap.hit;
         }
-        return it->second;
+        if (startsInside.size() < 64) startsInside.emplace_back(c.index, answer);
+        return answer;
     }
 
     bool Usable(const ColliderRec& c, const btTransform& t) const {

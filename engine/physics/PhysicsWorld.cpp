@@ -397,14 +397,19 @@ void PhysicsWorld::Deliver() {
             CollectReceivers(self->gameObject(), self.get(), body);
             if (body && &body->gameObject() != &self->gameObject()) CollectReceivers(body->gameObject(), body, nullptr);
             if (m_Receivers.empty()) continue;
-            Collision collision;
+            if (!m_Collision) m_Collision = std::make_unique<Collision>();
+            Collision& collision = *m_Collision;
+            collision.collider = nullptr;
+            collision.gameObject = nullptr;
+            collision.rigidbody = nullptr;
+            collision.relativeVelocity = {};
+            collision.contacts.clear();
             if (!e.trigger) {
                 const float sign = side == 0 ? 1.0f : -1.0f;
                 collision.collider = other.get();
                 collision.gameObject = &other->gameObject();
                 collision.rigidbody = other->m_Body;
                 collision.relativeVelocity = e.relativeVelocity * sign;
-                collision.contacts.reserve(e.pointCount);
                 for (uint32_t k = 0; k < e.pointCount; ++k) {
                     const physics::ContactPointData& p = points[e.firstPoint + k];
                     collision.contacts.push_back({p.point, p.normal * sign, p.separation, self, other});
@@ -431,6 +436,13 @@ void PhysicsWorld::Deliver() {
                 }
             }
         }
+    }
+    // Nothing of the last report is held on to.
+    if (m_Collision) {
+        m_Collision->contacts.clear();
+        m_Collision->collider = nullptr;
+        m_Collision->gameObject = nullptr;
+        m_Collision->rigidbody = nullptr;
     }
 }
 

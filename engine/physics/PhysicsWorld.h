@@ -2,6 +2,7 @@
 // bodies of the world's objects, runs it each fixed step and delivers contact reports.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ private:
     std::vector<Collider*> m_Fresh;  // enabled since the last full sync: their fields may still change
     unsigned long long m_SyncedChange = 0;  // Transform::anyChangeVersion() at the last sync
     std::vector<Ref<Behaviour>> m_Receivers;  // scratch of Deliver, kept for its capacity
+    std::unique_ptr<Collision> m_Collision;   // the same: the contact report handed to the receivers
     std::vector<std::pair<int, Rigidbody*>> m_WriteOrder;  // scratch of WriteBack: (depth, body)
     std::vector<Rigidbody*> m_Bodies;
     std::vector<Rigidbody*> m_LeftOut;  // enabled, but with no body in the scene (see WhyNotSimulated)

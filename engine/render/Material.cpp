@@ -36,7 +36,11 @@ std::string Material::GetTexture(const std::string& property) const {
     auto found = m_Textures.find(property);
     return found == m_Textures.end() ? std::string() : found->second;
 }
-void Material::SetTexture(const std::string& property, std::string textureName) { m_Textures[property] = std::move(textureName); }
+void Material::SetTexture(const std::string& property, const std::string& textureName) {
+    // Effects set their textures every frame: the same name again costs no copy.
+    std::string& slot = m_Textures[property];
+    if (slot != textureName) slot = textureName;
+}
 
 }  // namespace engine
 

@@ -28,7 +28,7 @@ public:
     Color GetColor(const std::string& property) const;
     void SetColor(const std::string& property, Color value);
     std::string GetTexture(const std::string& property) const;
-    void SetTexture(const std::string& property, std::string textureName);
+    void SetTexture(const std::string& property, const std::string& textureName);
 
     // The usual main colour and texture ("_Color", "_MainTex").
     Color color() const { return GetColor("_Color"); }

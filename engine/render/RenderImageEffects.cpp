@@ -6,12 +6,13 @@
 
 namespace engine {
 
-std::vector<render::ImageEffectPass> RenderSystem::Impl::ImageEffects(Camera& camera) {
-    std::vector<render::ImageEffectPass> effects;
+const std::vector<render::ImageEffectPass>& RenderSystem::Impl::ImageEffects(Camera& camera) {
+    std::vector<render::ImageEffectPass>& effects = imageEffects;
+    effects.clear();
     for (const auto& material : camera.imageEffects)
         if (material) effects.emplace_back(&ProgramFor(material.get(), false), material.get());
-    for (ImageEffect* effect : camera.gameObject().GetComponents<ImageEffect>())
-        if (effect->isActiveAndEnabled())
+    for (const auto& component : camera.gameObject().components())
+        if (auto* effect = dynamic_cast<ImageEffect*>(component.get()); effect && effect->isActiveAndEnabled())
             if (Material* material = effect->PrepareImageEffect())
                 effects.emplace_back(&ProgramFor(material, false), material);
     return effects;

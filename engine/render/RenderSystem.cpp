@@ -94,7 +94,7 @@ void RenderSystem::Impl::RenderCamera(World& world, Camera& camera, RenderScene&
     }
 
     // Image effects: the camera draws into a scratch picture that the passes carry to the destination.
-    const std::vector<render::ImageEffectPass> effects = ImageEffects(camera);
+    const std::vector<render::ImageEffectPass>& effects = ImageEffects(camera);
     GLuint target = destination;
     int viewportX = x0, viewportY = y0;
     if (!effects.empty()) {

@@ -8,8 +8,10 @@ namespace Tarrow::PostProcessing {
 engine::Material* LensDistortionEffect::PrepareMaterial() {
     if (!m_Material) m_Material = MaterialOfShader(k_ShaderName);
     if (!m_Material) return nullptr;
-    m_Material->SetFloat(k_DistortionProperty, m_Distortion);
-    m_Material->SetFloat(k_CubicDistortionProperty, m_CubicDistortion);
+    // Set every frame: names made once, not a string a frame (the cubic one is too long to sit in place).
+    static const std::string distortion = k_DistortionProperty, cubicDistortion = k_CubicDistortionProperty;
+    m_Material->SetFloat(distortion, m_Distortion);
+    m_Material->SetFloat(cubicDistortion, m_CubicDistortion);
     return m_Material.get();
 }
 

@@ -109,6 +109,62 @@ struct PairKeyHash {
     size_t operator()(const PairKey& k) const { return (static_cast<size_t>(k.a) << 32) ^ k.b; }
 };
 
+// Pairs to their place in a list, rebuilt every step: open addressing in one kept array, so a step that finds the
+// same number of pairs as the last allocates nothing.
+class PairIndex {
+public:
+    // The place of `key`, inserting `place` for it when absent; whether it was inserted.
+    std::pair<size_t, bool> TryEmplace(const PairKey& key, size_t place) {
+        if ((m_Count + 1) * 2 > m_Slots.size()) Grow();
+        for (size_t i = Slot(key);; i = (i + 1) & (m_Slots.size() - 1)) {
+            Entry& e = m_Slots[i];
+            if (!e.used) {
+                e = {key, place, true};
+                ++m_Count;
+                return {place, true};
+            }
+            if (e.key == key) return {e.place, false};
+        }
+    }
+    const size_t* Find(const PairKey& key) const {
+        if (m_Slots.empty()) return nullptr;
+        for (size_t i = Slot(key);; i = (i + 1) & (m_Slots.size() - 1)) {
+            const Entry& e = m_Slots[i];
+            if (!e.used) return nullptr;
+            if (e.key == key) return &e.place;
+        }
+    }
+    bool Contains(const PairKey& key) const { return Find(key) != nullptr; }
+    void Clear() {
+        if (m_Count) std::fill(m_Slots.begin(), m_Slots.end(), Entry{});
+        m_Count = 0;
+    }
+    void Swap(PairIndex& other) noexcept {
+        m_Slots.swap(other.m_Slots);
+        std::swap(m_Count, other.m_Count);
+    }
+
+private:
+    struct Entry {
+        PairKey key{};
+        size_t place = 0;
+        bool used = false;
+    };
+    size_t Slot(const PairKey& key) const {
+        return (PairKeyHash{}(key) * 0x9E3779B97F4A7C15ull >> 20) & (m_Slots.size() - 1);
+    }
+    void Grow() {
+        std::vector<Entry> old;
+        old.swap(m_Slots);
+        m_Slots.assign(std::max<size_t>(64, old.size() * 2), Entry{});
+        m_Count = 0;
+        for (const Entry& e : old)
+            if (e.used) TryEmplace(e.key, e.place);
+    }
+    std::vector<Entry> m_Slots;
+    size_t m_Count = 0;
+};
+
 struct TouchingPair {
     ColliderId a, b;
     bool trigger = false;
@@ -133,7 +189,7 @@ struct PhysicsScene::Impl {
     bool m_FiltersDirty = false;
 
     std::vector<TouchingPair> m_Touching;  // last step's pairs, in report order
-    std::unordered_map<PairKey, size_t, PairKeyHash> m_TouchingIndex;
+    PairIndex m_TouchingIndex;
     struct FastBody {
         uint32_t body;
         btTransform before;
@@ -148,7 +204,8 @@ struct PhysicsScene::Impl {
     };
     std::vector<RawPoint> m_RawPoints;
     std::vector<TouchingPair> m_NowPairs;
-    std::unordered_map<PairKey, size_t, PairKeyHash> m_NowIndex;
+    PairIndex m_NowIndex;
+    std::vector<uint32_t> m_PointCounts, m_FirstPoint, m_Cursor;  // per pair of the step being gathered
     std::vector<ContactEvent> m_PendingExits;  // pairs broken between steps
 
     // Set for the whole of Step: Bullet steps, and we walk the body pool, Bullet's objects and its contact

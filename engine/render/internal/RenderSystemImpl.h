@@ -138,6 +138,7 @@ struct RenderSystem::Impl {
     };
     std::unordered_map<const Material*, MaterialPrograms> programOf;
     std::vector<Camera*> cameras;
+    std::vector<render::ImageEffectPass> imageEffects;
     std::unordered_map<int, std::unique_ptr<Mesh>> dynamicMeshes;  // particles and lines, by renderer id
     std::vector<DrawItem> opaque, transparent, casters;
     std::unordered_set<int> warnedNoMaterial;
@@ -208,8 +209,9 @@ struct RenderSystem::Impl {
     void ShadowPass();
 
     // ---- image effects (RenderImageEffects.cpp) ----
-    // The camera's image effects in order: its materials, then its enabled ImageEffect components'.
-    std::vector<render::ImageEffectPass> ImageEffects(Camera& camera);
+    // The camera's image effects in order: its materials, then its enabled ImageEffect components'; in a list
+    // kept from pass to pass (valid until the next call).
+    const std::vector<render::ImageEffectPass>& ImageEffects(Camera& camera);
     // The scratch picture a camera with image effects draws into, holding what the destination has in the
     // camera's rectangle when the camera does not clear it; its framebuffer.
     GLuint ImageEffectCanvas(const Camera& camera, GLuint destination, int x0, int y0, int x1, int y1);
