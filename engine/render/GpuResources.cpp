@@ -29,6 +29,7 @@ GpuResources::~GpuResources() {
         glDeleteBuffers(1, &mesh.indexBuffer);
     }
     for (auto& [name, texture] : m_Textures) glDeleteTextures(1, &texture);
+    for (auto& [image, entry] : m_Coverage) glDeleteTextures(1, &entry.texture);
     for (auto& [id, entry] : m_Targets) FreeTarget(entry.target);
     for (auto& scratch : m_Scratch) FreeTarget(scratch);
     glDeleteBuffers(1, &m_InstanceBuffer);
@@ -203,6 +204,60 @@ GLuint GpuResources::Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::
     return texture;
 }
 
+GLuint GpuResources::Checker() {
+    constexpr int kSide = 8;
+    std::uint8_t pixels[kSide * kSide * 4];
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            std::uint8_t* p = pixels + (y * kSide + x) * 4;
+            const bool magenta = ((x / 2) + (y / 2)) % 2 == 0;
+            p[0] = magenta ? 255 : 0;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return texture;
+}
+
+GLuint GpuResources::Coverage(const CoverageImage& image) {
+    CoverageEntry& entry = m_Coverage[&image];
+    if (entry.texture && entry.version == image.version()) return entry.texture;
+    if (!entry.texture) {
+        glGenTextures(1, &entry.texture);
+        glBindTexture(GL_TEXTURE_2D, entry.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, entry.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const bool whole = image.width > 0 && image.height > 0 &&
+                       image.pixels.size() >= static_cast<std::size_t>(image.width) * image.height;
+    if (!whole) {
+        const std::uint8_t empty = 0;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &empty);
+        entry.width = entry.height = 1;
+    } else if (entry.width == image.width && entry.height == image.height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RED, GL_UNSIGNED_BYTE, image.pixels.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE, image.pixels.data());
+        entry.width = image.width;
+        entry.height = image.height;
+    }
+    entry.version = image.version();
+    return entry.texture;
+}
+
 GLuint GpuResources::LoadImage(const std::string& name, std::string& why) {
     const bool hasExtension = name.find('.', name.rfind('/') == std::string::npos ? 0 : name.rfind('/')) != std::string::npos;
     std::vector<std::string> candidates;
@@ -233,7 +288,10 @@ GLuint GpuResources::LoadImage(const std::string& name, std::string& why) {
         glGenerateMipmap(GL_TEXTURE_2D);
         int levels = 1;
         for (int size = std::max(width, height); size > 1; size /= 2) ++levels;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(QualitySettings::current().textureLimit, levels - 1));
+        // The interface's pictures are drawn at their own size: halving them for speed only blurs them.
+        const bool interface = name.rfind("textures/ui/", 0) == 0;
+        const int limit = interface ? 0 : QualitySettings::current().textureLimit;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(limit, levels - 1));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -254,11 +312,13 @@ GLuint GpuResources::Texture(const std::string& name, const std::string& fallbac
     else if (name == "black") texture = Solid(0, 0, 0, 255);
     else if (name == "gray" || name == "grey") texture = Solid(128, 128, 128, 255);
     else if (name == "bump") texture = Solid(128, 128, 255, 255);
+    else if (name == "missing") texture = Checker();
     else {
         std::string why;
         texture = LoadImage(name, why);
         if (!texture) {
-            Log::Error("Texture \"{}\": {}; drawing it {}", name, why, fallback);
+            Log::Error("Texture \"{}\": {}; drawing {}", name, why,
+                       fallback == "missing" ? std::string("a magenta checker in its place") : "it " + fallback);
             texture = Texture(fallback == name ? "white" : fallback);
             m_Textures[name] = texture;
             return texture;

@@ -1,6 +1,7 @@
 // Rendering: cameras, lights and a scene's render settings; materials by shader name with named properties; the
 // renderer components that draw meshes, skinned meshes, particles and lines; image effects, render textures,
-// quality levels and screenshots; and RenderSystem, which draws a world's cameras with OpenGL 3.3.
+// quality levels and screenshots; the screen layer the user interface draws on; and RenderSystem, which draws a
+// world's cameras with OpenGL 3.3.
 // Meshes themselves are geometry (engine/geometry). docs/rendering.md says how it fits together.
 #pragma once
 
@@ -16,6 +17,8 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/ScreenLayer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/TextureFiles.h"

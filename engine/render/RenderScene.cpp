@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/internal/RendererGrid.h"
+#include "engine/render/ScreenLayer.h"
 
 namespace engine {
 namespace {
@@ -29,6 +30,8 @@ void RenderScene::Add(Light& light) { AddOnce(m_Lights, light); }
 void RenderScene::Remove(Light& light) { RemoveKeepingOrder(m_Lights, light); }
 void RenderScene::Add(RenderSettings& settings) { AddOnce(m_Settings, settings); }
 void RenderScene::Remove(RenderSettings& settings) { RemoveKeepingOrder(m_Settings, settings); }
+void RenderScene::Add(ScreenLayerSource& source) { AddOnce(m_ScreenLayers, source); }
+void RenderScene::Remove(ScreenLayerSource& source) { RemoveKeepingOrder(m_ScreenLayers, source); }
 
 void RenderScene::Add(Renderer& renderer) {
     if (renderer.m_SceneIndex >= 0) return;

@@ -1,6 +1,7 @@
-// What a world has to draw: its enabled cameras, lights, renderers and render settings, kept up as components
-// are enabled and disabled so that a frame costs what is drawn, not a search of the world. The frame renderer
-// (RenderSystem) reads it; nothing here touches OpenGL, so headless worlds keep one too.
+// What a world has to draw: its enabled cameras, lights, renderers and render settings, and who draws on the
+// screen layer over them, kept up as components are enabled and disabled so that a frame costs what is drawn,
+// not a search of the world. The frame renderer (RenderSystem) reads it; nothing here touches OpenGL, so
+// headless worlds keep one too.
 #pragma once
 
 #include <memory>
@@ -16,6 +17,7 @@ class Light;
 class Renderer;
 class RendererGrid;
 class RenderSettings;
+class ScreenLayerSource;
 
 class RenderScene : public Subsystem {
 public:
@@ -43,6 +45,11 @@ public:
     void Add(RenderSettings& settings);
     void Remove(RenderSettings& settings);
 
+    // Who draws on the screen layer over the cameras' picture (the user interface), in the order added.
+    const std::vector<ScreenLayerSource*>& screenLayers() const { return m_ScreenLayers; }
+    void Add(ScreenLayerSource& source);
+    void Remove(ScreenLayerSource& source);
+
 private:
     std::vector<Camera*> m_Cameras;
     std::vector<Light*> m_Lights;
@@ -51,6 +58,7 @@ private:
     TransformWatchList m_Moves;          // mesh renderers' transforms that moved
     std::unique_ptr<RendererGrid> m_Grid;
     std::vector<RenderSettings*> m_Settings;
+    std::vector<ScreenLayerSource*> m_ScreenLayers;
 };
 
 }  // namespace engine

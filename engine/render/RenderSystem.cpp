@@ -213,6 +213,7 @@ void RenderFrame(RenderSystem::Impl& impl, RenderStats& stats, World& world, int
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(destination));
     glViewport(0, 0, width, height);
+    if (scene) impl.DrawScreenLayers(*scene, width, height);
     glUseProgram(0);
     if (++impl.frames % 120 == 0) {
         impl.gpu.Collect();

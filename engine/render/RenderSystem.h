@@ -4,7 +4,8 @@
 //
 // Per camera, in depth order (cameras with a render texture first): the directional shadow map, then the
 // frustum-culled opaque renderers grouped by shader, material and mesh and drawn instanced, the sky, then
-// particles, lines and transparent renderers from far to near, then the camera's image effects.
+// particles, lines and transparent renderers from far to near, then the camera's image effects. Over the
+// finished picture, the screen layer (engine/render/ScreenLayer.h: the user interface).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ struct RenderStats {
     int programSwitches = 0;  // glUseProgram calls of the mesh draws
     int materialUploads = 0;  // materials' uniforms and textures set
     double cullMilliseconds = 0;  // finding the visible renderers and making their draws, every camera
+    int screenDrawCalls = 0;  // of them, the screen layer's (the user interface)
+    int screenTriangles = 0;
 };
 
 // The OpenGL a renderer draws with, as its context offers it.

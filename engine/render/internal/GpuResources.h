@@ -1,7 +1,8 @@
 // What the frame renderer keeps on the GPU: meshes (uploaded on first draw and again when their version
 // changes), textures by name (PNG/JPEG through stb_image, with mipmaps; a missing one is reported once and
-// drawn white), and render textures' frame buffers. Needs a current OpenGL 3.3 core or ES 3.0 context; internal to
-// render.
+// drawn white, or as the screen layer's checkered placeholder), render textures' frame buffers, and the
+// coverage images the program makes (glyph atlases). Needs a current OpenGL 3.3 core or ES 3.0 context; internal
+// to render.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -14,6 +15,7 @@
 #include "engine/core/Object.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/ScreenLayer.h"
 
 namespace engine {
 
@@ -50,8 +52,11 @@ public:
     GpuMesh* Mesh(engine::Mesh& mesh);
     // The texture of that name: a render texture named so, else the image file (textures are named by their
     // asset path without extension: "textures/surfaces/concrete"), else one of the built-in "white", "black",
-    // "gray", "bump" (a flat normal map). A missing file is reported once and reads as `fallback`.
+    // "gray", "bump" (a flat normal map), "missing" (a magenta and black checker). A missing file is reported once
+    // and reads as `fallback`. Textures under "textures/ui/" keep their full size at every quality level.
     GLuint Texture(const std::string& name, const std::string& fallback = "white");
+    // A coverage image's texture (one channel), uploaded again when its version has changed.
+    GLuint Coverage(const CoverageImage& image);
     // A render texture's frame buffer, (re)made at its size.
     GpuRenderTarget& Target(RenderTexture& texture);
     // A scratch target of this size (slot 0 and 1 for image effects' ping-pong, 2 for screenshots).
@@ -78,12 +83,19 @@ public:
 
 private:
     GLuint Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+    GLuint Checker();
     GLuint LoadImage(const std::string& name, std::string& why);
     static void MakeTarget(GpuRenderTarget& target, int width, int height, bool depth);
     static void FreeTarget(GpuRenderTarget& target);
 
     std::unordered_map<int, GpuMesh> m_Meshes;  // by mesh instance id
     std::unordered_map<std::string, GLuint> m_Textures;
+    struct CoverageEntry {
+        GLuint texture = 0;
+        unsigned version = ~0u;
+        int width = 0, height = 0;
+    };
+    std::unordered_map<const CoverageImage*, CoverageEntry> m_Coverage;
     struct TargetEntry {
         GpuRenderTarget target;
         Ref<RenderTexture> texture;

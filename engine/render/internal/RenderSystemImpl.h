@@ -15,6 +15,7 @@
 #include "engine/render/internal/GpuResources.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/ScreenLayer.h"
 #include "engine/render/internal/ShaderLibrary.h"
 
 namespace engine {
@@ -168,7 +169,15 @@ struct RenderSystem::Impl {
         int cullingMask = -1;
     } pass;
 
+    // The screen layer's buffers, grown as needed and kept (screen layer, RenderScreenLayer.cpp).
+    struct ScreenLayerState {
+        ScreenDrawList list;
+        GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+        std::size_t vertexCapacity = 0, indexCapacity = 0;
+    } screenLayer;
+
     ~Impl() {
+        FreeScreenLayer();
         if (emptyVertexArray) glDeleteVertexArrays(1, &emptyVertexArray);
         if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
         if (shadowTexture) glDeleteTextures(1, &shadowTexture);
@@ -219,6 +228,12 @@ struct RenderSystem::Impl {
     void ApplyImageEffects(const std::vector<render::ImageEffectPass>& effects, GLuint destination, int x0, int y0,
                            int width, int height);
     void FullScreenPass(ShaderProgram& program, const Material* material, GLuint source);
+
+    // ---- the screen layer (RenderScreenLayer.cpp) ----
+    // Asks every screen layer source of the scene to draw over the picture bound now (`width` × `height`).
+    void DrawScreenLayers(RenderScene& scene, int width, int height);
+    void DrawScreenList(const ScreenDrawList& list);
+    void FreeScreenLayer();
 
     // ---- the frame (RenderSystem.cpp) ----
     void DrawSky(const Camera& camera);
