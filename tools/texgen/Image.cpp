@@ -74,4 +74,38 @@ bool RegisterTextures(std::vector<TextureRecipe> recipes) {
 
 const std::vector<TextureRecipe>& AllRecipes() { return Recipes(); }
 
+namespace {
+std::vector<SpriteSheet>& Sheets() {
+    static std::vector<SpriteSheet> sheets;
+    return sheets;
+}
+}  // namespace
+
+bool RegisterSpriteSheet(SpriteSheet sheet) {
+    Sheets().push_back(std::move(sheet));
+    return true;
+}
+
+const std::vector<SpriteSheet>& AllSpriteSheets() { return Sheets(); }
+
+bool PackSheet(const SpriteSheet& sheet, std::vector<std::pair<int, int>>& places) {
+    // Shelves from the bottom up, in the sheet's order, with a gap that keeps neighbours out of each other's
+    // filtering.
+    constexpr int kGap = 4;
+    places.clear();
+    int x = kGap, y = kGap, shelf = 0;
+    for (const SpriteRecipe& sprite : sheet.sprites) {
+        if (x + sprite.width + kGap > sheet.width) {
+            x = kGap;
+            y += shelf + kGap;
+            shelf = 0;
+        }
+        if (x + sprite.width + kGap > sheet.width || y + sprite.height + kGap > sheet.height) return false;
+        places.emplace_back(x, y);
+        x += sprite.width + kGap;
+        shelf = std::max(shelf, sprite.height);
+    }
+    return true;
+}
+
 }  // namespace texgen

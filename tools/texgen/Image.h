@@ -48,4 +48,26 @@ struct TextureRecipe {
 bool RegisterTextures(std::vector<TextureRecipe> recipes);
 const std::vector<TextureRecipe>& AllRecipes();
 
+// One picture of a sprite sheet: drawn from (u, v) in [0, 1) over its own cell (v up), with a nine-slice border
+// in pixels (left, bottom, right, top) for pictures that stretch.
+struct SpriteRecipe {
+    std::string name;
+    int width, height;
+    std::function<Rgba(float u, float v)> shade;
+    int border[4] = {0, 0, 0, 0};
+};
+// A sheet of sprites packed into one texture, textures/<family>/<name>.png, with one sprite asset per picture,
+// sprites/<name>/<picture>.json, naming its cell: the interface draws a whole sheet in one call.
+struct SpriteSheet {
+    std::string family;
+    std::string name;
+    int width, height;
+    std::vector<SpriteRecipe> sprites;
+};
+bool RegisterSpriteSheet(SpriteSheet sheet);
+const std::vector<SpriteSheet>& AllSpriteSheets();
+// Where each sprite of a sheet goes: x, y of its cell's bottom-left corner (pixels from the picture's bottom left),
+// in the sheet's order; false when they do not fit.
+bool PackSheet(const SpriteSheet& sheet, std::vector<std::pair<int, int>>& places);
+
 }  // namespace texgen
