@@ -8,6 +8,7 @@
 #include "data/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"
+#include "support/RenderTestSupport.h"
 #include "ui/UiTestSupport.h"
 
 using namespace engine;

@@ -6,6 +6,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/RenderScene.h"
+#include "support/RenderTestSupport.h"
 #include "ui/UiTestSupport.h"
 
 using namespace engine;
