@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
 #include "engine/data/Data.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
 #include "engine/input/Input.h"
 
 namespace engine {

@@ -8,6 +8,7 @@
 #include "engine/nav/internal/NavBake.h"
 #include "engine/nav/NavigationWorld.h"
 #include "engine/scene/Scene.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

@@ -2,6 +2,7 @@
 // (bake, load, save) in NavigationBake.cpp, the queries in NavigationQueries.cpp, the agents as one crowd in
 // NavigationCrowd.cpp.
 #include "engine/nav/internal/NavigationWorldImpl.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
 #include "engine/math/Bounds.h"
 #include "engine/nav/NavMesh.h"
 

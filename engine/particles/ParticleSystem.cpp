@@ -5,6 +5,7 @@
 #include "engine/core/Core.h"
 #include "engine/core/Reflection.h"
 #include "engine/particles/Particles.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/Subsystem.h"
 #include "engine/physics/PhysicsScene.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/render/ParticleSystemRenderer.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "engine/particles/Particles.h"
 

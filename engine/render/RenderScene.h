@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
 #include "engine/data/Data.h"
 
 namespace engine {

@@ -6,6 +6,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
+#include "engine/core/World.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "engine/data/Data.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSubsystem.h"
+#include "engine/core/World.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/player/CameraController.h"

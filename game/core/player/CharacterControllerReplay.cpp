@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSubsystem.h"
 #include "engine/scene/Scene.h"
+#include "engine/core/World.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"
 #include "game/core/player/ReplayFrames.h"

@@ -1,5 +1,6 @@
 #include "game/core/weapons/Gun.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 

@@ -8,6 +8,7 @@
 #include "engine/core/Core.h"
 #include "engine/data/AssetStore.h"
 #include "engine/scene/Scene.h"
+#include "engine/core/World.h"
 
 namespace {
 
