@@ -31,6 +31,17 @@ void FrustumPlanes(const Matrix4x4& m, Plane planes[6]) {
 
 namespace {
 
+// Whether the box lies wholly inside the planes.
+bool Inside(const Plane planes[6], const Bounds& box) {
+    for (int i = 0; i < 6; ++i) {
+        const Plane& p = planes[i];
+        const float reach = std::fabs(p.normal.x) * box.extents.x + std::fabs(p.normal.y) * box.extents.y +
+                            std::fabs(p.normal.z) * box.extents.z;
+        if (Vector3::Dot(p.normal, box.center) + p.distance < reach) return false;
+    }
+    return true;
+}
+
 bool Visible(const Plane planes[6], const Bounds& box) {
     for (int i = 0; i < 6; ++i) {
         const Plane& p = planes[i];
@@ -122,7 +133,27 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
     casters.clear();
     const int mask = camera.cullingMask;
     RendererGrid& grid = scene.grid();
-    auto collect = [&](Renderer* renderer) {
+    // Most renderers share a few meshes and materials: the last mesh's upload and each material's program are
+    // remembered for this pass rather than looked up in the tables per renderer.
+    Mesh* lastMesh = nullptr;
+    unsigned lastMeshVersion = 0;
+    GpuMesh* lastGpuMesh = nullptr;
+    struct ProgramSlot {
+        const Material* material;
+        bool skinned;
+        ShaderProgram* program;
+    };
+    ProgramSlot programs[64] = {};
+    auto programFor = [&](Material* material, bool skinned) -> ShaderProgram& {
+        ProgramSlot& slot = programs[(reinterpret_cast<std::uintptr_t>(material) >> 4 ^ (skinned ? 1u : 0u)) & 63u];
+        if (slot.program && slot.material == material && slot.skinned == skinned) return *slot.program;
+        ShaderProgram& program = ProgramFor(material, skinned);
+        slot = {material, skinned, &program};
+        return program;
+    };
+    // `surelyInView`: the renderer's cell lies wholly in the view, and so does the renderer (its bounds are
+    // inside the cell's box as long as the grid has placed it after its last move or mesh change).
+    auto collect = [&](Renderer* renderer, bool surelyInView) {
         const int layer = renderer->gameObject().layer();
         if (!(mask & (1 << layer))) return;
         Mesh* mesh = nullptr;
@@ -132,7 +163,7 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
         switch (renderer->kind()) {
             case Renderer::Kind::Mesh: {
                 mesh = static_cast<MeshRenderer*>(renderer)->mesh();
-                grid.Confirm(*static_cast<MeshRenderer*>(renderer), mesh);
+                if (grid.Confirm(*static_cast<MeshRenderer*>(renderer), mesh)) surelyInView = false;
                 if (!mesh) return;
                 bounds = TransformBounds(*model, mesh->bounds());
                 break;
@@ -158,11 +189,16 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
                 break;
             }
         }
-        const bool inView = Visible(planes, bounds);
+        const bool inView = surelyInView || Visible(planes, bounds);
         const bool caster = shadowPlanes && renderer->castShadows && renderer->kind() <= Renderer::Kind::SkinnedMesh &&
                             Visible(shadowPlanes, bounds);
         if (!inView && !caster) return;
-        GpuMesh* gpuMesh = gpu.Mesh(*mesh);
+        if (mesh != lastMesh || mesh->version() != lastMeshVersion) {
+            lastGpuMesh = gpu.Mesh(*mesh);
+            lastMesh = mesh;
+            lastMeshVersion = mesh->version();
+        }
+        GpuMesh* gpuMesh = lastGpuMesh;
         if (!gpuMesh) return;
         if (inView) ++stats->visibleRenderers;
         if (caster) ++stats->shadowCasters;
@@ -179,7 +215,7 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
             if (!material && warnedNoMaterial.insert(renderer->GetInstanceID()).second)
                 Log::Warning("The renderer of \"{}\" has no material for submesh {}; drawing it with the magenta "
                              "error shader", renderer->gameObject().name, submesh);
-            ShaderProgram& program = ProgramFor(material, skinned);
+            ShaderProgram& program = programFor(material, skinned);
             DrawItem item{&program, material, gpuMesh, submesh, layer, renderer->receiveShadows, skinned, renderer,
                           model, distance, QueueOf(program), boneOffset};
             if (inView) (program.description && program.description->transparent() ? transparent : opaque).push_back(item);
@@ -188,9 +224,14 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
     };
     // Mesh renderers by place: only the cells the view (or the sun's shadow map) may see are read.
     grid.Refresh();
-    grid.Visit([&](const Bounds& box) { return Visible(planes, box) || (shadowPlanes && Visible(shadowPlanes, box)); },
-               [&](MeshRenderer& renderer) { collect(&renderer); });
-    for (Renderer* renderer : scene.otherRenderers()) collect(renderer);
+    using Seen = RendererGrid::Seen;
+    grid.Visit(
+        [&](const Bounds& box) {
+            if (Visible(planes, box)) return Inside(planes, box) ? Seen::Inside : Seen::Partly;
+            return shadowPlanes && Visible(shadowPlanes, box) ? Seen::Partly : Seen::Outside;
+        },
+        [&](MeshRenderer& renderer, Seen seen) { collect(&renderer, seen == Seen::Inside); });
+    for (Renderer* renderer : scene.otherRenderers()) collect(renderer, false);
 }
 
 void RenderSystem::Impl::DrawItems(std::vector<DrawItem>& items, bool sortedSingles, bool shadowPass) {

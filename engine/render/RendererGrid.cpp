@@ -76,11 +76,13 @@ void RendererGrid::Refresh() {
     }
 }
 
-void RendererGrid::Confirm(MeshRenderer& renderer, const Mesh* mesh) {
+bool RendererGrid::Confirm(MeshRenderer& renderer, const Mesh* mesh) {
     const int at = renderer.m_GridIndex;
-    if (at < 0) return;
+    if (at < 0) return true;
     const Entry& entry = m_Entries[static_cast<std::size_t>(at)];
-    if (mesh != entry.mesh || (mesh && mesh->version() != entry.meshVersion)) Place(static_cast<std::uint32_t>(at));
+    if (mesh == entry.mesh && (!mesh || mesh->version() == entry.meshVersion)) return false;
+    Place(static_cast<std::uint32_t>(at));
+    return true;
 }
 
 int RendererGrid::CellAt(const Vector3& point) {

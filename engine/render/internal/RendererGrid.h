@@ -39,19 +39,25 @@ public:
 
     // Places again what moved, and the next few renderers in turn; call once before the frame's visits.
     void Refresh();
-    // Calls visit(renderer) for every renderer in a cell whose box `inside(box)` accepts, and every renderer
-    // without a mesh yet (so not placed); a renderer found with other bounds than its place's is placed again.
-    template <class Inside, class Visitor>
-    void Visit(Inside&& inside, Visitor&& visit) {
+    // What a view makes of a cell's box.
+    enum class Seen { Outside, Partly, Inside };
+    // Calls visit(renderer, seen) for every renderer in a cell whose box `classify(box)` does not find Outside
+    // (`seen` says how it found it: every renderer of a cell seen Inside is inside too), and for every renderer
+    // without a mesh yet (so not placed: Partly).
+    template <class Classify, class Visitor>
+    void Visit(Classify&& classify, Visitor&& visit) {
         for (std::size_t c = 0; c < m_Cells.size(); ++c) {
             Cell& cell = m_Cells[c];
-            if (cell.members.empty() || !inside(cell.box)) continue;
-            for (std::size_t i = 0; i < cell.members.size(); ++i) visit(*m_Entries[cell.members[i]].renderer);
+            if (cell.members.empty()) continue;
+            const Seen seen = classify(cell.box);
+            if (seen == Seen::Outside) continue;
+            for (std::size_t i = 0; i < cell.members.size(); ++i) visit(*m_Entries[cell.members[i]].renderer, seen);
         }
-        for (std::size_t i = 0; i < m_Unplaced.size(); ++i) visit(*m_Entries[m_Unplaced[i]].renderer);
+        for (std::size_t i = 0; i < m_Unplaced.size(); ++i) visit(*m_Entries[m_Unplaced[i]].renderer, Seen::Partly);
     }
-    // A visit found the renderer drawing this mesh: it is placed again if the mesh is another, or changed.
-    void Confirm(MeshRenderer& renderer, const Mesh* mesh);
+    // A visit found the renderer drawing this mesh: it is placed again if the mesh is another, or changed (true:
+    // its cell's box did not know its bounds).
+    bool Confirm(MeshRenderer& renderer, const Mesh* mesh);
 
     std::size_t cellCount() const { return m_Cells.size(); }
     std::size_t size() const { return m_Entries.size(); }
