@@ -159,20 +159,6 @@ std::optional<SoundData> DecodeSound(std::span<const std::uint8_t> bytes, std::s
     return std::nullopt;
 }
 
-std::optional<SoundData> LoadSoundFile(const std::string& path, std::string& error, const std::string& displayName) {
-    const std::string& shown = displayName.empty() ? path : displayName;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = shown + ": cannot be opened";
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string why;
-    auto sound = DecodeSound(bytes, why);
-    if (!sound) error = shown + ": " + why;
-    return sound;
-}
-
 std::vector<std::uint8_t> EncodeWav16(const SoundData& sound) {
     std::vector<std::uint8_t> out;
     auto u16 = [&](std::uint32_t v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); };

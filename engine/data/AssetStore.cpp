@@ -2,6 +2,7 @@
 // file loaders. Scene builds are in AssetStoreSceneBuild.cpp, builds handed over from a loading world in
 // AssetStoreHandOver.cpp.
 #include "engine/data/AssetStore.h"
+#include "engine/files/Files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -192,9 +193,8 @@ const DataFile* ReadAheadOrReadRaw(const ScenePackage* package, const std::strin
                                    std::optional<DataFile>& read, DataErrors& errors) {
     if (const DataFile* file = PreRead(package, key)) return file;
     std::string why;
-    std::error_code ec;
     auto resolved = LocateAssetFile(AssetStore::Folder(), key, why);
-    if (resolved && !std::filesystem::exists(*resolved, ec) && !loader.whenMissing.empty()) {
+    if (resolved && Files::Stat(*resolved).kind == FileKind::Missing && !loader.whenMissing.empty()) {
         errors.push_back({key, {}, 0, "missing file (" + loader.whenMissing + ")"});
         return nullptr;
     }

@@ -1,5 +1,6 @@
 // Around the JSON parser: how errors read, asset paths and file reading.
 #include "engine/data/Data.h"
+#include "engine/files/Files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,13 +53,10 @@ std::optional<std::filesystem::path> ResolveAssetPath(const std::filesystem::pat
     std::optional<std::string> normal = NormalizeAssetPath(relative, why);
     if (!normal) return std::nullopt;
     fs::path rel(*normal);
-    std::error_code ec;
-    fs::path root = fs::weakly_canonical(assetFolder, ec);
-    fs::path full = fs::weakly_canonical(assetFolder / rel, ec);
-    if (ec) {
-        why = "cannot resolve \"" + std::string(relative) + "\": " + ec.message();
-        return std::nullopt;
-    }
+    // Through the file layer, so links are followed on the disk and a mounted folder (the APK's assets) is
+    // taken as it is.
+    fs::path root = Files::Canonical(assetFolder);
+    fs::path full = Files::Canonical(assetFolder / rel);
     // Component-wise prefix test, so "/assets-other" is not inside "/assets".
     auto [rootEnd, fullIt] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
     if (rootEnd != root.end() && !(std::next(rootEnd) == root.end() && rootEnd->empty())) {
@@ -94,38 +92,17 @@ std::filesystem::path GeneratedAssetFolder() {
 std::optional<std::filesystem::path> LocateAssetFile(const std::filesystem::path& assetFolder,
                                                      std::string_view relative, std::string& why) {
     auto own = ResolveAssetPath(assetFolder, relative, why);
-    std::error_code ec;
-    if (!own || std::filesystem::exists(*own, ec)) return own;
+    if (!own || Files::Stat(*own).kind != FileKind::Missing) return own;
     const std::filesystem::path generated = GeneratedAssetFolder();
-    if (generated.empty() || std::filesystem::equivalent(generated, assetFolder, ec)) return own;
+    if (generated.empty() || Files::Canonical(generated) == Files::Canonical(assetFolder)) return own;
     std::string generatedWhy;
     auto made = ResolveAssetPath(generated, relative, generatedWhy);
-    if (made && std::filesystem::exists(*made, ec)) return made;
+    if (made && Files::Stat(*made).kind != FileKind::Missing) return made;
     return own;
 }
 
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string& why) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        why = std::filesystem::exists(file, ec) ? "not a regular file" : "missing file";
-        return std::nullopt;
-    }
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        why = "cannot read: " + ec.message();
-        return std::nullopt;
-    }
-    if (size > kMaxDataFileBytes) {
-        why = "file larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB";
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string text(size, '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
-        why = "cannot read the file";
-        return std::nullopt;
-    }
-    return text;
+    return Files::Read(file, kMaxDataFileBytes, why);
 }
 
 } // namespace engine

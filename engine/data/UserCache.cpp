@@ -1,5 +1,6 @@
 // The user's cache folder, and the place in it of what is made from an asset.
 #include "engine/data/UserCache.h"
+#include "engine/files/Files.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,8 @@ void UserCache::SetFolder(std::filesystem::path folder) { FolderSetting() = std:
 std::filesystem::path UserCache::Folder() {
     if (!FolderSetting().empty()) return FolderSetting();
     if (auto chosen = FromEnvironment("TARROW_CACHE"); !chosen.empty()) return chosen;
+    // On Android: the app's internal storage.
+    if (auto internal = Files::InternalStorage(); !internal.empty()) return internal / "cache";
     // XDG says a relative XDG_CACHE_HOME is invalid and must be ignored.
     if (auto cacheHome = FromEnvironment("XDG_CACHE_HOME"); !cacheHome.empty() && cacheHome.is_absolute())
         return cacheHome / "tarrow";

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+
+#include "engine/files/Files.h"
 #include <fstream>
 #include <limits>
 #include <system_error>
@@ -254,55 +256,11 @@ bool Fail(const std::string& message, std::string* error) {
     return false;
 }
 
-// Reads a whole script file, as the data module reads its files: the type is checked with stat before the file
-// is opened, so a pipe nobody writes or an endless device is refused without a read; the size is checked before
-// reading, and again while reading in case the file grows.
+// Reads a whole script file through the file layer, as the data module reads its files: the type is checked
+// from its stat before the file is opened, so a pipe nobody writes or an endless device is refused without a
+// read, and a file over the cap is refused unread.
 std::optional<std::string> ReadScriptFile(const std::string& path, std::string& why) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) {
-        why = "missing file";
-        return std::nullopt;
-    }
-    if (ec) {
-        why = "cannot read: " + ec.message();
-        return std::nullopt;
-    }
-    if (status.type() != fs::file_type::regular) {
-        why = "not a regular file";
-        return std::nullopt;
-    }
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) {
-        why = "cannot read: " + ec.message();
-        return std::nullopt;
-    }
-    const std::string tooLarge = "file larger than " + std::to_string(ScriptedInput::kMaxFileBytes >> 20) + " MiB";
-    if (size > ScriptedInput::kMaxFileBytes) {
-        why = tooLarge;
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "cannot open: " + std::error_code(errno, std::generic_category()).message();
-        return std::nullopt;
-    }
-    std::string text;
-    text.reserve(static_cast<std::size_t>(size));
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > ScriptedInput::kMaxFileBytes) {
-            why = tooLarge;
-            return std::nullopt;
-        }
-    }
-    if (in.bad()) {
-        why = "cannot read the file";
-        return std::nullopt;
-    }
-    return text;
+    return Files::Read(path, ScriptedInput::kMaxFileBytes, why);
 }
 
 }  // namespace

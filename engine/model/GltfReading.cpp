@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/data/AssetStore.h"
+#include "engine/files/Files.h"
 
 namespace engine::gltf {
 namespace {
@@ -22,13 +23,12 @@ struct FileAccess {
 bool ExistsInAssets(const std::string& path, void* user) {
     std::string why;
     auto located = LocateAssetFile(AssetStore::Folder(), path, why);
-    std::error_code ec;
     if (!located) {
         auto* access = static_cast<FileAccess*>(user);
         if (access->refused.empty()) access->refused = "\"" + path + "\": " + why;
         return false;
     }
-    return std::filesystem::is_regular_file(*located, ec);
+    return Files::IsRegularFile(*located);
 }
 
 std::string KeepPath(const std::string& path, void*) { return path; }

@@ -1,13 +1,12 @@
 // The saved navigation mesh: a header (what it was baked from and how), the Detour tiles, and a checksum of it
 // all, so a truncated or damaged file reads as corrupt rather than as a mesh; and where a scene's mesh is kept.
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/core.h>
 
 #include "engine/data/UserCache.h"
+#include "engine/files/Files.h"
 #include "engine/nav/internal/NavBake.h"
 
 namespace engine::nav {
@@ -17,6 +16,8 @@ constexpr char kMagic[8] = {'T', 'N', 'A', 'V', 'M', 'E', 'S', 'H'};
 constexpr uint32_t kVersion = 1;
 constexpr uint32_t kMostTiles = 1u << 20;
 constexpr uint32_t kLargestTile = 1u << 28;
+// A saved mesh larger than this is refused unread.
+constexpr std::size_t kMaxNavMeshFileBytes = std::size_t{1} << 30;
 
 uint64_t Checksum(const std::string& bytes) {
     uint64_t hash = 1469598103934665603ull;
@@ -90,38 +91,21 @@ bool WriteNavMeshFile(const std::filesystem::path& file, const BakedNavMesh& mes
     }
     w.Put(Checksum(w.bytes));
 
-    std::filesystem::path temporary = file;
-    temporary += ".writing";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(w.bytes.data(), static_cast<std::streamsize>(w.bytes.size()));
-        out.flush();
-        if (!out) {
-            why = fmt::format("cannot write {}", temporary.string());
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        why = fmt::format("cannot replace {} with the new mesh: {}", file.string(), ec.message());
-        std::filesystem::remove(temporary, ec);
+    if (!Files::Write(file, w.bytes, why)) {
+        why = fmt::format("cannot save the new mesh: {}", why);
         return false;
     }
     return true;
 }
 
 ReadResult ReadNavMeshFile(const std::filesystem::path& file, BakedNavMesh& mesh, std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (Files::Stat(file).kind == FileKind::Missing) {
         why = "no such file";
         return ReadResult::Missing;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string bytes = buffer.str();
+    auto contents = Files::Read(file, kMaxNavMeshFileBytes, why);
+    if (!contents) return ReadResult::Corrupt;
+    const std::string& bytes = *contents;
     auto corrupt = [&](const char* what) {
         why = what;
         return ReadResult::Corrupt;

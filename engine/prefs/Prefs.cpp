@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "engine/files/Files.h"
+
 namespace engine {
 namespace {
 
@@ -18,6 +20,8 @@ std::filesystem::path FromEnvironment(const char* name) {
 
 std::filesystem::path Prefs::DefaultPath() {
     if (auto explicitPath = FromEnvironment("TARROW_PREFS_PATH"); !explicitPath.empty()) return explicitPath;
+    // On Android: the app's internal storage, private to it and kept until it is uninstalled.
+    if (auto internal = Files::InternalStorage(); !internal.empty()) return internal / "preferences.sqlite3";
     // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
     std::filesystem::path dataHome = FromEnvironment("XDG_DATA_HOME");
     if (dataHome.empty() || dataHome.is_relative()) {

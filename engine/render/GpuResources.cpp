@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
+#include "engine/files/Files.h"
 #include "engine/render/QualitySettings.h"
 
 #pragma GCC diagnostic push
@@ -267,14 +268,19 @@ GLuint GpuResources::LoadImage(const std::string& name, std::string& why) {
     for (const auto& candidate : candidates) {
         std::string reason;
         auto located = LocateAssetFile(AssetStore::Folder(), candidate, reason);
-        std::error_code error;
-        if (!located || !std::filesystem::is_regular_file(*located, error)) {
+        if (!located || !Files::IsRegularFile(*located)) {
             if (!located) why = reason;
             continue;
         }
+        auto bytes = Files::Read(*located, kMaxDataFileBytes, reason);
+        if (!bytes) {
+            why = candidate + ": " + reason;
+            return 0;
+        }
         int width = 0, height = 0, channels = 0;
         stbi_set_flip_vertically_on_load(1);  // uv (0, 0) is the image's bottom left
-        std::uint8_t* pixels = stbi_load(located->string().c_str(), &width, &height, &channels, 4);
+        std::uint8_t* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                     static_cast<int>(bytes->size()), &width, &height, &channels, 4);
         if (!pixels) {
             why = candidate + ": not a readable image (" + stbi_failure_reason() + ")";
             return 0;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+
+#include "engine/files/Files.h"
 #include <mutex>
 #include <system_error>
 
@@ -108,28 +110,21 @@ bool ScreenCapture::CaptureScreenshot(const std::string& filename, int superSize
         for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;  // opaque black
     }
 
-    std::error_code error;
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), error);
-        if (error) {
-            Log::Error("ScreenCapture: cannot create the folder {}: {}", path.parent_path().string(),
-                          error.message());
-            return false;
-        }
-    }
-    fs::path temporary = path;
-    temporary += ".writing";
-    std::error_code ignored;
-    if (!stbi_write_png(temporary.string().c_str(), image.width, image.height, 4, image.rgba.data(),
-                        image.width * 4)) {
-        fs::remove(temporary, ignored);
-        Log::Error("ScreenCapture: cannot write {}", path.string());
+    // Encoded in memory and written whole through the file layer (beside the old file, then renamed over it).
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+        Log::Error("ScreenCapture: cannot encode {}", path.string());
         return false;
     }
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, ignored);
-        Log::Error("ScreenCapture: cannot write {}: {}", path.string(), error.message());
+    if (std::string why; path.has_parent_path() && !Files::MakeFolders(path.parent_path(), why)) {
+        Log::Error("ScreenCapture: {}", why);
+        return false;
+    }
+    if (std::string why; !Files::Write(path, png, why)) {
+        Log::Error("ScreenCapture: cannot write {}: {}", path.string(), why);
         return false;
     }
     Log::Info("ScreenCapture: saved {} ({}x{})", path.string(), image.width, image.height);

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
+#include "engine/files/Files.h"
 
 #include <mutex>
 
@@ -110,8 +111,7 @@ GLuint Link(GLuint vertex, GLuint fragment, std::string& log) {
 std::optional<std::string> ReadAsset(const std::string& path, std::string& why) {
     auto located = LocateAssetFile(AssetStore::Folder(), path, why);
     if (!located) return std::nullopt;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(*located, error)) {
+    if (!Files::IsRegularFile(*located)) {
         why = "missing file";
         return std::nullopt;
     }

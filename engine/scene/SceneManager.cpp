@@ -2,6 +2,8 @@
 // the files and build the objects on a worker thread, in a world of its own, handed to the game's when done.
 #include "engine/scene/Scene.h"
 
+#include "engine/files/Files.h"
+
 #include <atomic>
 #include <cmath>
 #include <set>
@@ -312,13 +314,17 @@ void SceneManager::EndFrame() {
 
 namespace {
 // Every .json file under the asset folder, by path relative to it.
+// A folder that cannot be listed (the APK's assets) checks only what the build list leads to.
 std::vector<std::string> DataFilesOf(const std::filesystem::path& folder) {
     std::vector<std::string> found;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".json")
-            found.push_back(std::filesystem::relative(it->path(), folder).generic_string());
+    std::string why;
+    auto files = Files::List(folder, why);
+    if (!files) {
+        Log::Warning("Validation: {}; only the scenes of the build list and what they use are checked", why);
+        return found;
+    }
+    for (std::string& file : *files)
+        if (std::filesystem::path(file).extension() == ".json") found.push_back(std::move(file));
     std::sort(found.begin(), found.end());
     return found;
 }
