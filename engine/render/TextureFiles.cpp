@@ -1,11 +1,10 @@
 #include "engine/render/TextureFiles.h"
 
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
+#include "engine/files/Files.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -25,8 +24,7 @@ std::optional<TextureFileInfo> FindTextureFile(const std::string& name, std::str
     for (const std::string& candidate : candidates) {
         std::string reason;
         auto located = LocateAssetFile(AssetStore::Folder(), candidate, reason);
-        std::error_code error;
-        if (!located || !std::filesystem::is_regular_file(*located, error)) {
+        if (!located || !Files::IsRegularFile(*located)) {
             if (!located) {
                 why = reason;
                 return std::nullopt;
@@ -36,7 +34,13 @@ std::optional<TextureFileInfo> FindTextureFile(const std::string& name, std::str
         TextureFileInfo info;
         info.file = candidate;
         int channels = 0;
-        if (!stbi_info(located->string().c_str(), &info.width, &info.height, &channels)) {
+        auto bytes = Files::Read(*located, kMaxDataFileBytes, reason);
+        if (!bytes) {
+            why = candidate + ": " + reason;
+            return std::nullopt;
+        }
+        if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
+                                   &info.width, &info.height, &channels)) {
             why = candidate + ": not a readable image (" + stbi_failure_reason() + ")";
             return std::nullopt;
         }
