@@ -23,13 +23,11 @@
 #include "engine/nav/NavSceneFiles.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/QualitySettings.h"
-#include "engine/render/Screenshot.h"
 #include "engine/scene/Scene.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/player/CameraControllerReplay.h"
 #include "game/core/player/CharacterControllerReplay.h"
-#include "game/core/player/PlayerStatus.h"
-#include "game/core/weapons/WeaponStatus.h"
+#include "ReplayWindow.h"
 
 namespace {
 
@@ -84,6 +82,41 @@ std::string CheckWindowSize(const std::string& text) {
     return {};
 }
 
+// Options whose value names something: an empty one names nothing and is refused rather than ignored.
+CLI::Validator NotEmpty(std::string what) {
+    return CLI::Validator(
+        [what](const std::string& text) { return text.empty() ? "the value is " + what + ", not empty" : std::string(); },
+        "NOT EMPTY");
+}
+
+// The windowed size given as WIDTHxHEIGHT (already checked).
+void ApplyWindowSize(const std::string& text, engine::WindowSettings& settings) {
+    if (!text.empty()) std::sscanf(text.c_str(), "%dx%d", &settings.width, &settings.height);
+}
+
+// What the run asks for that its kind of run cannot do: a picture where nothing is drawn, a spot where no player
+// stands. Empty when the options fit together.
+struct RunKind {
+    bool headless = false, validate = false, bake = false, view = false, lookReplay = false;
+};
+std::string Misfit(const RunKind& run, bool screenshot, bool screenshotOverlay, bool overlay, bool spot) {
+    if (screenshot) {
+        if (run.headless) return "--screenshot: a headless run draws no picture; leave out --headless to take one in a window";
+        if (run.validate) return "--screenshot: --validate draws no picture";
+        if (run.bake) return "--screenshot: --bake draws no picture";
+        if (run.lookReplay)
+            return "--screenshot: a replay without --scene drives the look alone and draws no picture; give it a --scene";
+    }
+    if (screenshotOverlay && !screenshot) return "--screenshot-overlay: there is no --screenshot to put the overlay on";
+    if (overlay && (run.headless || run.validate || run.bake || run.lookReplay))
+        return "--overlay: this run opens no window to show the overlay in";
+    if (spot) {
+        if (run.view || run.validate || run.bake) return "--spot: this run has no player to start at a spot";
+        if (run.lookReplay) return "--spot: a replay without --scene has no player to start at a spot; give it a --scene";
+    }
+    return {};
+}
+
 constexpr const char* kGamepadBindings = "data/InputBindingsGamepad.json";
 
 }  // namespace
@@ -113,7 +146,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Validator(CheckFrameTime, "SECONDS > 0"));
     std::string sceneName, assetFolder, prefsPath;
     bool validate = false;
-    app.add_option("--scene", sceneName, "scene of the build list to start with (default: build index 0)");
+    app.add_option("--scene", sceneName,
+                   "scene of the build list to start with (default: the build list's first scene, as ./scripts/play)")
+        ->check(NotEmpty("a scene of the build list"));
     app.add_flag("--validate", validate, "load every scene and data file of the build, report every error, exit 1 on any");
     app.add_option("--assets", assetFolder, "asset folder (default: the source tree's assets/, or $TARROW_ASSETS)");
     app.add_option("--prefs", prefsPath, "preferences store (default: $XDG_DATA_HOME/tarrow/preferences.sqlite3)");
@@ -132,31 +167,46 @@ int main(int argc, char** argv) {
     app.add_option("--fps", targetFrameRate, "frame rate to aim for; -1 runs as fast as it can (default)")
         ->check(CLI::Range(-1, 1000));
     std::string screenshotFile;
+    bool screenshotOverlay = false, overlay = false;
     app.add_option("--screenshot", screenshotFile,
-                   "in a window: after the last frame (see --frames), save the picture as this PNG file");
+                   "after the last frame (see --frames) of a run in a window (the game, a replay with --scene, the "
+                   "model viewer), save the picture as this PNG file; not with --headless, where nothing is drawn")
+        ->check(NotEmpty("a file name"));
+    app.add_flag("--screenshot-overlay", screenshotOverlay,
+                 "the screenshot includes the debug overlay when it is shown (F3, --overlay; the viewer shows it)");
+    app.add_flag("--overlay", overlay, "open the window with the debug overlay shown (F3 toggles it)");
     std::string quality;
     app.add_option("--quality", quality, "rendering quality for this run, a level of data/QualityLevels.json: Low, "
-                                         "Medium or High as shipped (default: the last one chosen, else its start level)");
+                                         "Medium or High as shipped (default: the last one chosen, else its start level)")
+        ->check(NotEmpty("a quality level's name"));
     app.add_flag("--gamepad", gamepad, "play with the gamepad bindings (" + std::string(kGamepadBindings) + ")");
     std::string replay;
     app.add_option("--replay", replay,
-                   "input script (docs/input.md) to play headless: with --scene it drives the scene's player and "
-                   "prints his state, position and events; without, it drives the first-person look alone")
+                   "input script (docs/input.md) to play at its own frame time: with --scene it drives the scene's "
+                   "player and prints his state, position and events, in a window (--headless: without); without "
+                   "--scene it drives the first-person look alone, headless")
         ->check(CLI::ExistingFile);
     std::string spotName;
-    app.add_option("--spot", spotName, "with --replay and --scene: the scene object the player starts at (its position "
-                                       "and facing)");
+    app.add_option("--spot", spotName, "the object of the scene the player starts at (its position and facing), in "
+                                       "the game and in replays")
+        ->check(NotEmpty("an object of the scene"));
     std::string viewModel;
-    app.add_option("--view", viewModel,
+    CLI::Option* viewOption = app.add_option("--view", viewModel,
                    "open a model of the asset folder (models/Pistol.glb) in the model viewer: it orbits the model "
                    "and lists its clips, which number keys or up/down and Enter play (headless: lists them)")
-        ->type_name("MODEL");
+        ->type_name("MODEL")
+        ->check(NotEmpty("a model of the asset folder"));
     engine::ModelViewerStart viewStart;
-    app.add_option("--clip", viewStart.clip, "with --view: play this clip of the model from the start (or --clip-time)")
-        ->type_name("NAME");
+    CLI::Option* clipOption =
+        app.add_option("--clip", viewStart.clip, "with --view: play this clip of the model from the start (or --clip-time)")
+            ->type_name("NAME")
+            ->check(NotEmpty("a clip of the model"))
+            ->needs(viewOption);
     app.add_option("--clip-time", viewStart.clipTime, "with --view and --clip: seconds into the clip to start from")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--orbit", viewStart.orbit, "with --view: degrees to turn the camera about the model");
+        ->check(CLI::NonNegativeNumber)
+        ->needs(clipOption);
+    app.add_option("--orbit", viewStart.orbit, "with --view: degrees to turn the camera about the model")
+        ->needs(viewOption);
     std::string bakeScene;
     app.add_option("--bake", bakeScene,
                    "bake the navigation mesh of a scene of the build list and save it beside the scene's file");
@@ -166,6 +216,13 @@ int main(int argc, char** argv) {
         // Prints the help, or the error with a pointer to --help.
         return app.exit(error) == 0 ? kExitSuccess : kExitBadCommandLine;
     }
+    const RunKind kind{headless, validate, !bakeScene.empty(), !viewModel.empty(), !replay.empty() && sceneName.empty()};
+    if (std::string misfit = Misfit(kind, !screenshotFile.empty(), screenshotOverlay, overlay, !spotName.empty());
+        !misfit.empty()) {
+        std::fprintf(stderr, "tarrow: %s\n", misfit.c_str());
+        return kExitBadCommandLine;
+    }
+    const engine::ScreenshotRequest screenshot{screenshotFile, screenshotOverlay};
     // Headless runs and replays are silent and deterministic whatever sound card the machine has.
     if (headless || !replay.empty() || validate) engine::AudioDevice::Open(engine::AudioOutput::Loopback);
     if (!assetFolder.empty()) engine::AssetStore::SetFolder(assetFolder);
@@ -179,10 +236,11 @@ int main(int argc, char** argv) {
     }
     if (!viewModel.empty()) {
         engine::WindowSettings settings = headless ? engine::WindowSettings() : engine::WindowSettings::FromPrefs();
-        if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &settings.width, &settings.height);
-        viewStart.screenshot = screenshotFile;
+        ApplyWindowSize(windowSize, settings);
+        viewStart.screenshot = screenshot;
         settings.gles = gles;
-        return engine::RunModelViewer(viewModel, headless ? nullptr : &settings, app.count("--frames") ? frames : -1, viewStart);
+        return engine::RunModelViewer(viewModel, headless ? nullptr : &settings, app.count("--frames") ? frames : -1,
+                                      viewStart);
     }
     if (!bakeScene.empty()) return engine::BakeSceneNavMesh(bakeScene) ? kExitSuccess : kExitFailure;
     if (validate) {
@@ -196,6 +254,29 @@ int main(int argc, char** argv) {
         return errors.empty() ? kExitSuccess : kExitFailure;
     }
 
+    // A windowed run's settings: the stored ones, then what the command line asks for this run only.
+    auto windowSettings = [&] {
+        engine::WindowSettings settings = engine::WindowSettings::FromPrefs();
+        ApplyWindowSize(windowSize, settings);
+        if (fullscreen) settings.fullscreen = true;
+        if (noVSync) settings.vsync = false;
+        settings.gles = gles;
+        if (app.count("--fps")) settings.targetFrameRate = targetFrameRate;
+        if (!quality.empty()) settings.qualityLevel = engine::QualitySettings::GetQualityLevel();
+        return settings;
+    };
+    const bool lookReplay = !replay.empty() && sceneName.empty();
+    if ((!headless && !lookReplay) || !quality.empty()) {
+        engine::QualitySettings::LoadFromAssets();  // a broken file is logged; the engine's levels stand in
+        if (!quality.empty() && !engine::QualitySettings::SetQualityLevel(quality)) {
+            std::string known;
+            for (const std::string& name : engine::QualitySettings::names()) known += (known.empty() ? "" : ", ") + name;
+            std::fprintf(stderr, "tarrow: --quality: no quality level \"%s\" (the levels are %s)\n", quality.c_str(),
+                         known.c_str());
+            return kExitBadCommandLine;
+        }
+    }
+
     if (!replay.empty() && !sceneName.empty()) {
         Tarrow::Core::Player::PlayerReplayOptions options;
         options.m_SceneName = sceneName;
@@ -203,14 +284,17 @@ int main(int argc, char** argv) {
         options.m_SpotName = spotName;
         if (app.count("--frames")) options.m_Frames = frames;
         if (app.count("--frame-time")) options.m_FrameSeconds = frameTime;
-        return Tarrow::Core::Player::RunPlayerReplay(options).m_Ok ? 0 : 1;
+        std::optional<ReplayWindow> view;
+        if (!headless) options.m_View = &view.emplace(windowSettings(), overlay, screenshot);
+        const Tarrow::Core::Player::PlayerReplayResult result = Tarrow::Core::Player::RunPlayerReplay(options);
+        return result.m_Ok ? kExitSuccess : result.m_NoSuchSpot ? kExitBadCommandLine : kExitFailure;
     }
-    if (!replay.empty()) {
+    if (lookReplay) {
         Tarrow::Core::Player::LookReplayOptions options;
         options.m_ScriptPath = replay;
         if (app.count("--frames")) options.m_Frames = frames;
         if (app.count("--frame-time")) options.m_FrameSeconds = frameTime;
-        return Tarrow::Core::Player::RunLookReplay(options).m_Ok ? 0 : 1;
+        return Tarrow::Core::Player::RunLookReplay(options).m_Ok ? kExitSuccess : kExitFailure;
     }
 
     // The scene manager would log an unreadable build list and go on with none: that is no game to run.
@@ -227,37 +311,26 @@ int main(int argc, char** argv) {
                      (folder / "build.json").c_str());
         return kExitFailure;
     }
-
-    if (!headless || !quality.empty()) {
-        engine::QualitySettings::LoadFromAssets();  // a broken file is logged; the engine's levels stand in
-        if (!quality.empty() && !engine::QualitySettings::SetQualityLevel(quality)) {
-            std::string known;
-            for (const std::string& name : engine::QualitySettings::names()) known += (known.empty() ? "" : ", ") + name;
-            std::fprintf(stderr, "tarrow: --quality: no quality level \"%s\" (the levels are %s)\n", quality.c_str(),
-                         known.c_str());
-            return kExitBadCommandLine;
-        }
+    // Without --scene the game opens where ./scripts/play does: the build list's first scene.
+    const std::string scene = sceneName.empty() ? buildList->FirstScene() : sceneName;
+    if (buildList->IndexOf(scene) < 0) {
+        std::fprintf(stderr, "tarrow: scene \"%s\" is not in the build list %s; its scenes are %s\n", scene.c_str(),
+                     (folder / "build.json").c_str(), buildList->SceneNames().c_str());
+        return kExitFailure;
     }
 
     engine::World world;
     // The window comes before the scene, so that a machine without a display says so at once.
     std::unique_ptr<engine::GameWindow> window;
     if (!headless) {
-        engine::WindowSettings settings = engine::WindowSettings::FromPrefs();
-        if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &settings.width, &settings.height);
-        if (fullscreen) settings.fullscreen = true;
-        if (noVSync) settings.vsync = false;
-        settings.gles = gles;
-        if (app.count("--fps")) settings.targetFrameRate = targetFrameRate;
-        if (!quality.empty()) settings.qualityLevel = engine::QualitySettings::GetQualityLevel();
         std::string error;
-        window = engine::GameWindow::Open(world, settings, error);
+        window = engine::GameWindow::Open(world, windowSettings(), error);
         if (!window) {
             std::fprintf(stderr, "tarrow: %s\n", error.c_str());
             return kExitFailure;
         }
-        window->overlay().AddSection("Player", Tarrow::Core::Player::DescribePlayerStatus);
-        window->overlay().AddSection("Weapons", Tarrow::Core::Weapons::DescribeWeaponStatus);
+        AddGameSections(window->overlay());
+        window->overlay().SetVisible(overlay);
     }
     if (gamepad) {
         // Looked up before the scene wakes, so the player's controls take these instead of the scene's.
@@ -272,26 +345,30 @@ int main(int argc, char** argv) {
         Tarrow::Core::Input::InputManager::UseBindings(bindings);
     }
     auto& scenes = world.GetSubsystem<engine::SceneManager>();
-    bool started = sceneName.empty() ? scenes.Load(0) : scenes.Load(sceneName);
-    if (!started) {
-        std::fprintf(stderr, "tarrow: scene \"%s\" did not load (errors above)\n",
-                     sceneName.empty() ? buildList->scenes.front().c_str() : sceneName.c_str());
+    if (!scenes.Load(scene)) {
+        std::fprintf(stderr, "tarrow: scene \"%s\" did not load (errors above)\n", scene.c_str());
         return kExitFailure;
     }
     scenes.FinishPendingLoad();
+    if (!spotName.empty()) {
+        if (std::string missing = Tarrow::Core::Player::StartPlayerAtSpot(world, scene, spotName); !missing.empty()) {
+            std::fprintf(stderr, "tarrow: --spot: %s\n", missing.c_str());
+            return kExitBadCommandLine;
+        }
+    }
     if (window) {
         window->Run(app.count("--frames") ? frames : -1);
-        std::printf("tarrow: ran %lld frames in a window in %.3f s of game time\n",
-                    static_cast<long long>(window->lastFrame().frame), world.time().time);
-        if (!screenshotFile.empty() && !engine::ScreenCapture::CaptureScreenshot(screenshotFile)) {
-            std::fprintf(stderr, "tarrow: the screenshot %s could not be saved (reason above)\n", screenshotFile.c_str());
+        std::printf("tarrow: ran %lld frames in a window in %.3f s of game time; scene \"%s\"\n",
+                    static_cast<long long>(window->lastFrame().frame), world.time().time, scene.c_str());
+        if (!screenshot.file.empty() && !window->SaveScreenshot(screenshot)) {
+            std::fprintf(stderr, "tarrow: the screenshot %s could not be saved (reason above)\n", screenshot.file.c_str());
             return kExitFailure;
         }
         return kExitSuccess;
     }
     for (int frame = 0; frame < frames && !world.quitRequested(); ++frame) world.Step(frameTime);
     world.Quit();
-    std::printf("tarrow: ran %d frames headless in %.3f s of game time; %zu objects\n", world.time().frameCount,
-                world.time().time, world.objectCount());
+    std::printf("tarrow: ran %d frames headless in %.3f s of game time; %zu objects; scene \"%s\"\n",
+                world.time().frameCount, world.time().time, world.objectCount(), scene.c_str());
     return kExitSuccess;
 }

@@ -6,4 +6,5 @@
 #include "engine/app/DebugOverlay.h"
 #include "engine/app/GameWindow.h"
 #include "engine/app/ModelViewer.h"
+#include "engine/app/ScreenshotRequest.h"
 #include "engine/app/WindowSettings.h"

@@ -64,25 +64,43 @@ bool ContextIsUsable(bool gles, std::string& why) {
     return false;
 }
 
-// Starts SDL's video. With no display SDL falls back to drivers that draw nowhere ("offscreen", "dummy"): a
-// player would see nothing, so those count only when asked for by name through SDL_VIDEODRIVER.
+bool IsSet(const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value && *value;
+}
+
+// Why the displays the environment names could not be had.
+std::string UnreachableDisplays() {
+    if (IsSet("DISPLAY"))
+        return std::string("the X server DISPLAY names, \"") + SDL_getenv("DISPLAY") + "\", cannot be reached";
+    if (IsSet("WAYLAND_DISPLAY"))
+        return std::string("the Wayland display \"") + SDL_getenv("WAYLAND_DISPLAY") + "\" cannot be reached";
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
+
+// Starts SDL's video on the displays the environment names. Left to itself SDL would try every driver it has,
+// printing the Wayland library's complaints on the way, and end on drivers that draw nowhere ("offscreen",
+// "dummy"): those count only when asked for by name through SDL_VIDEODRIVER.
 bool StartVideo(std::string& why) {
+    const bool driverAsked = IsSet("SDL_VIDEODRIVER");
+    if (!driverAsked) {
+        std::string drivers;
+        if (IsSet("DISPLAY")) drivers = "x11";
+        if (IsSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (drivers.empty()) {
+            why = UnreachableDisplays();
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
+        why = driverAsked ? std::string(SDL_GetError()) : UnreachableDisplays() + "; SDL says: " + SDL_GetError();
         return false;
     }
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+    if ((driver == "offscreen" || driver == "dummy") && !driverAsked) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        const char* x11 = SDL_getenv("DISPLAY");
-        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-        if (x11 && *x11)
-            why = std::string("the X server DISPLAY names, \"") + x11 + "\", cannot be reached";
-        else if (wayland && *wayland)
-            why = std::string("the Wayland display \"") + wayland + "\" cannot be reached";
-        else
-            why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        why = UnreachableDisplays();
         return false;
     }
     return true;
@@ -155,6 +173,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const WindowSettings&
     }
     window->SetVSync(wanted.vsync);
     Application::SetTargetFrameRate(wanted.targetFrameRate);
+    GLint samplesGiven = 0;
+    glGetIntegerv(GL_SAMPLES, &samplesGiven);
 
     std::string why;
     window->m_Renderer = RenderSystem::Create(why);
@@ -171,16 +191,24 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const WindowSettings&
     SDL_AddEventWatch(&GameWindow::Watch, window.get());
     window->m_Opened = true;
     window->m_OpenedWith = window->m_Settings;
-    window->m_Input = MakeSdlInputSource();
-    world.GetSubsystem<InputSubsystem>().AddSource(window->m_Input);
+    if (wanted.playerInput) {
+        window->m_Input = MakeSdlInputSource();
+        world.GetSubsystem<InputSubsystem>().AddSource(window->m_Input);
+    }
     if (wanted.captureMouse) window->SetMouseCaptured(true);
     window->ApplyCursorRequests();
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window->m_Window, &width, &height);
-    Log::Info("Window: {}x{}{}, OpenGL {} ({}), vsync {}, target frame rate {}", width, height,
+    const bool vsyncAsked = window->m_Settings.vsync;
+    Log::Info("Window: {}x{}{}, OpenGL {} ({}), vsync {}{}, target frame rate {}", width, height,
               wanted.fullscreen ? " fullscreen" : "", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), window->m_Settings.vsync ? "on" : "off",
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), window->m_VSyncInEffect ? "on" : "off",
+              window->m_VSyncInEffect == vsyncAsked ? "" : vsyncAsked ? " (asked on)" : " (asked off)",
               Application::targetFrameRate() > 0 ? std::to_string(Application::targetFrameRate()) : "unlimited");
+    auto describeSamples = [](int count) { return count > 0 ? std::to_string(count) + "x" : std::string("no"); };
+    Log::Info("Window: quality level \"{}\", {} anti-aliasing{}", QualitySettings::current().name,
+              describeSamples(samplesGiven),
+              samplesGiven == samples ? "" : " (the level asks " + describeSamples(samples) + ")");
     return window;
 }
 
@@ -286,22 +314,55 @@ void GameWindow::SetFullscreen(bool fullscreen) {
 }
 
 bool GameWindow::SetVSync(bool on) {
-    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) {
-        // Some drivers (a virtual X server's, say) decide for themselves. The choice is still remembered for
-        // the next run, which may be on a display that lets the game choose.
-        Log::Info("Window: the graphics driver does not let the game turn vsync {} ({})", on ? "on" : "off",
-                  SDL_GetError());
-        m_Settings.vsync = on;
-        return false;
-    }
+    // The choice is remembered for the next run even when refused: some drivers (a virtual X server's, say)
+    // decide for themselves, and the next run may be on a display that lets the game choose.
     m_Settings.vsync = on;
-    return true;
+    const bool set = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+    const std::string reason = set ? std::string() : std::string(" (") + SDL_GetError() + ")";
+    m_VSyncInEffect = SDL_GL_GetSwapInterval() != 0;
+    if (m_VSyncInEffect != on)
+        Log::Info("Window: vsync asked {}; the graphics driver keeps it {}{}", on ? "on" : "off",
+                  m_VSyncInEffect ? "on" : "off", reason);
+    return m_VSyncInEffect == on;
 }
 
 void GameWindow::SetSize(int width, int height) {
     m_Settings.width = std::clamp(width, WindowSettings::kMinSide, WindowSettings::kMaxSide);
     m_Settings.height = std::clamp(height, WindowSettings::kMinSide, WindowSettings::kMaxSide);
     if (!m_Settings.fullscreen) SDL_SetWindowSize(m_Window, m_Settings.width, m_Settings.height);
+}
+
+bool GameWindow::TakeEvents() {
+    // The window's own keys, size and close; the input source has its copies from its own watch.
+    SDL_PumpEvents();
+    std::vector<SDL_Event> events;
+    {
+        std::lock_guard lock(m_EventsMutex);
+        events.swap(m_Events);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (const SDL_Event& event : events) Handle(event);
+    if (!m_CloseRequested) return true;
+    m_World.Quit();
+    m_Ended = true;
+    return false;
+}
+
+void GameWindow::Present(float measuredSeconds, float frameSeconds) {
+    m_LastFrame.frame += 1;
+    m_LastFrame.measuredSeconds = measuredSeconds;
+    m_LastFrame.frameSeconds = frameSeconds;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_Window, &width, &height);
+    if (width <= 0 || height <= 0 || (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_MINIMIZED)) return;
+    // Whatever else drew meanwhile (another window, a capture), this window's context draws its frame.
+    if (SDL_GL_GetCurrentContext() != m_Context) SDL_GL_MakeCurrent(m_Window, m_Context);
+    m_Renderer->Render(m_World, width, height);
+    m_Overlay->Draw(m_World, frameSeconds, m_Renderer->LastFrameStats(), width, height);
+    if (m_FrameDrawn) m_FrameDrawn(width, height);
+    SDL_GL_SwapWindow(m_Window);
+    m_LastFrame.renderWidth = width;
+    m_LastFrame.renderHeight = height;
 }
 
 bool GameWindow::RunFrame() {
@@ -313,20 +374,8 @@ bool GameWindow::RunFrame() {
         return false;
     }
 
-    // 1. Events: the window's own keys, size and close; the input source has its copies from its own watch.
-    SDL_PumpEvents();
-    std::vector<SDL_Event> events;
-    {
-        std::lock_guard lock(m_EventsMutex);
-        events.swap(m_Events);
-    }
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    for (const SDL_Event& event : events) Handle(event);
-    if (m_CloseRequested) {
-        m_World.Quit();
-        m_Ended = true;
-        return false;
-    }
+    // 1. Events.
+    if (!TakeEvents()) return false;
 
     // 2. The frame's real time, within the world's maximum so that a stall (a dragged window, a breakpoint)
     // does not throw everything forward at once.
@@ -346,28 +395,11 @@ bool GameWindow::RunFrame() {
     if (const auto vsync = Application::TakeVSyncRequest(); vsync && *vsync != m_Settings.vsync) SetVSync(*vsync);
 
     // 4. Render, 5. overlay, 6. swap; a minimised window draws nothing and runs at most at kHiddenFrameRate.
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(m_Window, &width, &height);
-    if (width <= 0 || height <= 0 || (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_MINIMIZED)) {
-        m_LastFrame.frame += 1;
-        m_LastFrame.measuredSeconds = measured;
-        m_LastFrame.frameSeconds = frameSeconds;
+    Present(measured, frameSeconds);
+    if (m_LastFrame.renderWidth <= 0 || (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_MINIMIZED))
         std::this_thread::sleep_until(m_FrameStart + FramePeriod(kHiddenFrameRate));
-        return true;
-    }
-    // Whatever else drew meanwhile (another window, a capture), this window's context draws its frame.
-    if (SDL_GL_GetCurrentContext() != m_Context) SDL_GL_MakeCurrent(m_Window, m_Context);
-    m_Renderer->Render(m_World, width, height);
-    m_Overlay->Draw(m_World, frameSeconds, m_Renderer->LastFrameStats(), width, height);
-    if (m_FrameDrawn) m_FrameDrawn(width, height);
-    SDL_GL_SwapWindow(m_Window);
-
-    m_LastFrame.frame += 1;
-    m_LastFrame.measuredSeconds = measured;
-    m_LastFrame.frameSeconds = frameSeconds;
-    m_LastFrame.renderWidth = width;
-    m_LastFrame.renderHeight = height;
-    WaitForTargetFrameRate();
+    else
+        WaitForTargetFrameRate();
     return true;
 }
 
@@ -379,6 +411,35 @@ void GameWindow::Run(std::int64_t maxFrames) {
         m_World.Quit();
         m_Ended = true;
     }
+}
+
+bool GameWindow::ShowFrame(float frameSeconds) {
+    if (m_Ended) return false;
+    if (!TakeEvents()) return false;
+    const Clock::time_point now = Clock::now();
+    if (m_FirstFrame) {
+        m_FrameStart = now;
+        m_FirstFrame = false;
+    }
+    ApplyCursorRequests();
+    Present(std::chrono::duration<float>(now - m_FrameStart).count(), frameSeconds);
+    m_FrameStart = std::max(now, m_FrameStart + FramePeriod(1.0 / std::max(frameSeconds, 1e-4f)));
+    std::this_thread::sleep_until(m_FrameStart);
+    return true;
+}
+
+bool GameWindow::SaveScreenshot(const std::string& file, bool includeOverlay) {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_Window, &width, &height);
+    if (width <= 0 || height <= 0 || (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_MINIMIZED)) {
+        Log::Error("Window: the window is minimised, so there is no picture to save as {}", file);
+        return false;
+    }
+    if (SDL_GL_GetCurrentContext() != m_Context) SDL_GL_MakeCurrent(m_Window, m_Context);
+    m_Renderer->Render(m_World, width, height);
+    if (includeOverlay)
+        m_Overlay->Draw(m_World, m_LastFrame.frameSeconds, m_Renderer->LastFrameStats(), width, height);
+    return ScreenCapture::SaveImage(m_Renderer->ReadCurrentFramebuffer(width, height), file);
 }
 
 void GameWindow::WaitForTargetFrameRate() {

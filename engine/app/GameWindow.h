@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/app/DebugOverlay.h"
+#include "engine/app/ScreenshotRequest.h"
 #include "engine/app/WindowSettings.h"
 
 struct SDL_Window;
@@ -54,6 +55,17 @@ public:
     // Frames until the game ends; at most maxFrames when that is 0 or more.
     void Run(std::int64_t maxFrames = -1);
     bool running() const { return !m_Ended; }
+    // Shows a world its owner steps itself (a replay, by its script's frame time): the window's events, then
+    // render, overlay and swap, then a wait for the rest of frameSeconds, so that it plays at its own speed.
+    // False once the window was closed (the world has had its OnApplicationQuit).
+    bool ShowFrame(float frameSeconds);
+
+    // Draws the world as it stands into the back buffer, with the overlay over it when includeOverlay and the
+    // overlay is shown, and saves that picture as a PNG file (ScreenCapture::SaveImage): the frame as the player
+    // sees it, anti-aliasing included. It is not shown. False, with the reason logged, when there is no picture
+    // (a minimised window) or the file cannot be written.
+    bool SaveScreenshot(const std::string& file, bool includeOverlay);
+    bool SaveScreenshot(const ScreenshotRequest& request) { return SaveScreenshot(request.file, request.includeOverlay); }
 
     // Borderless at the desktop's resolution, or back to the windowed size (F11, Alt+Enter).
     void SetFullscreen(bool fullscreen);
@@ -83,6 +95,10 @@ private:
     void SetMouseCaptured(bool captured);
     void ApplyCursorRequests();
     void WaitForTargetFrameRate();
+    // Drains the window's events and acts on them; false when they closed it.
+    bool TakeEvents();
+    // Renders, draws the overlay and swaps; a minimised window draws nothing.
+    void Present(float measuredSeconds, float frameSeconds);
 
     World& m_World;
     WindowSettings m_Settings;
@@ -98,6 +114,7 @@ private:
     std::mutex m_EventsMutex;
     std::vector<SDL_Event> m_Events;  // seen by the watch since the last frame
     bool m_CloseRequested = false;
+    bool m_VSyncInEffect = false;  // what the driver gave, which may differ from m_Settings.vsync (what was asked)
     bool m_Ended = false;
 
     // What the window last did with the cursor, so that SDL is told only of changes.

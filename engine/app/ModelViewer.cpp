@@ -1,8 +1,10 @@
 #include "engine/app/ModelViewer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/anim/Anim.h"
 #include "engine/app/Application.h"
@@ -14,7 +16,6 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
-#include "engine/render/Screenshot.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
@@ -76,6 +77,15 @@ ModelViewer::~ModelViewer() {
 }
 
 std::unique_ptr<ModelViewer> ModelViewer::Open(World& world, const std::string& modelPath, std::string& error) {
+    // Other files of the asset folder load as templates or data, which would only be refused for keys a model
+    // does not have.
+    std::string extension = std::filesystem::path(modelPath).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".gltf" && extension != ".glb") {
+        error = modelPath + " is not a model: the viewer opens glTF models, .gltf or .glb files (models/Pistol.glb)";
+        return nullptr;
+    }
     DataErrors errors;
     GameObject* original = world.GetSubsystem<AssetStore>().LoadTemplate(modelPath, errors);
     if (!original) {
@@ -319,10 +329,11 @@ int RunModelViewer(const std::string& modelPath, const WindowSettings* windowSet
         std::fprintf(stderr, "tarrow: %s\n", error.c_str());
         return 1;
     }
-    if (start.screenshot.empty()) viewer->ShowIn(window->overlay());
+    viewer->ShowIn(window->overlay());
     window->Run(maxFrames);
-    if (!start.screenshot.empty() && !ScreenCapture::CaptureScreenshot(start.screenshot)) {
-        std::fprintf(stderr, "tarrow: the picture %s could not be saved (reason above)\n", start.screenshot.c_str());
+    if (!start.screenshot.file.empty() && !window->SaveScreenshot(start.screenshot)) {
+        std::fprintf(stderr, "tarrow: the screenshot %s could not be saved (reason above)\n",
+                     start.screenshot.file.c_str());
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/ScreenshotRequest.h"
 #include "engine/core/Object.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector.h"
@@ -33,7 +34,8 @@ public:
     };
 
     // Copies the model (an asset path such as "models/Pistol.glb") into the world, puts a camera and a light
-    // beside it and frames it. Null, with an error naming the file and what is wrong, when it cannot be loaded.
+    // beside it and frames it. Null, with an error naming the file and what is wrong, when it cannot be loaded
+    // or is no glTF model (.gltf, .glb).
     static std::unique_ptr<ModelViewer> Open(World& world, const std::string& modelPath, std::string& error);
     // Takes the model, camera and light out of the world.
     ~ModelViewer();
@@ -95,18 +97,18 @@ private:
 struct WindowSettings;
 
 // What `tarrow --view` starts with besides the model: a clip playing (by name) from a time, the camera turned
-// about the model, and a picture saved after the last frame.
+// about the model, and a picture saved after the last frame (the viewer's overlay on it only when asked).
 struct ModelViewerStart {
     std::string clip;      // empty: none plays
     float clipTime = 0;    // seconds into the clip, stepped at 60 a second before the first windowed frame
     float orbit = 0;       // degrees the camera turns about the model from its usual place
-    std::string screenshot;  // a PNG file, in a window
+    ScreenshotRequest screenshot;  // in a window
 };
 
 // `tarrow --view`: prints the model's clips, then runs the viewer in a window of these settings until it is
-// closed (or for maxFrames, when 0 or more); headless (no settings) it steps maxFrames at 60 a second. The exit
-// status: 0, or 1 when the model does not load, no window opens, the clip is not the model's or the picture
-// cannot be saved (what failed is printed on stderr).
+// closed (or for maxFrames, when 0 or more), and saves the screenshot asked for, if any; headless (no settings)
+// it steps maxFrames at 60 a second. The exit status: 0, or 1 when the model does not load, no window opens, the
+// clip is not the model's or the screenshot cannot be saved (what failed is printed on stderr).
 int RunModelViewer(const std::string& modelPath, const WindowSettings* windowSettings, std::int64_t maxFrames,
                    const ModelViewerStart& start = {});
 

@@ -32,6 +32,9 @@ struct WindowSettings {
     bool gles = false;
     // The window takes the mouse (locked and hidden) at start and on a click in it; Esc frees it.
     bool captureMouse = true;
+    // The player's keyboard, mouse and gamepads reach the world's input; a replay's window leaves its script
+    // the only input. The window's own keys (F3, F11, Esc) work either way.
+    bool playerInput = true;
 
     // The stored values over the defaults; a stored value out of range is logged and the default kept.
     static WindowSettings FromPrefs();

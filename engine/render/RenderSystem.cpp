@@ -273,6 +273,13 @@ FrameImage RenderSystem::ReadPixels(RenderTexture& texture) {
     return ReadFramebuffer(target.framebuffer, target.width, target.height);
 }
 
+FrameImage RenderSystem::ReadCurrentFramebuffer(int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    GLint current = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &current);
+    return ReadFramebuffer(static_cast<GLuint>(current), width, height);
+}
+
 bool RenderSystem::HasShader(const std::string& name) { return m_Impl->shaders.Has(name); }
 std::string RenderSystem::ShaderError(const std::string& name) { return m_Impl->shaders.ErrorOf(name); }
 

@@ -63,6 +63,9 @@ public:
     FrameImage RenderToImage(World& world, int width, int height);
     // The pixels a camera drew into a render texture.
     FrameImage ReadPixels(RenderTexture& texture);
+    // The pixels of the framebuffer drawn into now, of this size (a window's back buffer before its swap, with
+    // whatever was drawn over the world and its anti-aliasing resolved).
+    FrameImage ReadCurrentFramebuffer(int width, int height);
 
     // Whether a shader name loads and builds; its error (naming the file) when it does not.
     bool HasShader(const std::string& name);

@@ -72,7 +72,6 @@ void ScreenCapture::SetScreenSize(int width, int height) {
 }
 
 bool ScreenCapture::CaptureScreenshot(const std::string& filename, int superSize) {
-    namespace fs = std::filesystem;
     if (filename.empty()) {
         Log::Error("ScreenCapture: no file name given");
         return false;
@@ -86,28 +85,40 @@ bool ScreenCapture::CaptureScreenshot(const std::string& filename, int superSize
 
     FrameReader reader;
     int width, height;
-    fs::path path(filename);
     {
         std::lock_guard lock(State().mutex);
         reader = State().reader;
         width = State().width * superSize;
         height = State().height * superSize;
-        if (path.is_relative() && !State().folder.empty()) path = fs::path(State().folder) / path;
     }
     FrameImage image;
     if (reader) {
         image = reader(superSize);
-        if (image.width <= 0 || image.height <= 0 ||
-            image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
-            Log::Error("ScreenCapture: the frame buffer gave a {}x{} image with {} bytes; {} not written",
-                          image.width, image.height, image.rgba.size(), path.string());
-            return false;
-        }
     } else {
         image.width = width;
         image.height = height;
         image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
         for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;  // opaque black
+    }
+    return SaveImage(image, filename);
+}
+
+bool ScreenCapture::SaveImage(const FrameImage& image, const std::string& filename) {
+    namespace fs = std::filesystem;
+    if (filename.empty()) {
+        Log::Error("ScreenCapture: no file name given");
+        return false;
+    }
+    fs::path path(filename);
+    {
+        std::lock_guard lock(State().mutex);
+        if (path.is_relative() && !State().folder.empty()) path = fs::path(State().folder) / path;
+    }
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        Log::Error("ScreenCapture: the frame buffer gave a {}x{} image with {} bytes; {} not written", image.width,
+                   image.height, image.rgba.size(), path.string());
+        return false;
     }
 
     // Encoded in memory and written whole through the file layer (beside the old file, then renamed over it).

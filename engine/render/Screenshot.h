@@ -23,6 +23,8 @@ public:
     // existing file of that name is left as it was.
     static bool CaptureScreenshot(const std::string& filename, int superSize = 1);
     static constexpr int kMaxSuperSize = 4;
+    // Writes a picture already read (a window's frame) as a PNG file, as CaptureScreenshot writes its own.
+    static bool SaveImage(const FrameImage& image, const std::string& filename);
 
     // Where relative capture paths start; the working directory unless set.
     static std::string captureFolder();

@@ -22,14 +22,20 @@ struct Scene {
     bool operator==(const Scene& other) const { return handle == other.handle; }
 };
 
-// assets/build.json: the scenes in build-index order, and the project's tags and layer names.
+// assets/build.json: the scenes in build-index order, the one the game opens with, and the project's tags and
+// layer names.
 struct BuildList {
     std::vector<std::string> scenes;
+    std::string firstScene;  // a listed scene; empty: build index 0
     std::vector<std::string> tags;
     std::vector<std::pair<int, std::string>> layers;
 
     static std::optional<BuildList> Read(const std::filesystem::path& assetFolder, DataErrors& errors);
     int IndexOf(std::string_view sceneName) const;  // -1 when not listed
+    // The scene the game opens when it is not told which: firstScene, else build index 0 (empty when none).
+    std::string FirstScene() const;
+    // The listed scenes as one line, "A, B, C", for messages.
+    std::string SceneNames() const;
     static std::string ScenePath(std::string_view sceneName) { return "scenes/" + std::string(sceneName) + ".json"; }
     // Defines the tags and names the layers.
     void Apply() const;

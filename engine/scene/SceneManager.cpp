@@ -28,7 +28,7 @@ std::optional<BuildList> BuildList::Read(const std::filesystem::path& assetFolde
     };
     const JsonValue root = file->document->root();
     if (!root.is_object()) {
-        fail("", "the build list is {\"scenes\": [...], \"tags\": [...], \"layers\": {...}}");
+        fail("", "the build list is {\"scenes\": [...], \"firstScene\": \"...\", \"tags\": [...], \"layers\": {...}}");
         return std::nullopt;
     }
     for (const SortedMembers::Entry& item : SortedMembers(root)) {
@@ -57,6 +57,11 @@ std::optional<BuildList> BuildList::Read(const std::filesystem::path& assetFolde
                 else
                     names.push_back(std::move(name));
             }
+        } else if (key == "firstScene") {
+            if (!value.is_string() || TextOf(value).empty())
+                fail(pointer, "the first scene is the name of a scene of the list");
+            else
+                list.firstScene = std::string(TextOf(value));
         } else if (key == "layers") {
             if (!value.is_object()) {
                 fail(pointer, "layers are {\"8\": \"Name\", ...}");
@@ -76,6 +81,9 @@ std::optional<BuildList> BuildList::Read(const std::filesystem::path& assetFolde
             fail(pointer, "unknown key \"" + key + "\" of the build list");
         }
     }
+    if (!list.firstScene.empty() && list.IndexOf(list.firstScene) < 0 && errors.size() == before)
+        fail("/firstScene",
+             "the first scene \"" + list.firstScene + "\" is not one of the scenes (" + list.SceneNames() + ")");
     if (errors.size() > before) return std::nullopt;
     return list;
 }
@@ -84,6 +92,17 @@ int BuildList::IndexOf(std::string_view sceneName) const {
     for (std::size_t i = 0; i < scenes.size(); ++i)
         if (scenes[i] == sceneName) return static_cast<int>(i);
     return -1;
+}
+
+std::string BuildList::FirstScene() const {
+    if (!firstScene.empty()) return firstScene;
+    return scenes.empty() ? std::string() : scenes.front();
+}
+
+std::string BuildList::SceneNames() const {
+    std::string names;
+    for (const std::string& scene : scenes) names += (names.empty() ? "" : ", ") + scene;
+    return names;
 }
 
 void BuildList::Apply() const {

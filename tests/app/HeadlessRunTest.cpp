@@ -98,4 +98,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a_frame_rate_target_too_high", {"--fps", "5000"}, 2, "--fps"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Whatever the environment lacks, the game's own message is the first thing a player reads: no library's
+// complaint (Wayland's "XDG_RUNTIME_DIR is invalid") comes before it.
+TEST(WithoutDisplay, TheGameSaysSoFirst) {
+    tarrow_test::TempDir dir;
+    tarrow_test::AssetFolder game{dir / "game"};
+    game.Write("build.json", R"({"scenes": ["Start"]})");
+    game.Write("scenes/Start.json", R"({"objects": [{"name": "Camera"}]})");
+    const std::vector<std::string> arguments{"--prefs", (dir / "preferences.sqlite3").string(), "--assets",
+                                             (dir / "game").string(), "--frames", "1"};
+    for (const char* environment : {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR",
+                                    "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:59999"}) {
+        const Outcome outcome = testing_support::RunTarrow(arguments, environment);
+        EXPECT_EQ(outcome.status, 1) << environment << ":\n" << outcome.output;
+        const std::size_t message = outcome.output.find("tarrow: no display to open the game window on");
+        ASSERT_NE(message, std::string::npos) << environment << ":\n" << outcome.output;
+        // Before it, only the game's own log lines (the data folder lacks the quality levels).
+        std::size_t line = 0;
+        while (line < message) {
+            EXPECT_EQ(outcome.output[line], '[') << environment << ":\n" << outcome.output;
+            line = outcome.output.find('\n', line) + 1;
+        }
+    }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "game/core/player/CharacterControllerReplay.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/input/Input.h"
 #include "engine/input/InputSubsystem.h"
@@ -9,6 +11,7 @@
 #include "game/core/input/InputManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"
 #include "game/core/player/ReplayFrames.h"
+#include "game/core/player/ReplayView.h"
 
 namespace Tarrow::Core::Player {
 namespace {
@@ -19,7 +22,31 @@ std::string NameOf(MotionState state) {
     return "?";
 }
 
+// Closes the view on every way out once it is open, while the world still stands.
+struct OpenView {
+    ReplayView* m_View = nullptr;
+    engine::World& m_World;
+    ~OpenView() {
+        if (m_View) m_View->Close(m_World);
+    }
+    bool Close() {
+        ReplayView* closing = std::exchange(m_View, nullptr);
+        return !closing || closing->Close(m_World);
+    }
+};
+
 }  // namespace
+
+std::string StartPlayerAtSpot(engine::World& world, const std::string& sceneName, const std::string& spotName) {
+    engine::GameObject* spot = world.Find(spotName);
+    if (!spot) return "scene \"" + sceneName + "\" has no object \"" + spotName + "\" to start the player at";
+    auto* player = world.FindObjectOfType<FirstPersonCharacterController>();
+    if (!player)
+        return "scene \"" + sceneName + "\" has no active FirstPersonCharacterController to start at \"" + spotName +
+               "\"";
+    player->transform().SetPositionAndRotation(spot->transform().position(), spot->transform().rotation());
+    return {};
+}
 
 PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
     PlayerReplayResult result;
@@ -40,6 +67,8 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
     const float frameSeconds = timing->m_FrameSeconds;
     const std::int64_t frames = timing->m_Frames;
     world.GetSubsystem<engine::InputSubsystem>().AddSource(script);
+    if (options.m_View && !options.m_View->Open(world)) return result;  // the view has said why
+    OpenView view{options.m_View, world};
 
     auto& scenes = world.GetSubsystem<engine::SceneManager>();
     if (!scenes.Load(options.m_SceneName)) return result;  // the scene manager has said why
@@ -51,13 +80,11 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
         return result;
     }
     if (!options.m_SpotName.empty()) {
-        engine::GameObject* spot = world.Find(options.m_SpotName);
-        if (!spot) {
-            engine::Log::Error("tarrow --replay: scene \"{}\" has no object \"{}\" to start the player at",
-                               options.m_SceneName, options.m_SpotName);
+        if (std::string missing = StartPlayerAtSpot(world, options.m_SceneName, options.m_SpotName); !missing.empty()) {
+            engine::Log::Error("tarrow --replay: {}", missing);
+            result.m_NoSuchSpot = true;
             return result;
         }
-        player->transform().SetPositionAndRotation(spot->transform().position(), spot->transform().rotation());
     }
 
     std::int64_t frame = 0;
@@ -90,18 +117,20 @@ PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options) {
     };
 
     MotionState last = player->State();
-    for (frame = 1; frame <= frames && !world.quitRequested(); ++frame) {
+    bool watched = true;
+    for (frame = 1; frame <= frames && watched && !world.quitRequested(); ++frame) {
         world.Step(frameSeconds);
         const bool changed = player->State() != last;
         last = player->State();
         if (changed || frame == frames || (options.m_ReportEvery > 0 && frame % options.m_ReportEvery == 0))
             say(describe());
+        if (options.m_View) watched = options.m_View->Show(world, frameSeconds);
     }
-    result.m_Ok = true;
-    result.m_Frames = frames;
+    result.m_Ok = view.Close();
+    result.m_Frames = frame - 1;
     result.m_State = player->State();
     result.m_Position = player->transform().position();
-    world.Quit();
+    if (watched) world.Quit();  // a closed window has sent OnApplicationQuit already
     return result;
 }
 

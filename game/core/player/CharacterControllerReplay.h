@@ -1,5 +1,5 @@
-// Replays an input script against the player of a scene, headless: prints the player's motion state, position
-// and events as they happen, for checking movement by hand and in CI.
+// Replays an input script against the player of a scene, headless or watched in a window: prints the player's
+// motion state, position and events as they happen, for checking movement by hand and in CI.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,13 @@
 #include "engine/math/Vector.h"
 #include "game/core/player/MotionState.h"
 
+namespace engine {
+class World;
+}
+
 namespace Tarrow::Core::Player {
+
+class ReplayView;
 
 struct PlayerReplayOptions {
     std::string m_SceneName;   // a scene of the build list with a FirstPersonCharacterController in it
@@ -19,10 +25,12 @@ struct PlayerReplayOptions {
     std::int64_t m_Frames = -1;  // < 0: until the script has played out, plus a second to settle
     int m_ReportEvery = 30;    // frames between progress lines (0: only state changes, events and the last frame)
     std::FILE* m_Out = stdout;
+    ReplayView* m_View = nullptr;  // none: headless
 };
 
 struct PlayerReplayResult {
-    bool m_Ok = false;  // false when the script, its frame time, the scene or its player could not be had
+    bool m_Ok = false;  // false when the script, its frame time, the scene, its player or the view failed
+    bool m_NoSuchSpot = false;  // the scene has no object of the spot's name
     std::int64_t m_Frames = 0;
     MotionState m_State = MotionState::Idle;
     engine::Vector3 m_Position;
@@ -30,5 +38,9 @@ struct PlayerReplayResult {
 };
 
 PlayerReplayResult RunPlayerReplay(const PlayerReplayOptions& options);
+
+// Puts the player of the loaded scene at a scene object's position and facing (a level's "Spot" objects, where
+// tests and replays start). Empty on success, else what is missing, naming the scene and the object.
+std::string StartPlayerAtSpot(engine::World& world, const std::string& sceneName, const std::string& spotName);
 
 }  // namespace Tarrow::Core::Player
