@@ -150,6 +150,12 @@ void Arms::Select() {
     StartCoroutine(Draw());
 }
 
+void Arms::SelectInHand() {
+    if (m_Failed) return;
+    if (!m_ArmsAnimator.Initialized()) m_ArmsAnimator.Init(m_FPController.get());
+    m_ArmsActive = true;  // the animator's default state holds them up
+}
+
 engine::Routine Arms::Draw() {
     const float length = m_ArmsAnimator.DrawAnimationLength();
     if (length > 0) co_await engine::WaitForSeconds(length);

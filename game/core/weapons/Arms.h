@@ -56,6 +56,8 @@ public:
     void Interact() override;
     void Select() override;
     void Deselect() override;
+    // Drawn at once, without the draw's motion or rustle: the arms a level starts with are up in its first frame.
+    void SelectInHand();
 
     float Size() const { return m_Range; }
     bool ArmsActive() const { return m_ArmsActive; }

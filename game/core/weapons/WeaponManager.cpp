@@ -11,6 +11,7 @@
 #include "game/core/managers/AudioManager.h"
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"
+#include "game/core/weapons/Arms.h"
 #include "game/core/weapons/GunPickup.h"
 
 namespace Tarrow::Core::Weapons {
@@ -90,7 +91,17 @@ void WeaponManager::Start() {
             break;
         }
     if (!first && m_DefaultWeapon && AsWeapon(m_DefaultWeapon.get())) first = m_DefaultWeapon.get();
-    if (first) Select(first);
+    // A level opens on the view it settles to: the settings' field of view, which every weapon takes the camera
+    // back to, and bare arms already up rather than coming up over the first frames.
+    if (m_Camera && CanDrawAny())
+        if (auto* gameplay = Managers::GameplayManager::Instance()) m_Camera->fieldOfView = gameplay->FieldOfView();
+    if (auto* arms = dynamic_cast<Arms*>(first)) {
+        m_CurrentWeapon = arms;
+        ShowObjectOf(arms, true);
+        arms->SelectInHand();
+    } else if (first) {
+        Select(first);
+    }
 
     CalculateWeight();
     m_GrenadeButton = InputManager::FindButton("Grenade");
@@ -130,9 +141,7 @@ void WeaponManager::Update() {
     if (!current) {
         // A rig with nothing it could ever draw leaves the view to whoever holds a gun without it (the test
         // range's loadout).
-        bool canDraw = m_DefaultWeapon || std::any_of(m_WeaponList.begin(), m_WeaponList.end(),
-                                                      [](const engine::Ref<engine::Behaviour>& gun) { return bool(gun); });
-        if (m_Camera && canDraw) {
+        if (m_Camera && CanDrawAny()) {
             float target = Managers::GameplayManager::Instance() ? Managers::GameplayManager::Instance()->FieldOfView()
                                                                   : m_Camera->fieldOfView;
             float t = std::clamp(engine::Time::deltaTime() * 10.0f, 0.0f, 1.0f);
@@ -320,6 +329,11 @@ void WeaponManager::Select(engine::Behaviour* weapon) {
     if (!weapon) return;
     ShowObjectOf(weapon, true);
     if (IEquipable* equipable = AsEquipable(weapon)) equipable->Select();
+}
+
+bool WeaponManager::CanDrawAny() const {
+    return m_DefaultWeapon || std::any_of(m_WeaponList.begin(), m_WeaponList.end(),
+                                          [](const engine::Ref<engine::Behaviour>& gun) { return bool(gun); });
 }
 
 void WeaponManager::CalculateWeight() {

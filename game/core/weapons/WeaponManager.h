@@ -136,6 +136,8 @@ private:
     bool UseButtonDown() const;
     IGunStatus* CurrentGun() const;
     engine::Behaviour* SlotGun(int index) const;
+    // Whether the rig holds anything it could draw (the test range's loadout may have taken everything).
+    bool CanDrawAny() const;
 
     engine::Ref<engine::GameObject> m_Target;
     // The ammunition box the current look has refilled from: looking at it again refills only after looking away.

@@ -162,13 +162,16 @@ TEST_F(ArmoryModelsSoundsAndPadTest, TheArmsPlayTheirDrawAndHideSoundsOnThePlaye
     EXPECT_EQ(arms->m_ArmsAnimator.m_HideSound.get(), hide);
     engine::AudioSource* body = BodyEmitter();
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->clip.get(), draw) << "drawn at the start";
+    EXPECT_NE(body->clip.get(), draw) << "the arms a level starts with are up already: nothing rustles";
 
     ASSERT_NE(manager->Target(), nullptr);
     Tap("f");
     ASSERT_TRUE(Until([&] { return !arms->ArmsActive(); }, 0.5f));
     Step(kFrame);
     EXPECT_EQ(body->clip.get(), hide) << "put away for the pistol";
+    EXPECT_TRUE(body->isPlaying());
+    arms->m_ArmsAnimator.Draw();
+    EXPECT_EQ(body->clip.get(), draw) << "coming up again";
     EXPECT_TRUE(body->isPlaying());
 }
 
