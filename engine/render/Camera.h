@@ -49,6 +49,9 @@ public:
 class ImageEffect : public Behaviour {
 public:
     virtual Material* PrepareImageEffect() = 0;
+    // A decorative effect only dresses the picture (a lens's bend): quality levels without decorativeEffects
+    // skip it. One that tells the player something (the blood of his wounds) is not decorative.
+    virtual bool decorative() const { return false; }
 };
 
 }  // namespace engine

@@ -296,8 +296,8 @@ GLuint GpuResources::LoadImage(const std::string& name, std::string& why) {
         for (int size = std::max(width, height); size > 1; size /= 2) ++levels;
         // The interface's pictures are drawn at their own size: halving them for speed only blurs them.
         const bool interface = name.rfind("textures/ui/", 0) == 0;
-        const int limit = interface ? 0 : QualitySettings::current().textureLimit;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(limit, levels - 1));
+        m_Images[texture] = {levels, interface};
+        SetImageQuality(texture, m_Images[texture]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -306,6 +306,34 @@ GLuint GpuResources::LoadImage(const std::string& name, std::string& why) {
     }
     if (why.empty()) why = "no image " + name + ".png or .jpg in the asset folders";
     return 0;
+}
+
+void GpuResources::SetImageQuality(GLuint texture, const ImageTexture& image) {
+    const QualityLevel& quality = QualitySettings::current();
+    if (m_MaxAnisotropy < 0) {
+        m_MaxAnisotropy = 1;
+        if (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+            epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_MaxAnisotropy);
+        if (m_MaxAnisotropy < quality.anisotropicFiltering)
+            Log::Info("Textures: the graphics driver filters at most {}x anisotropically; the quality level \"{}\" "
+                      "asks {}x",
+                      m_MaxAnisotropy, quality.name, quality.anisotropicFiltering);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const int limit = image.interface ? 0 : quality.textureLimit;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(limit, image.mipLevels - 1));
+    if (m_MaxAnisotropy > 1)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        std::min(static_cast<float>(quality.anisotropicFiltering), m_MaxAnisotropy));
+}
+
+void GpuResources::ApplyTextureQuality() {
+    const QualityLevel& quality = QualitySettings::current();
+    if (quality.textureLimit == m_AppliedTextureLimit && quality.anisotropicFiltering == m_AppliedAnisotropy) return;
+    m_AppliedTextureLimit = quality.textureLimit;
+    m_AppliedAnisotropy = quality.anisotropicFiltering;
+    for (const auto& [texture, image] : m_Images) SetImageQuality(texture, image);
 }
 
 GLuint GpuResources::Texture(const std::string& name, const std::string& fallback) {

@@ -15,6 +15,9 @@ TARROW_REFLECT_STRUCT(engine::QualityLevel, [](auto& c) {
     TARROW_FIELD(shadowDistance);
     TARROW_FIELD(antiAliasing);
     TARROW_FIELD(textureLimit);
+    TARROW_FIELD(anisotropicFiltering);
+    TARROW_FIELD(softShadows);
+    TARROW_FIELD(decorativeEffects);
 });
 TARROW_REFLECT(engine::QualityLevels, engine::Object, [](auto& c) {
     TARROW_FIELD(levels);
@@ -30,9 +33,9 @@ std::atomic<int> g_Level{2};
 // The engine's own levels, until the game reads its file.
 std::vector<QualityLevel>& Levels() {
     static std::vector<QualityLevel> levels = {
-        {"Low", 512, 25.0f, 0, 1},
-        {"Medium", 1024, 50.0f, 2, 0},
-        {"High", 2048, 80.0f, 4, 0},
+        {"Low", 512, 15.0f, 0, 1, 1, false, false},
+        {"Medium", 1024, 20.0f, 2, 0, 1, false, false},
+        {"High", 2048, 80.0f, 4, 0, 16, true, true},
     };
     return levels;
 }
@@ -54,6 +57,8 @@ const bool kChecksLevels = RegisterAssetLoadCheck<QualityLevels>([](QualityLevel
             check.Error(at + "/antiAliasing", "anti-aliasing is 0, 2, 4 or 8 samples");
         if (level.textureLimit < 0 || level.textureLimit > 4)
             check.Error(at + "/textureLimit", "a texture limit skips 0 to 4 mip levels");
+        if (level.anisotropicFiltering < 1 || level.anisotropicFiltering > 16)
+            check.Error(at + "/anisotropicFiltering", "anisotropic filtering takes 1 (none) to 16 samples");
     }
     if (!file.startLevel.empty() && !seen.count(file.startLevel))
         check.Error("/fields/startLevel", "\"startLevel\" names no level of this file");

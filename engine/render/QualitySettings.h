@@ -1,5 +1,5 @@
-// Quality levels: named sets of shadow resolution and distance, anti-aliasing and texture size, chosen by
-// index or name. The levels come from a data file (data/QualityLevels.json, a QualityLevels asset) that the game
+// Quality levels: named sets of shadow resolution, distance and softness, anti-aliasing, texture size and
+// filtering, and decorative screen effects, chosen by index or name. The levels come from a data file (data/QualityLevels.json, a QualityLevels asset) that the game
 // reads at start-up; until then the engine's own three stand in. The chosen level is process-wide; the game window
 // keeps it in the preferences store (engine/app WindowSettings).
 #pragma once
@@ -18,6 +18,9 @@ struct QualityLevel {
     float shadowDistance = 50.0f;  // shadows are drawn this far from the camera
     int antiAliasing = 0;          // samples per pixel the window asks for (0, 2, 4, 8)
     int textureLimit = 0;          // mip levels skipped: 1 halves every texture's size
+    int anisotropicFiltering = 1;  // samples along a texture seen at a slant (1: none; up to 16), as the driver allows
+    bool softShadows = true;       // lights with Soft shadows blur their edges; off, they draw Hard
+    bool decorativeEffects = true;  // screen effects that only dress the picture (ImageEffect::decorative) draw
 };
 
 // The levels file: {"type": "QualityLevels", "fields": {"levels": [{"name": "Low", ...}, ...], "startLevel": "High"}}.

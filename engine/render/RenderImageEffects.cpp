@@ -2,6 +2,7 @@
 // each effect's material (two scratch pictures in turn) to the destination.
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/internal/RenderSystemImpl.h"
 
 namespace engine {
@@ -11,8 +12,10 @@ const std::vector<render::ImageEffectPass>& RenderSystem::Impl::ImageEffects(Cam
     effects.clear();
     for (const auto& material : camera.imageEffects)
         if (material) effects.emplace_back(&ProgramFor(material.get(), false), material.get());
+    const bool decorativeEffects = QualitySettings::current().decorativeEffects;
     for (const auto& component : camera.gameObject().components())
-        if (auto* effect = dynamic_cast<ImageEffect*>(component.get()); effect && effect->isActiveAndEnabled())
+        if (auto* effect = dynamic_cast<ImageEffect*>(component.get());
+            effect && effect->isActiveAndEnabled() && (decorativeEffects || !effect->decorative()))
             if (Material* material = effect->PrepareImageEffect())
                 effects.emplace_back(&ProgramFor(material, false), material);
     return effects;

@@ -41,7 +41,7 @@ void RenderSystem::Impl::FitShadowMap(const Camera& camera, int width, int heigh
         bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
         pass.shadowMatrix = bias * pass.shadowViewProjection;
         pass.shadowTexel = 1.0f / static_cast<float>(quality.shadowResolution);
-        pass.softShadows = sun.shadows == LightShadows::Soft;
+        pass.softShadows = sun.shadows == LightShadows::Soft && quality.softShadows;
         pass.shadowStrength = std::clamp(sun.shadowStrength, 0.0f, 1.0f);
         pass.shadows = true;
         pass.shadowLight = 0;

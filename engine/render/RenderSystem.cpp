@@ -180,6 +180,7 @@ namespace {
 void RenderFrame(RenderSystem::Impl& impl, RenderStats& stats, World& world, int width, int height) {
     stats = {};
     impl.stats = &stats;
+    impl.gpu.ApplyTextureQuality();
     GLint destination = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &destination);
     glFrontFace(GL_CW);  // meshes wind their front faces clockwise as seen

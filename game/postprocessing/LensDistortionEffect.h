@@ -25,6 +25,8 @@ public:
     engine::Material* PrepareMaterial();
     // Asked by the renderer once per frame after the camera has drawn: the picture goes through this material.
     engine::Material* PrepareImageEffect() override { return PrepareMaterial(); }
+    // The bend only dresses the picture: lower quality levels leave it out.
+    bool decorative() const override { return true; }
 };
 
 }  // namespace Tarrow::PostProcessing

@@ -58,6 +58,8 @@ TEST_F(QualityLevelsTest, ABrokenFileIsRefusedWithItsFaultAndTheLevelsStay) {
         {R"("levels": [{"name": "A", "shadowDistance": 0}])", "/fields/levels/0/shadowDistance: a shadow distance is above 0"},
         {R"("levels": [{"name": "A", "antiAliasing": 3}])", "/fields/levels/0/antiAliasing: anti-aliasing is 0, 2, 4 or 8"},
         {R"("levels": [{"name": "A", "textureLimit": 9}])", "/fields/levels/0/textureLimit"},
+        {R"("levels": [{"name": "A", "anisotropicFiltering": 0}])", "/fields/levels/0/anisotropicFiltering: anisotropic"},
+        {R"("levels": [{"name": "A", "anisotropicFiltering": 32}])", "/fields/levels/0/anisotropicFiltering"},
         {R"("levels": [{"name": "A"}], "startLevel": "B")", "/fields/startLevel: \"startLevel\" names no level"},
         {R"("levels": [{"name": "A", "bloom": 1}])", "unknown field \"bloom\""},
     };

@@ -77,6 +77,10 @@ public:
     void UploadBones(int unit);
     GLuint boneTexture() const { return m_BoneTexture; }
 
+    // Brings the image textures to the current quality level (mip levels skipped, anisotropic filtering) when it
+    // changed since they were set: a level chosen while playing applies to what is loaded already.
+    void ApplyTextureQuality();
+
     // Drops meshes and render targets whose objects are gone.
     void Collect();
     std::size_t textureCount() const { return m_Textures.size(); }
@@ -85,6 +89,9 @@ private:
     GLuint Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
     GLuint Checker();
     GLuint LoadImage(const std::string& name, std::string& why);
+    struct ImageTexture;
+    // Sets an image texture's sampling for the quality level: its first mip level and its anisotropy.
+    void SetImageQuality(GLuint texture, const ImageTexture& image);
     static void MakeTarget(GpuRenderTarget& target, int width, int height, bool depth);
     static void FreeTarget(GpuRenderTarget& target);
 
@@ -96,6 +103,13 @@ private:
         int width = 0, height = 0;
     };
     std::unordered_map<const CoverageImage*, CoverageEntry> m_Coverage;
+    struct ImageTexture {
+        int mipLevels = 1;
+        bool interface = false;  // the interface's pictures keep every level
+    };
+    std::unordered_map<GLuint, ImageTexture> m_Images;  // the textures made from image files
+    int m_AppliedTextureLimit = -1, m_AppliedAnisotropy = -1;
+    float m_MaxAnisotropy = -1;  // what the driver allows; 1 without the extension; -1 until asked
     struct TargetEntry {
         GpuRenderTarget target;
         Ref<RenderTexture> texture;
