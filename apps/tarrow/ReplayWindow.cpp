@@ -36,7 +36,8 @@ bool ReplayWindow::Show(engine::World&, float frameSeconds) { return m_Window->S
 bool ReplayWindow::Close(engine::World&) {
     bool saved = true;
     if (!m_Screenshot.file.empty() && !m_Window->SaveScreenshot(m_Screenshot)) {
-        std::fprintf(stderr, "tarrow: the screenshot %s could not be saved (reason above)\n", m_Screenshot.file.c_str());
+        std::fprintf(stderr, "tarrow: the screenshot %s could not be saved (reason above)\n",
+                     m_Screenshot.file.c_str());
         saved = false;
     }
     m_Window.reset();

@@ -85,7 +85,9 @@ std::string CheckWindowSize(const std::string& text) {
 // Options whose value names something: an empty one names nothing and is refused rather than ignored.
 CLI::Validator NotEmpty(std::string what) {
     return CLI::Validator(
-        [what](const std::string& text) { return text.empty() ? "the value is " + what + ", not empty" : std::string(); },
+        [what](const std::string& text) {
+            return text.empty() ? "the value is " + what + ", not empty" : std::string();
+        },
         "NOT EMPTY");
 }
 
@@ -101,18 +103,21 @@ struct RunKind {
 };
 std::string Misfit(const RunKind& run, bool screenshot, bool screenshotOverlay, bool overlay, bool spot) {
     if (screenshot) {
-        if (run.headless) return "--screenshot: a headless run draws no picture; leave out --headless to take one in a window";
+        if (run.headless)
+            return "--screenshot: a headless run draws no picture; leave out --headless to take one in a window";
         if (run.validate) return "--screenshot: --validate draws no picture";
         if (run.bake) return "--screenshot: --bake draws no picture";
         if (run.lookReplay)
-            return "--screenshot: a replay without --scene drives the look alone and draws no picture; give it a --scene";
+            return "--screenshot: a replay without --scene drives the look alone and draws no picture; give it a "
+                   "--scene";
     }
     if (screenshotOverlay && !screenshot) return "--screenshot-overlay: there is no --screenshot to put the overlay on";
     if (overlay && (run.headless || run.validate || run.bake || run.lookReplay))
         return "--overlay: this run opens no window to show the overlay in";
     if (spot) {
         if (run.view || run.validate || run.bake) return "--spot: this run has no player to start at a spot";
-        if (run.lookReplay) return "--spot: a replay without --scene has no player to start at a spot; give it a --scene";
+        if (run.lookReplay)
+            return "--spot: a replay without --scene has no player to start at a spot; give it a --scene";
     }
     return {};
 }
@@ -198,7 +203,8 @@ int main(int argc, char** argv) {
         ->check(NotEmpty("a model of the asset folder"));
     engine::ModelViewerStart viewStart;
     CLI::Option* clipOption =
-        app.add_option("--clip", viewStart.clip, "with --view: play this clip of the model from the start (or --clip-time)")
+        app.add_option("--clip", viewStart.clip,
+                       "with --view: play this clip of the model from the start (or --clip-time)")
             ->type_name("NAME")
             ->check(NotEmpty("a clip of the model"))
             ->needs(viewOption);
@@ -216,7 +222,8 @@ int main(int argc, char** argv) {
         // Prints the help, or the error with a pointer to --help.
         return app.exit(error) == 0 ? kExitSuccess : kExitBadCommandLine;
     }
-    const RunKind kind{headless, validate, !bakeScene.empty(), !viewModel.empty(), !replay.empty() && sceneName.empty()};
+    const RunKind kind{headless, validate, !bakeScene.empty(), !viewModel.empty(),
+                       !replay.empty() && sceneName.empty()};
     if (std::string misfit = Misfit(kind, !screenshotFile.empty(), screenshotOverlay, overlay, !spotName.empty());
         !misfit.empty()) {
         std::fprintf(stderr, "tarrow: %s\n", misfit.c_str());
@@ -361,7 +368,8 @@ int main(int argc, char** argv) {
         std::printf("tarrow: ran %lld frames in a window in %.3f s of game time; scene \"%s\"\n",
                     static_cast<long long>(window->lastFrame().frame), world.time().time, scene.c_str());
         if (!screenshot.file.empty() && !window->SaveScreenshot(screenshot)) {
-            std::fprintf(stderr, "tarrow: the screenshot %s could not be saved (reason above)\n", screenshot.file.c_str());
+            std::fprintf(stderr, "tarrow: the screenshot %s could not be saved (reason above)\n",
+                         screenshot.file.c_str());
             return kExitFailure;
         }
         return kExitSuccess;

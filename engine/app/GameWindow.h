@@ -65,7 +65,9 @@ public:
     // sees it, anti-aliasing included. It is not shown. False, with the reason logged, when there is no picture
     // (a minimised window) or the file cannot be written.
     bool SaveScreenshot(const std::string& file, bool includeOverlay);
-    bool SaveScreenshot(const ScreenshotRequest& request) { return SaveScreenshot(request.file, request.includeOverlay); }
+    bool SaveScreenshot(const ScreenshotRequest& request) {
+        return SaveScreenshot(request.file, request.includeOverlay);
+    }
 
     // Borderless at the desktop's resolution, or back to the windowed size (F11, Alt+Enter).
     void SetFullscreen(bool fullscreen);

@@ -1,7 +1,8 @@
 // Quality levels: named sets of shadow resolution, distance and softness, anti-aliasing, texture size and
-// filtering, and decorative screen effects, chosen by index or name. The levels come from a data file (data/QualityLevels.json, a QualityLevels asset) that the game
-// reads at start-up; until then the engine's own three stand in. The chosen level is process-wide; the game window
-// keeps it in the preferences store (engine/app WindowSettings).
+// filtering, and decorative screen effects, chosen by index or name. The levels come from a data file
+// (data/QualityLevels.json, a QualityLevels asset) that the game reads at start-up; until then the engine's own
+// three stand in. The chosen level is process-wide; the game window keeps it in the preferences store (engine/app
+// WindowSettings).
 #pragma once
 
 #include <string>
