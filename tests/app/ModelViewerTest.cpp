@@ -148,7 +148,10 @@ TEST_P(EveryGeneratedModel, IsFramedAndLitOnItsOutside) {
 
 INSTANTIATE_TEST_SUITE_P(Models, EveryGeneratedModel,
                          ::testing::Values("Pistol", "AssaultRifle", "Shotgun", "SubmachineGun", "SniperRifle", "Arms",
-                                           "Grenade", "Adrenaline", "AmmoCrate", "Walker", "Runner", "Grabber", "Beast", "Crawler"));
+                                           "Grenade", "Adrenaline", "AmmoCrate", "Walker", "Runner", "Grabber", "Beast", "Crawler", "GoreChunks",
+                                           "EnemyProjectile", "EnemyRifle", "Turret", "TrainingDummy", "FallingTarget",
+                                           "StaticTarget", "ExplosiveBarrel", "Barrel", "BarrelBroken", "Crate", "CrateBroken",
+                                           "Fence", "FenceBroken", "SmallHouse"));
 
 bool OverlayHas(const engine::DebugOverlay& overlay, const std::string& fragment) {
     for (const std::string& line : overlay.lastLines())

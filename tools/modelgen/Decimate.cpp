@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
-#include <queue>
 
 namespace modelgen {
-
-using engine::Vector3;
 
 namespace {
 
@@ -58,11 +54,12 @@ struct Quadric {
     }
 };
 
+// What the heap holds: kept small (the place is worked out again when the edge comes up), since a large mesh
+// keeps a million of them and the heap's time goes in moving them.
 struct Candidate {
-    double cost;
+    float cost;
     std::uint32_t u, v;
     std::uint32_t stampU, stampV;
-    Point target;
     // The cheapest first; ties by the vertices, so that the result never depends on the heap's whims.
     bool operator<(const Candidate& o) const {
         if (cost != o.cost) return cost > o.cost;
@@ -73,8 +70,9 @@ struct Candidate {
 
 class Collapser {
 public:
-    explicit Collapser(const TriangleMesh& mesh) {
+    Collapser(const TriangleMesh& mesh, const std::vector<Vector3>* colors) {
         for (const Vector3& p : mesh.positions) m_Points.push_back(Of(p));
+        if (colors && colors->size() == mesh.positions.size()) m_Colors = *colors;
         m_Faces.reserve(mesh.triangleCount());
         for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
             m_Faces.push_back({mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]});
@@ -88,15 +86,23 @@ public:
         m_Quadrics.resize(m_Points.size());
         m_AliveFaces = m_Faces.size();
 
-        // Vertices on an open edge stay put.
-        std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+        // Vertices on an open edge stay put. (Edges sorted, so that equal ones lie together and count.)
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> all;
+        all.reserve(m_Faces.size() * 3);
         for (const auto& face : m_Faces)
             for (int e = 0; e < 3; ++e) {
                 std::uint32_t a = face[static_cast<std::size_t>(e)], b = face[static_cast<std::size_t>((e + 1) % 3)];
-                ++edges[{std::min(a, b), std::max(a, b)}];
+                all.emplace_back(std::min(a, b), std::max(a, b));
             }
-        for (const auto& [edge, count] : edges)
-            if (count != 2) m_Locked[edge.first] = m_Locked[edge.second] = 1;
+        std::sort(all.begin(), all.end());
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+        for (std::size_t i = 0; i < all.size();) {
+            std::size_t j = i;
+            while (j < all.size() && all[j] == all[i]) ++j;
+            if (j - i != 2) m_Locked[all[i].first] = m_Locked[all[i].second] = 1;
+            edges.push_back(all[i]);
+            i = j;
+        }
 
         for (std::uint32_t f = 0; f < m_Faces.size(); ++f) {
             Point n = Normal(f);
@@ -106,16 +112,22 @@ public:
             const double d = -Dot(n, m_Points[m_Faces[f][0]]);
             for (std::uint32_t v : m_Faces[f]) m_Quadrics[v].AddPlane(n, d, 1.0);
         }
-        for (const auto& [edge, count] : edges) Push(edge.first, edge.second);
+        for (const auto& [a, b] : edges) Push(a, b);
     }
 
     void Run(std::size_t budget) {
         while (m_AliveFaces > budget && !m_Heap.empty()) {
-            const Candidate c = m_Heap.top();
-            m_Heap.pop();
+            // Stale entries pile up (every collapse outdates a dozen): now and then the heap keeps only live ones.
+            if (m_Heap.size() > 8 * m_AliveFaces) {
+                std::erase_if(m_Heap, [&](const Candidate& c) { return m_Stamp[c.u] != c.stampU || m_Stamp[c.v] != c.stampV; });
+                std::make_heap(m_Heap.begin(), m_Heap.end());
+            }
+            std::pop_heap(m_Heap.begin(), m_Heap.end());
+            const Candidate c = m_Heap.back();
+            m_Heap.pop_back();
             if (m_Stamp[c.u] != c.stampU || m_Stamp[c.v] != c.stampV) continue;  // the edge changed since
             // A refused edge waits until something next to it changes.
-            if (!Collapse(c.u, c.v, c.target)) m_Refused[c.u].push_back(c.v);
+            if (!Collapse(c.u, c.v, Placement(c.u, c.v).second)) m_Refused[c.u].push_back(c.v);
         }
     }
 
@@ -142,18 +154,19 @@ private:
         return Cross(m_Points[face[1]] - m_Points[face[0]], m_Points[face[2]] - m_Points[face[0]]);
     }
 
+    // The vertices around v, in increasing order (a ring is a dozen or so: insertion beats a sort).
     void Neighbours(std::uint32_t v, std::vector<std::uint32_t>& out) const {
         out.clear();
         for (std::uint32_t f : m_Around[v])
-            for (std::uint32_t w : m_Faces[f])
-                if (w != v) out.push_back(w);
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
+            for (std::uint32_t w : m_Faces[f]) {
+                if (w == v) continue;
+                auto at = std::lower_bound(out.begin(), out.end(), w);
+                if (at == out.end() || *at != w) out.insert(at, w);
+            }
     }
 
-    void Push(std::uint32_t u, std::uint32_t v) {
-        if (m_Locked[u] || m_Locked[v]) return;
-        if (u > v) std::swap(u, v);
+    // Where u and v would go, and what that costs.
+    std::pair<double, Point> Placement(std::uint32_t u, std::uint32_t v) const {
         const Quadric q = m_Quadrics[u] + m_Quadrics[v];
         const Point a = m_Points[u], b = m_Points[v];
         const Point middle = (a + b) * 0.5;
@@ -173,9 +186,18 @@ private:
                 best = end;
             }
         }
-        // A little weight on length keeps flat parts from turning into slivers.
-        cost = std::max(cost, 0.0) + 0.01 * length * length;
-        m_Heap.push({cost, u, v, m_Stamp[u], m_Stamp[v], best});
+        // A little weight on length keeps flat parts from turning into slivers; a change of colour along the edge
+        // weighs as if the surface moved by a good part of the edge.
+        double penalty = 0.01;
+        if (!m_Colors.empty()) penalty += 0.5 * std::min(1.0, static_cast<double>((m_Colors[u] - m_Colors[v]).sqrMagnitude()) * 20.0);
+        return {std::max(cost, 0.0) + penalty * length * length, best};
+    }
+
+    void Push(std::uint32_t u, std::uint32_t v) {
+        if (m_Locked[u] || m_Locked[v]) return;
+        if (u > v) std::swap(u, v);
+        m_Heap.push_back({static_cast<float>(Placement(u, v).first), u, v, m_Stamp[u], m_Stamp[v]});
+        std::push_heap(m_Heap.begin(), m_Heap.end());
     }
 
     // Whether moving u and v to `place` keeps every face around them facing the way their neighbourhood faces
@@ -208,7 +230,12 @@ private:
     bool Collapse(std::uint32_t u, std::uint32_t v, Point target) {
         // The link condition: u and v may share no neighbour but the far corners of the two faces on their edge,
         // or the collapse would pinch the surface.
-        std::vector<std::uint32_t> nu, nv, shared, corners;
+        std::vector<std::uint32_t>& nu = m_ScratchU;
+        std::vector<std::uint32_t>& nv = m_ScratchV;
+        std::vector<std::uint32_t>& shared = m_ScratchShared;
+        std::vector<std::uint32_t>& corners = m_ScratchCorners;
+        shared.clear();
+        corners.clear();
         Neighbours(u, nu);
         Neighbours(v, nv);
         std::set_intersection(nu.begin(), nu.end(), nv.begin(), nv.end(), std::back_inserter(shared));
@@ -257,6 +284,8 @@ private:
             auto& list = m_Around[w];
             list.erase(std::remove_if(list.begin(), list.end(), [&](std::uint32_t f) { return !m_FaceAlive[f]; }), list.end());
         }
+        if (!m_Colors.empty() && Dot(target - m_Points[v], target - m_Points[v]) < Dot(target - m_Points[u], target - m_Points[u]))
+            m_Colors[u] = m_Colors[v];
         m_Points[u] = target;
         m_Quadrics[u] = m_Quadrics[u] + m_Quadrics[v];
         ++m_Stamp[u];
@@ -264,7 +293,7 @@ private:
         m_Locked[v] = 1;  // gone
         // The edges at u are weighed again for their new cost, and those refused next to the change, which may be
         // allowed now.
-        std::vector<std::uint32_t> ring;
+        std::vector<std::uint32_t>& ring = m_ScratchU;
         Neighbours(u, ring);
         for (std::uint32_t w : ring) Push(u, w);
         ring.push_back(u);
@@ -278,6 +307,7 @@ private:
     }
 
     std::vector<Point> m_Points;
+    std::vector<Vector3> m_Colors;  // empty: colours do not count
     std::vector<std::array<std::uint32_t, 3>> m_Faces;
     std::vector<char> m_FaceAlive;
     std::vector<std::vector<std::uint32_t>> m_Around;
@@ -285,15 +315,16 @@ private:
     std::vector<std::vector<std::uint32_t>> m_Refused;  // per vertex: the other ends of its edges refused so far
     std::vector<char> m_Locked;
     std::vector<Quadric> m_Quadrics;
-    std::priority_queue<Candidate> m_Heap;
+    std::vector<Candidate> m_Heap;  // a heap by std::push_heap and std::pop_heap
+    std::vector<std::uint32_t> m_ScratchU, m_ScratchV, m_ScratchShared, m_ScratchCorners;  // reused by every collapse
     std::size_t m_AliveFaces = 0;
 };
 
 }  // namespace
 
-TriangleMesh Decimate(const TriangleMesh& mesh, std::size_t triangleBudget) {
+TriangleMesh Decimate(const TriangleMesh& mesh, std::size_t triangleBudget, const std::vector<Vector3>* colors) {
     if (mesh.triangleCount() <= triangleBudget) return mesh;
-    Collapser collapser(mesh);
+    Collapser collapser(mesh, colors);
     collapser.Run(triangleBudget);
     return collapser.Result();
 }

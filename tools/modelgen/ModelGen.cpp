@@ -15,6 +15,7 @@
 
 #include "ControllerWriter.h"
 #include "ModelWriter.h"
+#include "Props.h"
 #include "Undead.h"
 
 namespace fs = std::filesystem;
@@ -332,6 +333,21 @@ int main(int argc, char** argv) {
         }
         const fs::path controller = folder / "controllers" / (undead.model.name + ".json");
         if (!WriteText(controller, ControllerJson("models/" + undead.model.name + ".glb", undead.controller))) {
+            std::fprintf(stderr, "modelgen: cannot write %s\n", controller.string().c_str());
+            return 1;
+        }
+    }
+
+    for (const PropModel& prop : MakeProps()) {
+        std::string why;
+        const fs::path file = folder / "models" / (prop.model.name + ".glb");
+        if (!WriteModel(prop.model, file.string(), why)) {
+            std::fprintf(stderr, "modelgen: %s: %s\n", file.string().c_str(), why.c_str());
+            return 1;
+        }
+        if (!prop.controller) continue;
+        const fs::path controller = folder / "controllers" / (prop.model.name + ".json");
+        if (!WriteText(controller, ControllerJson("models/" + prop.model.name + ".glb", *prop.controller))) {
             std::fprintf(stderr, "modelgen: cannot write %s\n", controller.string().c_str());
             return 1;
         }

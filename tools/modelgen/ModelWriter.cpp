@@ -317,26 +317,30 @@ bool WriteModel(const ModelSpec& spec, const std::string& file, std::string& why
                 return false;
             }
             const NodeSpec& rest = spec.nodes[static_cast<std::size_t>(found->second)];
-            std::vector<float> times, translations, rotations;
+            std::vector<float> times, translations, rotations, scales;
+            bool scaled = false;
             for (const Key& key : track.keys) {
                 times.push_back(key.time);
                 Vector3 p = Mirror(rest.position + key.offset);
                 Quaternion q = Mirror(Quaternion::Euler(rest.euler) * Quaternion::Euler(key.euler));
                 translations.insert(translations.end(), {p.x, p.y, p.z});
                 rotations.insert(rotations.end(), {q.x, q.y, q.z, q.w});
+                scales.insert(scales.end(), {key.scale, key.scale, key.scale});
+                scaled = scaled || key.scale != 1;
             }
             int input = AddAccessor(model, times, TINYGLTF_TYPE_SCALAR, 0, true);
-            for (int property = 0; property < 2; ++property) {
+            const char* paths[3] = {"translation", "rotation", "scale"};
+            for (int property = 0; property < (scaled ? 3 : 2); ++property) {
                 tinygltf::AnimationSampler sampler;
                 sampler.input = input;
-                sampler.output = AddAccessor(model, property == 0 ? translations : rotations,
-                                             property == 0 ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC4, 0);
+                sampler.output = AddAccessor(model, property == 0 ? translations : property == 1 ? rotations : scales,
+                                             property == 1 ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3, 0);
                 sampler.interpolation = "LINEAR";
                 animation.samplers.push_back(sampler);
                 tinygltf::AnimationChannel channel;
                 channel.sampler = static_cast<int>(animation.samplers.size() - 1);
                 channel.target_node = found->second;
-                channel.target_path = property == 0 ? "translation" : "rotation";
+                channel.target_path = paths[property];
                 animation.channels.push_back(channel);
             }
         }

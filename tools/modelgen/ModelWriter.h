@@ -66,9 +66,13 @@ struct NodeSpec {
 
 // Keys of one node: offsets from its rest pose (position added, rotation Euler degrees applied after it).
 struct Key {
-    float time;
+    float time = 0;
     Vector3 offset;
     Vector3 euler;
+    float scale = 1;  // of the node's rest size; a track with any other value keys its scale too
+
+    Key() = default;
+    Key(float time_, Vector3 offset_ = {}, Vector3 euler_ = {}, float scale_ = 1) : time(time_), offset(offset_), euler(euler_), scale(scale_) {}
 };
 struct Track {
     std::string node;

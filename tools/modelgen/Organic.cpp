@@ -74,7 +74,18 @@ VertexWeights WeighVertex(Vector3 position, const std::vector<BoneSegment>& bone
 
 OrganicMesh MakeOrganic(const sdf::Shape& shape, const OrganicOptions& options) {
     OrganicMesh result;
-    result.surface = Decimate(Polygonize(shape, options.cellSize), options.triangleBudget);
+    const TriangleMesh dense = Polygonize(shape, options.cellSize);
+    // Painted meshes keep their colours' edges through decimation: the colours of the dense mesh guide it.
+    std::vector<Vector3> denseColors;
+    if (options.color && dense.triangleCount() > options.triangleBudget) {
+        const std::vector<Vector3> denseNormals = Normals(shape, dense, options.cellSize * 0.5f);
+        denseColors.reserve(dense.positions.size());
+        for (std::size_t v = 0; v < dense.positions.size(); ++v) {
+            const auto c = options.color(dense.positions[v], denseNormals[v]);
+            denseColors.emplace_back(c[0], c[1], c[2]);
+        }
+    }
+    result.surface = Decimate(dense, options.triangleBudget, denseColors.empty() ? nullptr : &denseColors);
     const TriangleMesh& surface = result.surface;
     const std::vector<Vector3> normals = Normals(shape, surface, options.cellSize * 0.5f);
 

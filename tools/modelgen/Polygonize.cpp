@@ -29,17 +29,30 @@ TriangleMesh Polygonize(const sdf::Shape& shape, float cellSize) {
     };
     auto indexOf = [&](int x, int y, int z) { return (static_cast<std::size_t>(z) * static_cast<std::size_t>(ny) + static_cast<std::size_t>(y)) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(x); };
 
-    // The field at every grid point; the outermost layer is forced outside so that the surface closes.
+    // The field at every grid point; the outermost layer is forced outside so that the surface closes. The grid
+    // is taken in blocks: a block whose centre is farther from the surface than its corners are from the centre
+    // (with room to spare, since blends and bumps bend the distance) holds no surface, and takes the centre's
+    // value without sampling each point. Only the sign of such points matters.
     std::vector<float> field(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz));
-    for (int z = 0; z < nz; ++z)
-        for (int y = 0; y < ny; ++y)
-            for (int x = 0; x < nx; ++x) {
-                const bool border = x == 0 || y == 0 || z == 0 || x == nx - 1 || y == ny - 1 || z == nz - 1;
-                float value = border ? cellSize : shape->Distance(pointAt(x, y, z));
-                // Exactly zero counts as outside, so that no vertex sits on a grid point and every edge is cut
-                // at most once.
-                if (value == 0) value = 1e-9f;
-                field[indexOf(x, y, z)] = value;
+    constexpr int kBlock = 8;
+    const float halfDiagonal = 0.5f * std::sqrt(3.0f) * static_cast<float>(kBlock) * cellSize;
+    for (int bz = 0; bz < nz; bz += kBlock)
+        for (int by = 0; by < ny; by += kBlock)
+            for (int bx = 0; bx < nx; bx += kBlock) {
+                const int ex = std::min(bx + kBlock, nx), ey = std::min(by + kBlock, ny), ez = std::min(bz + kBlock, nz);
+                const Vector3 centre = (pointAt(bx, by, bz) + pointAt(ex - 1, ey - 1, ez - 1)) * 0.5f;
+                const float atCentre = shape->Distance(centre);
+                const bool empty = std::fabs(atCentre) > 1.5f * halfDiagonal + 2 * cellSize;
+                for (int z = bz; z < ez; ++z)
+                    for (int y = by; y < ey; ++y)
+                        for (int x = bx; x < ex; ++x) {
+                            const bool border = x == 0 || y == 0 || z == 0 || x == nx - 1 || y == ny - 1 || z == nz - 1;
+                            float value = border ? cellSize : empty ? atCentre : shape->Distance(pointAt(x, y, z));
+                            // Exactly zero counts as outside, so that no vertex sits on a grid point and every edge
+                            // is cut at most once.
+                            if (value == 0) value = 1e-9f;
+                            field[indexOf(x, y, z)] = value;
+                        }
             }
 
     // One vertex per cut grid edge, shared by every tetrahedron around it. Edges run from a grid point to one of
