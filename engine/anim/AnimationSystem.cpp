@@ -15,6 +15,25 @@ void AnimationSystem::Remove(Animator& animator) {
     std::erase_if(m_Animators, [&](const Ref<Animator>& a) { return !a || a.get() == &animator; });
 }
 
+void AnimationSystem::Add(BakedMeshAnimator& animator) {
+    if (animator.m_SystemIndex >= 0) return;
+    animator.m_SystemIndex = static_cast<int>(m_Baked.size());
+    m_Baked.push_back(&animator);
+}
+
+void AnimationSystem::Remove(BakedMeshAnimator& animator) {
+    const int index = animator.m_SystemIndex;
+    if (index < 0 || index >= static_cast<int>(m_Baked.size()) || m_Baked[static_cast<std::size_t>(index)] != &animator) return;
+    m_Baked[static_cast<std::size_t>(index)] = m_Baked.back();
+    m_Baked[static_cast<std::size_t>(index)]->m_SystemIndex = index;
+    m_Baked.pop_back();
+    animator.m_SystemIndex = -1;
+}
+
+bool AnimationSystem::FirstWarningAbout(const BakedAnimation& baked, const std::string& name) {
+    return m_Warned.emplace(baked.GetInstanceID(), name).second;
+}
+
 void AnimationSystem::OnObjectDestroyed(GameObject&) { ++m_DestroyedCount; }
 
 void AnimationSystem::Animate() {
@@ -23,6 +42,8 @@ void AnimationSystem::Animate() {
     // By index: an event may enable or disable animators.
     for (std::size_t i = 0; i < m_Animators.size(); ++i)
         if (Animator* animator = m_Animators[i].get()) animator->Update(deltaTime);
+    // Baked ones only move their clip time (the renderer reads it); they call nothing back.
+    for (BakedMeshAnimator* baked : m_Baked) baked->Step(deltaTime);
 }
 
 }  // namespace engine

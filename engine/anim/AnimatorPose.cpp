@@ -5,31 +5,11 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/internal/AnimatorInternal.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
 namespace {
-
-Transform* FindPath(Transform& root, const std::string& path) {
-    if (path.empty()) return &root;
-    Transform* at = &root;
-    std::size_t start = 0;
-    while (at && start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string_view part(path.data() + start, end - start);
-        Transform* found = nullptr;
-        for (Transform* child : at->children())
-            if (child->gameObject().name == part) {
-                found = child;
-                break;
-            }
-        at = found;
-        start = end + 1;
-        if (end == path.size()) break;
-    }
-    return at;
-}
 
 Vector4 ReadProperty(const Transform& transform, AnimatedProperty property) {
     switch (property) {
@@ -50,7 +30,7 @@ Animator::ClipBinding& Animator::BindingOf(const AnimationClip& clip) {
     if (found != m_ClipBindings.end()) return found->second;
     ClipBinding& binding = m_ClipBindings[&clip];
     for (const TransformCurve& curve : clip.curves) {
-        Transform* target = FindPath(transform(), curve.path);
+        Transform* target = anim::FindPath(transform(), curve.path);
         int slot = -1;
         if (target) {
             for (std::size_t i = 0; i < m_Bindings.size(); ++i)

@@ -1,0 +1,64 @@
+// The baked mesh animator: plays one clip of a BakedAnimation at a time on a crowd copy — a named one, or one
+// picked at random from a list — with a speed, looping as the clip loops, and tells its name and time.
+// It moves no transforms: the BakedMeshRenderer on its object (or below it) draws the pose on the GPU.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/anim/BakedAnimation.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class BakedMeshAnimator : public Behaviour {
+public:
+    Ref<BakedAnimation> bakedAnimation;
+    std::string defaultAnimation;  // played when enabled (with playAutomatically); "" is the first clip
+    bool playAutomatically = true;
+    float speed = 1;
+    // A looping clip starts at a random time of its length, so that a crowd does not move in step.
+    bool randomStartOffset = false;
+
+    // Starts `animationName` from its default start time: a random one for a looping clip with randomStartOffset,
+    // else 0. A name the baked animation does not have is a warning (once per name) and changes nothing.
+    void Play(const std::string& animationName);
+    // Starts it at `startTime` seconds.
+    void Play(const std::string& animationName, float startTime);
+    // Plays one of `names` at random, never the one picked at random before when there is another to pick.
+    void PlayRandom(const std::vector<std::string>& names);
+    void Stop();
+
+    // The clip playing (or held at its end): its name ("" for none), index in the baked clips (-1), length.
+    const std::string& currentAnimation() const;
+    int currentClip() const { return m_Clip; }
+    float currentLength() const;
+    // Seconds into the clip: within [0, length), wrapped for a looping clip, held at the end of another.
+    float currentTime() const { return m_Time; }
+    float normalizedTime() const;
+    // False once a clip that does not loop has reached its end (or when nothing plays).
+    bool isPlaying() const { return m_Playing; }
+
+    // Advances the clip by `deltaTime` × speed. The world's animation phase calls it with the frame's game time.
+    void Step(float deltaTime);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class AnimationSystem;
+    int FindOrWarn(const std::string& animationName);
+    // Puts the clip at `time`: wrapped when it loops, else held at its ends (where it stops playing).
+    void Seek(float time);
+
+    int m_Clip = -1;
+    float m_Time = 0;
+    float m_Length = 0;
+    bool m_Loop = false;
+    bool m_Playing = false;
+    std::string m_LastRandom;
+    int m_SystemIndex = -1;  // place in the animation phase's list while enabled
+    bool m_WarnedUnassigned = false;
+};
+
+}  // namespace engine
