@@ -108,19 +108,28 @@ void BakedMeshAnimator::Seek(float time) {
 
 void BakedMeshAnimator::OnEnable() {
     gameObject().world().GetSubsystem<AnimationSystem>().Add(*this);
-    // What another component of the object started as it was enabled plays; else the default.
+    // What another component of the object started as it was enabled plays; else the default. Without a baked
+    // animation yet (a copy being set up in code) it waits for its first frame.
     if (m_Clip >= 0 || !playAutomatically) return;
-    if (!defaultAnimation.empty()) {
-        Play(defaultAnimation);
-    } else if (const BakedAnimation* baked = bakedAnimation.get(); baked && !baked->bakedClips().empty()) {
-        Play(baked->bakedClips().front().name);
-    } else if (!baked) {
-        FindOrWarn(defaultAnimation);
-    }
+    if (bakedAnimation) PlayDefault();
+    else m_DefaultPending = true;
+}
+
+void BakedMeshAnimator::Start() {
+    if (!m_DefaultPending) return;
+    m_DefaultPending = false;
+    if (m_Clip < 0) PlayDefault();
+}
+
+void BakedMeshAnimator::PlayDefault() {
+    const BakedAnimation* baked = bakedAnimation.get();
+    if (!defaultAnimation.empty() || !baked) Play(defaultAnimation);
+    else if (!baked->bakedClips().empty()) Play(baked->bakedClips().front().name);
 }
 
 void BakedMeshAnimator::OnDisable() {
     if (AnimationSystem* system = gameObject().world().FindSubsystem<AnimationSystem>()) system->Remove(*this);
+    m_DefaultPending = false;
     Stop();
 }
 

@@ -14,7 +14,9 @@ namespace engine {
 class BakedMeshAnimator : public Behaviour {
 public:
     Ref<BakedAnimation> bakedAnimation;
-    std::string defaultAnimation;  // played when enabled (with playAutomatically); "" is the first clip
+    // Played when enabled (with playAutomatically; before the first frame when the baked animation is assigned only
+    // after the component was added); "" is the first clip.
+    std::string defaultAnimation;
     bool playAutomatically = true;
     float speed = 1;
     // A looping clip starts at a random time of its length, so that a crowd does not move in step.
@@ -43,11 +45,13 @@ public:
     void Step(float deltaTime);
 
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
 
 private:
     friend class AnimationSystem;
     int FindOrWarn(const std::string& animationName);
+    void PlayDefault();
     // Puts the clip at `time`: wrapped when it loops, else held at its ends (where it stops playing).
     void Seek(float time);
 
@@ -59,6 +63,7 @@ private:
     std::string m_LastRandom;
     int m_SystemIndex = -1;  // place in the animation phase's list while enabled
     bool m_WarnedUnassigned = false;
+    bool m_DefaultPending = false;  // enabled without a baked animation: the default starts before the first frame
 };
 
 }  // namespace engine

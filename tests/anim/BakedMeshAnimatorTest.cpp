@@ -179,6 +179,14 @@ TEST_F(BakedMeshAnimatorTest, EnablingStartsTheDefaultUnlessASiblingStartedAnoth
     object->SetActive(true);
     EXPECT_EQ(animator->currentAnimation(), "Run");
 
+    // Added to an active object and given its animation after: the default starts before the first frame.
+    auto* late = Make("Late")->AddComponent<BakedMeshAnimator>();
+    late->bakedAnimation = baked.get();
+    late->defaultAnimation = "Die";
+    EXPECT_EQ(late->currentAnimation(), "");
+    Step();
+    EXPECT_EQ(late->currentAnimation(), "Die");
+
     GameObject* idle = Make("Idle");
     idle->SetActive(false);
     auto* still = idle->AddComponent<BakedMeshAnimator>();
@@ -199,6 +207,9 @@ TEST_F(BakedMeshAnimatorTest, AMissingNameIsWarnedAboutOnceForTheWholeCrowd) {
 
     GameObject* object = Make("Empty");
     auto* unassigned = object->AddComponent<BakedMeshAnimator>();
+    EXPECT_EQ(log.Count("bakedAnimation was not assigned"), 0);  // it may be assigned before the first frame
+    Step();
+    EXPECT_EQ(log.Count("BakedMeshAnimator on \"Empty\": bakedAnimation was not assigned", LogLevel::Warning), 1);
     unassigned->Play("Walk");
     unassigned->PlayRandom({"Walk", "Run"});
     EXPECT_EQ(unassigned->currentAnimation(), "");
