@@ -4,16 +4,16 @@ in vec3 v_WorldPosition;
 in vec3 v_Normal;
 in vec2 v_UV;
 in vec4 v_Color;
+flat in float v_InstanceValue;  // "_DissolveAmount", per copy
 out vec4 o_Color;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform sampler2D _NoiseTex;
-uniform float _DissolveAmount;
 uniform float _EdgeWidth;
 uniform vec4 _EdgeColor;
 uniform float _Glossiness;
 void main() {
-    float amount = clamp((_DissolveAmount - 0.08) / 0.92, 0.0, 1.0);
+    float amount = clamp((v_InstanceValue - 0.08) / 0.92, 0.0, 1.0);
     float noise = texture(_NoiseTex, v_UV).r;
     if (amount > 0.0 && noise < amount) discard;
     vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;

@@ -17,7 +17,7 @@
 
 namespace engine {
 
-GpuResources::GpuResources() {
+GpuResources::GpuResources(bool bufferTextures) : m_BufferTextures(bufferTextures) {
     glGenBuffers(1, &m_InstanceBuffer);
     glGenTextures(1, &m_BoneTexture);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_MaxTextureSize);
@@ -31,6 +31,7 @@ GpuResources::~GpuResources() {
     }
     for (auto& [name, texture] : m_Textures) glDeleteTextures(1, &texture);
     for (auto& [image, entry] : m_Coverage) glDeleteTextures(1, &entry.texture);
+    for (auto& [id, entry] : m_Baked) FreeBaked(entry);
     for (auto& [id, entry] : m_Targets) FreeTarget(entry.target);
     for (auto& scratch : m_Scratch) FreeTarget(scratch);
     glDeleteBuffers(1, &m_InstanceBuffer);
@@ -76,14 +77,24 @@ GpuMesh* GpuResources::Mesh(engine::Mesh& mesh) {
     std::size_t colors = gpu.hasColors ? append(mesh.colors.data(), count * sizeof(Color)) : 0;
     std::size_t uv2s = gpu.hasUV2 ? append(mesh.uv2.data(), count * sizeof(Vector2)) : 0;
     std::size_t boneIndices = 0, boneWeights = 0;
+    gpu.boneInfluences = 1;
     if (gpu.hasBones) {
         std::vector<std::int32_t> indices(count * 4);
         std::vector<float> weights(count * 4);
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i) {
+            std::pair<float, int> bones[4];
+            int influences = 0;
             for (int k = 0; k < 4; ++k) {
-                indices[i * 4 + k] = std::max(0, mesh.boneWeights[i].boneIndex[k]);
-                weights[i * 4 + k] = mesh.boneWeights[i].weight[k];
+                bones[k] = {mesh.boneWeights[i].weight[k], std::max(0, mesh.boneWeights[i].boneIndex[k])};
+                influences += bones[k].first > 0;
             }
+            std::stable_sort(std::begin(bones), std::end(bones), [](const auto& a, const auto& b) { return a.first > b.first; });
+            gpu.boneInfluences = std::max(gpu.boneInfluences, influences);
+            for (int k = 0; k < 4; ++k) {
+                indices[i * 4 + k] = bones[k].second;
+                weights[i * 4 + k] = bones[k].first;
+            }
+        }
         boneIndices = append(indices.data(), indices.size() * sizeof(std::int32_t));
         boneWeights = append(weights.data(), weights.size() * sizeof(float));
     }
@@ -143,6 +154,61 @@ void GpuResources::BindInstanceAttributes(std::size_t offset) {
     glVertexAttribIPointer(12, 1, GL_INT, sizeof(InstanceData),
                            reinterpret_cast<const void*>(offset + offsetof(InstanceData, boneOffset)));
     glVertexAttribDivisor(12, 1);
+    glEnableVertexAttribArray(13);
+    glVertexAttribPointer(13, 2, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<const void*>(offset + offsetof(InstanceData, bakedFrame)));
+    glVertexAttribDivisor(13, 1);
+    glEnableVertexAttribArray(14);
+    glVertexAttribPointer(14, 1, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<const void*>(offset + offsetof(InstanceData, instanceValue)));
+    glVertexAttribDivisor(14, 1);
+}
+
+GLuint GpuResources::BakedTexture(const BakedAnimation& baked) {
+    BakedEntry& entry = m_Baked[baked.GetInstanceID()];
+    if (entry.version == baked.version() && entry.baked) return entry.texture;
+    entry.version = baked.version();
+    entry.baked = const_cast<BakedAnimation*>(&baked);
+    const int width = baked.boneCount() * 3, height = baked.frameCount();
+    const std::size_t texels = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+    GLint largestBuffer = 0;
+    if (m_BufferTextures) glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &largestBuffer);
+    const bool fits = texels > 0 && (m_BufferTextures ? texels <= static_cast<std::size_t>(largestBuffer)
+                                                      : width <= m_MaxTextureSize && height <= m_MaxTextureSize);
+    if (!fits) {
+        if (texels > 0)
+            Log::Error("Baked animation \"{}\": {} bones and {} frames do not fit the GPU's textures ({}); its copies "
+                       "draw unanimated",
+                       baked.name, baked.boneCount(), baked.frameCount(),
+                       m_BufferTextures ? fmt::format("{} texels, at most {}", texels, largestBuffer)
+                                        : fmt::format("{}×{}, at most {} a side", width, height, m_MaxTextureSize));
+        FreeBaked(entry);
+        return 0;
+    }
+    if (!entry.texture) glGenTextures(1, &entry.texture);
+    if (m_BufferTextures) {
+        if (!entry.buffer) glGenBuffers(1, &entry.buffer);
+        glBindBuffer(GL_TEXTURE_BUFFER, entry.buffer);
+        glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(baked.matrices().size() * sizeof(float)),
+                     baked.matrices().data(), GL_STATIC_DRAW);
+        glBindTexture(GL_TEXTURE_BUFFER, entry.texture);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, entry.buffer);
+        glBindBuffer(GL_TEXTURE_BUFFER, 0);
+        return entry.texture;
+    }
+    glBindTexture(GL_TEXTURE_2D, entry.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, baked.matrices().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return entry.texture;
+}
+
+void GpuResources::FreeBaked(BakedEntry& entry) {
+    if (entry.texture) glDeleteTextures(1, &entry.texture);
+    if (entry.buffer) glDeleteBuffers(1, &entry.buffer);
+    entry.texture = entry.buffer = 0;
 }
 
 std::size_t GpuResources::AddInstances(const InstanceData* instances, std::size_t count) {
@@ -427,6 +493,14 @@ void GpuResources::Collect() {
         glDeleteBuffers(1, &it->second.vertexBuffer);
         glDeleteBuffers(1, &it->second.indexBuffer);
         it = m_Meshes.erase(it);
+    }
+    for (auto it = m_Baked.begin(); it != m_Baked.end();) {
+        if (it->second.baked) {
+            ++it;
+            continue;
+        }
+        FreeBaked(it->second);
+        it = m_Baked.erase(it);
     }
     for (auto it = m_Targets.begin(); it != m_Targets.end();) {
         if (it->second.texture) {

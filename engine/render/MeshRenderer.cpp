@@ -32,6 +32,26 @@ std::vector<Material*> Renderer::materials() {
     return result;
 }
 
+void Renderer::SetInstanceFloat(const std::string& property, float value) {
+    for (auto& [name, own] : m_InstanceFloats)
+        if (name == property) {
+            own = value;
+            return;
+        }
+    m_InstanceFloats.emplace_back(property, value);
+}
+
+const float* Renderer::FindInstanceFloat(const std::string& property) const {
+    for (const auto& [name, own] : m_InstanceFloats)
+        if (name == property) return &own;
+    return nullptr;
+}
+
+float Renderer::GetInstanceFloat(const std::string& property, float fallback) const {
+    const float* own = FindInstanceFloat(property);
+    return own ? *own : fallback;
+}
+
 void Renderer::OnEnable() { gameObject().world().GetSubsystem<RenderScene>().Add(*this); }
 
 void Renderer::OnDisable() {

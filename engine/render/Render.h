@@ -1,10 +1,11 @@
 // Rendering: cameras, lights and a scene's render settings; materials by shader name with named properties; the
-// renderer components that draw meshes, skinned meshes, particles and lines; image effects, render textures,
-// quality levels and screenshots; the screen layer the user interface draws on; and RenderSystem, which draws a
-// world's cameras with OpenGL 3.3.
+// renderer components that draw meshes, skinned meshes, baked-animation crowds, particles and lines; image
+// effects, render textures, quality levels and screenshots; the screen layer the user interface draws on; and
+// RenderSystem, which draws a world's cameras with OpenGL 3.3.
 // Meshes themselves are geometry (engine/geometry). docs/rendering.md says how it fits together.
 #pragma once
 
+#include "engine/render/BakedMeshRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"

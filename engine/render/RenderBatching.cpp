@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/BakedMeshRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -61,15 +62,21 @@ const Matrix4x4& Matrix4x4Identity() {
 
 void Store(float out[16], const Matrix4x4& m) { std::copy(m.m, m.m + 16, out); }
 
+// The variant a draw takes: skinned or baked, reading as many bones a vertex as the mesh has, or plain.
+unsigned DrawVariant(bool skinned, GLuint bakedTexture, const GpuMesh& mesh) {
+    if (!skinned && !bakedTexture) return kVariantNone;
+    return (skinned ? kVariantSkinned : kVariantBaked) | InfluenceVariant(mesh.boneInfluences);
+}
+
 int QueueOf(const ShaderProgram& program) { return program.description ? program.description->queue : 2000; }
 
 BatchKey KeyOf(const DrawItem& item, std::uint32_t index) {
     const auto queue = static_cast<std::uint64_t>(static_cast<std::uint32_t>(item.queue + 0x40000000));
     const std::uint64_t material = item.material ? static_cast<std::uint32_t>(item.material->GetInstanceID()) : 0u;
+    const auto detail = static_cast<std::uint32_t>(item.submesh) << 8 | static_cast<std::uint32_t>(item.layer) << 2 |
+                        (item.receiveShadows ? 2u : 0u) | (item.skinned ? 1u : 0u);
     return {queue << 32 | item.program->id, material << 32 | item.mesh->vertexArray,
-            static_cast<std::uint32_t>(item.submesh) << 8 | static_cast<std::uint32_t>(item.layer) << 2 |
-                (item.receiveShadows ? 2u : 0u) | (item.skinned ? 1u : 0u),
-            item.distance, index};
+            static_cast<std::uint64_t>(item.bakedTexture) << 32 | detail, item.distance, index};
 }
 
 void ConstantAttributes(const GpuMesh& mesh) {
@@ -82,6 +89,18 @@ void ConstantAttributes(const GpuMesh& mesh) {
         glVertexAttrib4f(6, 1, 0, 0, 0);
     }
     if (!mesh.hasUV2) glVertexAttrib2f(7, 0, 0);
+}
+
+// The value of the program's perInstance property for this draw: the renderer's own, else its material's, else
+// the shader's default; 0 when the shader reads none.
+float InstanceValue(const ShaderProgram& program, const Material* material, const Renderer& renderer) {
+    const ShaderDescription* description = program.description.get();
+    if (!description || description->instanceProperty < 0) return 0;
+    const ShaderProperty& property = description->properties[static_cast<std::size_t>(description->instanceProperty)];
+    if (const float* own = renderer.FindInstanceFloat(property.name)) return *own;
+    if (material)
+        if (auto found = material->floats().find(property.name); found != material->floats().end()) return found->second;
+    return property.floatValue;
 }
 
 // World bounds of a skinned renderer: the mesh's rest bounds carried by its root bone (or its own transform),
@@ -103,10 +122,80 @@ Bounds SkinnedBounds(SkinnedMeshRenderer& renderer, const Mesh& mesh) {
     return box;
 }
 
+// The bounds a baked animation's clips sweep: each bone's share of the mesh (the bind-space box of the vertices
+// it moves) carried through every frame of the clip. Blended frames and bones stay inside, being averages.
+void SweepBakedBounds(const Mesh& mesh, const BakedAnimation& baked, BakedBounds& entry) {
+    const int bones = baked.boneCount();
+    std::vector<Vector3> low(static_cast<std::size_t>(bones), Vector3(INFINITY, INFINITY, INFINITY));
+    std::vector<Vector3> high(static_cast<std::size_t>(bones), Vector3(-INFINITY, -INFINITY, -INFINITY));
+    entry.fits = true;
+    for (std::size_t v = 0; v < mesh.vertices.size() && v < mesh.boneWeights.size(); ++v)
+        for (int k = 0; k < 4; ++k) {
+            const int bone = mesh.boneWeights[v].boneIndex[k];
+            if (mesh.boneWeights[v].weight[k] <= 0) continue;
+            if (bone < 0 || bone >= bones) {
+                entry.fits = false;
+                continue;
+            }
+            low[static_cast<std::size_t>(bone)] = Vector3::Min(low[static_cast<std::size_t>(bone)], mesh.vertices[v]);
+            high[static_cast<std::size_t>(bone)] = Vector3::Max(high[static_cast<std::size_t>(bone)], mesh.vertices[v]);
+        }
+    entry.clips.assign(1, mesh.bounds());
+    for (const BakedClip& clip : baked.bakedClips()) {
+        Vector3 sweptLow(INFINITY, INFINITY, INFINITY), sweptHigh(-INFINITY, -INFINITY, -INFINITY);
+        for (int frame = clip.firstFrame; frame < clip.firstFrame + clip.frameCount; ++frame)
+            for (int bone = 0; bone < bones; ++bone) {
+                const std::size_t b = static_cast<std::size_t>(bone);
+                if (!(low[b].x <= high[b].x)) continue;  // moves no vertex
+                Bounds share;
+                share.SetMinMax(low[b], high[b]);
+                const Bounds moved = TransformBounds(baked.FrameMatrix(frame, bone), share);
+                sweptLow = Vector3::Min(sweptLow, moved.min());
+                sweptHigh = Vector3::Max(sweptHigh, moved.max());
+            }
+        Bounds swept = mesh.bounds();
+        if (sweptLow.x <= sweptHigh.x) swept.SetMinMax(sweptLow, sweptHigh);
+        entry.clips.push_back(swept);
+    }
+}
+
 }  // namespace
 }  // namespace render
 
 using namespace render;
+
+const BakedBounds& RenderSystem::Impl::BakedBoundsOf(Mesh& mesh, const BakedAnimation& baked) {
+    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(mesh.GetInstanceID())) << 32 |
+                              static_cast<std::uint32_t>(baked.GetInstanceID());
+    BakedBounds& entry = bakedBounds[key];
+    if (entry.mesh && entry.baked && entry.meshVersion == mesh.version() && entry.bakedVersion == baked.version())
+        return entry;
+    entry.mesh = &mesh;
+    entry.baked = const_cast<BakedAnimation*>(&baked);
+    entry.meshVersion = mesh.version();
+    entry.bakedVersion = baked.version();
+    SweepBakedBounds(mesh, baked, entry);
+    if (!entry.fits)
+        Log::Error("Mesh \"{}\" names bones that baked animation \"{}\" ({} bones) does not have; its copies draw unanimated",
+                   mesh.name, baked.name, baked.boneCount());
+    return entry;
+}
+
+void RenderSystem::Impl::BakedFrameOf(const BakedMeshRenderer& renderer, InstanceData& instance) const {
+    instance.boneOffset = 0;  // frame 0: the bind pose
+    instance.bakedFrame[0] = instance.bakedFrame[1] = 0;
+    const BakedMeshAnimator* animator = renderer.animator();
+    const BakedAnimation* baked = animator ? animator->bakedAnimation.get() : nullptr;
+    const int clip = animator ? animator->currentClip() : -1;
+    if (!baked || clip < 0 || clip >= static_cast<int>(baked->bakedClips().size())) return;
+    const BakedClip& played = baked->bakedClips()[static_cast<std::size_t>(clip)];
+    const float position = baked->FramePosition(clip, animator->currentTime());
+    const int before = std::min(static_cast<int>(position), played.frameCount - 1);
+    const int stride = gpu.BakedFrameStride(*baked);
+    instance.boneOffset = (played.firstFrame + before) * stride;
+    instance.bakedFrame[0] = before + 1 < played.frameCount ? static_cast<float>(stride) : 0.0f;
+    instance.bakedFrame[1] = position - static_cast<float>(before);
+}
 
 int RenderSystem::Impl::BonesOf(SkinnedMeshRenderer& renderer, Mesh& mesh) {
     std::vector<float>& bones = gpu.bones();
@@ -140,15 +229,15 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
     GpuMesh* lastGpuMesh = nullptr;
     struct ProgramSlot {
         const Material* material;
-        bool skinned;
+        unsigned variant;
         ShaderProgram* program;
     };
     ProgramSlot programs[64] = {};
-    auto programFor = [&](Material* material, bool skinned) -> ShaderProgram& {
-        ProgramSlot& slot = programs[(reinterpret_cast<std::uintptr_t>(material) >> 4 ^ (skinned ? 1u : 0u)) & 63u];
-        if (slot.program && slot.material == material && slot.skinned == skinned) return *slot.program;
-        ShaderProgram& program = ProgramFor(material, skinned);
-        slot = {material, skinned, &program};
+    auto programFor = [&](Material* material, unsigned variant) -> ShaderProgram& {
+        ProgramSlot& slot = programs[(reinterpret_cast<std::uintptr_t>(material) >> 4 ^ variant) & 63u];
+        if (slot.program && slot.material == material && slot.variant == variant) return *slot.program;
+        ShaderProgram& program = ProgramFor(material, variant);
+        slot = {material, variant, &program};
         return program;
     };
     // `surelyInView`: the renderer's cell lies wholly in the view, and so does the renderer (its bounds are
@@ -160,6 +249,7 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
         Bounds bounds;
         const Matrix4x4* model = &renderer->transform().localToWorldMatrix();
         bool skinned = false;
+        GLuint bakedTexture = 0;
         switch (renderer->kind()) {
             case Renderer::Kind::Mesh: {
                 mesh = static_cast<MeshRenderer*>(renderer)->mesh();
@@ -176,6 +266,22 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
                 bounds = skinned ? SkinnedBounds(*skin, *mesh) : TransformBounds(*model, mesh->bounds());
                 break;
             }
+            case Renderer::Kind::BakedMesh: {
+                auto* crowd = static_cast<BakedMeshRenderer*>(renderer);
+                mesh = crowd->sharedMesh.get();
+                if (!mesh) return;
+                model = &crowd->animatedRoot().localToWorldMatrix();
+                const BakedMeshAnimator* animator = crowd->animator();
+                const BakedAnimation* baked = animator ? animator->bakedAnimation.get() : nullptr;
+                const BakedBounds* swept = baked ? &BakedBoundsOf(*mesh, *baked) : nullptr;
+                if (swept && swept->fits) bakedTexture = gpu.BakedTexture(*baked);
+                // Culled by what its clip sweeps (or the bind pose when it plays nothing).
+                const int clip = bakedTexture ? animator->currentClip() + 1 : 0;
+                bounds = TransformBounds(*model, bakedTexture && clip < static_cast<int>(swept->clips.size())
+                                                     ? swept->clips[static_cast<std::size_t>(clip)]
+                                                     : mesh->bounds());
+                break;
+            }
             case Renderer::Kind::Particles: {
                 mesh = &DynamicMesh(*renderer);
                 if (!BuildParticles(*static_cast<ParticleSystemRenderer*>(renderer), *mesh, bounds)) return;
@@ -190,7 +296,7 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
             }
         }
         const bool inView = surelyInView || Visible(planes, bounds);
-        const bool caster = shadowPlanes && renderer->castShadows && renderer->kind() <= Renderer::Kind::SkinnedMesh &&
+        const bool caster = shadowPlanes && renderer->castShadows && renderer->kind() <= Renderer::Kind::BakedMesh &&
                             Visible(shadowPlanes, bounds);
         if (!inView && !caster) return;
         if (mesh != lastMesh || mesh->version() != lastMeshVersion) {
@@ -215,9 +321,9 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
             if (!material && warnedNoMaterial.insert(renderer->GetInstanceID()).second)
                 Log::Warning("The renderer of \"{}\" has no material for submesh {}; drawing it with the magenta "
                              "error shader", renderer->gameObject().name, submesh);
-            ShaderProgram& program = programFor(material, skinned);
-            DrawItem item{&program, material, gpuMesh, submesh, layer, renderer->receiveShadows, skinned, renderer,
-                          model, distance, QueueOf(program), boneOffset};
+            ShaderProgram& program = programFor(material, DrawVariant(skinned, bakedTexture, *gpuMesh));
+            DrawItem item{&program, material, gpuMesh,  submesh,  layer,    renderer->receiveShadows, skinned,
+                          bakedTexture,      renderer, model,    distance, QueueOf(program),         boneOffset};
             if (inView) (program.description && program.description->transparent() ? transparent : opaque).push_back(item);
             if (caster && !(program.description && program.description->transparent())) casters.push_back(item);
         }
@@ -277,8 +383,12 @@ void RenderSystem::Impl::DrawItems(std::vector<DrawItem>& items, bool sortedSing
     instances.resize(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         const DrawItem& item = items[order[i]];
-        Store(instances[i].model, item.skinned ? Matrix4x4Identity() : *item.model);
-        instances[i].boneOffset = item.skinned ? item.boneOffset : 0;
+        InstanceData& instance = instances[i];
+        Store(instance.model, item.skinned ? Matrix4x4Identity() : *item.model);
+        instance.boneOffset = item.skinned ? item.boneOffset : 0;
+        instance.bakedFrame[0] = instance.bakedFrame[1] = 0;
+        if (item.bakedTexture) BakedFrameOf(*static_cast<const BakedMeshRenderer*>(item.renderer), instance);
+        instance.instanceValue = InstanceValue(*item.program, item.material, *item.renderer);
     }
     gpu.BeginInstances();
     gpu.AddInstances(instances.data(), instances.size());
@@ -289,10 +399,11 @@ void RenderSystem::Impl::DrawItems(std::vector<DrawItem>& items, bool sortedSing
     const Material* currentMaterial = nullptr;
     bool materialSet = false;
     GLuint boundVertexArray = 0;
+    GLuint boundBaked = 0;
     for (const Run& run : runs) {
         const DrawItem& item = items[order[run.first]];
         ShaderProgram& program =
-            shadowPass ? shaders.ShadowCaster(item.skinned ? kVariantSkinned : kVariantNone) : *item.program;
+            shadowPass ? shaders.ShadowCaster(DrawVariant(item.skinned, item.bakedTexture, *item.mesh)) : *item.program;
         if (!program.id) continue;
         if (program.id != currentProgram) {
             glUseProgram(program.id);
@@ -312,6 +423,12 @@ void RenderSystem::Impl::DrawItems(std::vector<DrawItem>& items, bool sortedSing
             LightUniforms(program, item.layer, item.receiveShadows);
         }
         const auto [firstIndex, indexCount] = item.mesh->submeshes[static_cast<std::size_t>(item.submesh)];
+        if (item.bakedTexture && item.bakedTexture != boundBaked) {
+            glActiveTexture(GL_TEXTURE0 + render::kBakedUnit);
+            glBindTexture(gpu.bakedTarget(), item.bakedTexture);
+            glActiveTexture(GL_TEXTURE0);
+            boundBaked = item.bakedTexture;
+        }
         if (indexCount > 0) {
             if (item.mesh->vertexArray != boundVertexArray) {
                 glBindVertexArray(item.mesh->vertexArray);

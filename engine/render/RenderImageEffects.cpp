@@ -11,13 +11,13 @@ const std::vector<render::ImageEffectPass>& RenderSystem::Impl::ImageEffects(Cam
     std::vector<render::ImageEffectPass>& effects = imageEffects;
     effects.clear();
     for (const auto& material : camera.imageEffects)
-        if (material) effects.emplace_back(&ProgramFor(material.get(), false), material.get());
+        if (material) effects.emplace_back(&ProgramFor(material.get(), kVariantNone), material.get());
     const bool decorativeEffects = QualitySettings::current().decorativeEffects;
     for (const auto& component : camera.gameObject().components())
         if (auto* effect = dynamic_cast<ImageEffect*>(component.get());
             effect && effect->isActiveAndEnabled() && (decorativeEffects || !effect->decorative()))
             if (Material* material = effect->PrepareImageEffect())
-                effects.emplace_back(&ProgramFor(material, false), material);
+                effects.emplace_back(&ProgramFor(material, kVariantNone), material);
     return effects;
 }
 

@@ -92,17 +92,20 @@ void DrawState::Set(const ShaderDescription& d) {
 
 }  // namespace render
 
-ShaderProgram& RenderSystem::Impl::ProgramFor(Material* material, bool skinned) {
-    if (!material) return shaders.ErrorProgram(skinned ? kVariantSkinned : kVariantNone);
+ShaderProgram& RenderSystem::Impl::ProgramFor(Material* material, unsigned drawVariant) {
+    if (!material) return shaders.ErrorProgram(drawVariant);
     MaterialPrograms& cached = programOf[material];
     if (cached.frame != frames || cached.materialId != material->GetInstanceID()) {
         cached.frame = frames;
         cached.materialId = material->GetInstanceID();
-        cached.plain = cached.skinned = nullptr;
+        cached.programs = {};
     }
-    ShaderProgram*& slot = skinned ? cached.skinned : cached.plain;
+    const int influences = InfluencesOf(drawVariant);
+    ShaderProgram*& slot = cached.programs[drawVariant & kVariantSkinned ? influences
+                                           : drawVariant & kVariantBaked ? 4 + influences
+                                                                         : 0];
     if (!slot) {
-        unsigned variant = skinned ? kVariantSkinned : kVariantNone;
+        unsigned variant = drawVariant;
         if (auto bump = material->textures().find("_BumpMap"); bump != material->textures().end() && !bump->second.empty())
             variant |= kVariantNormalMap;
         slot = &shaders.Get(material->shader, variant);
@@ -125,6 +128,7 @@ void RenderSystem::Impl::PassUniforms(ShaderProgram& program, bool shadowPass) {
     glUniform4f(program.Uniform("_ScreenParams"), static_cast<float>(pass.width), static_cast<float>(pass.height),
                 1.0f + 1.0f / static_cast<float>(pass.width), 1.0f + 1.0f / static_cast<float>(pass.height));
     glUniform1i(program.Uniform("_Bones"), render::kBoneUnit);
+    glUniform1i(program.Uniform("_BakedBones"), render::kBakedUnit);
     glUniform1i(program.Uniform("_ShadowMap"), render::kShadowUnit);
     if (shadowPass) return;
     const RenderSettings defaults;

@@ -219,6 +219,7 @@ void RenderFrame(RenderSystem::Impl& impl, RenderStats& stats, World& world, int
     if (++impl.frames % 120 == 0) {
         impl.gpu.Collect();
         std::erase_if(impl.programOf, [&](const auto& entry) { return impl.frames - entry.second.frame > 120; });
+        std::erase_if(impl.bakedBounds, [](const auto& entry) { return !entry.second.mesh || !entry.second.baked; });
         std::erase_if(impl.dynamicMeshes, [&](const auto& entry) {
             // A renderer that is gone leaves its mesh; ids of live renderers are in the scene.
             if (!scene) return true;

@@ -20,6 +20,9 @@ struct ShaderProperty {
     float floatValue = 0;
     Color colorValue = Color::white();
     std::string textureValue = "white";  // a texture's name, or "white", "black", "gray", "bump"
+    // A float read per copy drawn (the GLSL's `v_InstanceValue`), from the renderer's SetInstanceFloat, else its
+    // material: copies with different values still draw together.
+    bool perInstance = false;
 };
 
 enum class BlendMode { Off, Alpha, Additive, Premultiplied, Multiply };
@@ -39,6 +42,7 @@ struct ShaderDescription {
     // Pulls the surface towards the camera in depth (glPolygonOffset factor, units): marks on walls.
     float offsetFactor = 0, offsetUnits = 0;
     bool isError = false;  // the stand-in for a shader that could not be had
+    int instanceProperty = -1;  // the index of the perInstance property (at most one), or -1
 
     bool transparent() const { return queue >= 2500; }
 };

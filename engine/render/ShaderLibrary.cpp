@@ -22,14 +22,15 @@ layout(location = 5) in ivec4 a_BoneIndices;
 layout(location = 6) in vec4 a_BoneWeights;
 layout(location = 8) in mat4 a_Model;
 layout(location = 12) in int a_BoneOffset;
+layout(location = 13) in vec2 a_BakedFrame;
 uniform mat4 _ViewProjection;
 void main() {
 #ifdef SKINNED
-    mat4 skin = BoneMatrix(a_BoneOffset + a_BoneIndices.x) * a_BoneWeights.x +
-                BoneMatrix(a_BoneOffset + a_BoneIndices.y) * a_BoneWeights.y +
-                BoneMatrix(a_BoneOffset + a_BoneIndices.z) * a_BoneWeights.z +
-                BoneMatrix(a_BoneOffset + a_BoneIndices.w) * a_BoneWeights.w;
+    mat4 skin = BoneMatrix(a_BoneOffset + a_BoneIndices[0]) * a_BoneWeights[0];
+    for (int i = 1; i < BONE_INFLUENCES; ++i) skin += BoneMatrix(a_BoneOffset + a_BoneIndices[i]) * a_BoneWeights[i];
     vec4 world = skin * vec4(a_Position, 1.0);
+#elif defined(BAKED)
+    vec4 world = a_Model * (BakedSkin(a_BoneIndices, a_BoneWeights, a_BoneOffset, a_BakedFrame) * vec4(a_Position, 1.0));
 #else
     vec4 world = a_Model * vec4(a_Position, 1.0);
 #endif
@@ -49,6 +50,36 @@ mat4 BoneMatrix(int bone) {
                 texelFetch(_Bones, texel + ivec2(2, 0), 0), texelFetch(_Bones, texel + ivec2(3, 0), 0));
 }
 )";
+// Put before the vertex stage of a baked-animation variant (BAKED), of the asset shaders and the built-in ones:
+// the pose of a crowd copy, read from the baked bone matrices at the copy's time. Each bone's 3×4 matrix is three
+// texels of _BakedBones, a frame's bones one after another: a buffer texture where the context has them
+// (BAKED_BUFFER: `frame` counts texels), else rows of a 2D texture, a row a frame (ES 3.0: `frame` counts rows).
+// `frame` is where the frame before the copy's time starts, `next` (how far on the frame after it starts, how far
+// the time is towards it): the two frames are blended, then the vertex's bones (BONE_INFLUENCES) by their weights.
+constexpr const char* kBakedSkin = R"(
+#ifdef BAKED_BUFFER
+uniform samplerBuffer _BakedBones;
+vec4 BakedTexel(int frame, int texel) { return texelFetch(_BakedBones, frame + texel); }
+#else
+uniform sampler2D _BakedBones;
+vec4 BakedTexel(int frame, int texel) { return texelFetch(_BakedBones, ivec2(texel, frame), 0); }
+#endif
+mat4 BakedSkin(ivec4 bones, vec4 weights, int frame, vec2 next) {
+    int a = frame;
+    int b = frame + int(next.x);
+    float blend = next.y;
+    vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0);
+    for (int i = 0; i < BONE_INFLUENCES; ++i) {
+        float w = weights[i];
+        int texel = bones[i] * 3;
+        r0 += w * mix(BakedTexel(a, texel), BakedTexel(b, texel), blend);
+        r1 += w * mix(BakedTexel(a, texel + 1), BakedTexel(b, texel + 1), blend);
+        r2 += w * mix(BakedTexel(a, texel + 2), BakedTexel(b, texel + 2), blend);
+    }
+    return transpose(mat4(r0, r1, r2, vec4(0.0, 0.0, 0.0, 1.0)));
+}
+)";
+
 constexpr const char* kErrorFragment = R"(
 out vec4 o_Color;
 void main() { o_Color = vec4(1.0, 0.0, 1.0, 1.0); }
@@ -61,11 +92,18 @@ std::string VariantDefines(unsigned variant) {
     std::string defines;
     if (variant & kVariantSkinned) defines += "#define SKINNED 1\n";
     if (variant & kVariantNormalMap) defines += "#define NORMAL_MAP 1\n";
+    if (variant & kVariantBaked) defines += "#define BAKED 1\n";
+    if (variant & (kVariantSkinned | kVariantBaked))
+        defines += "#define BONE_INFLUENCES " + std::to_string(InfluencesOf(variant)) + "\n";
     return defines;
 }
 
 // What the engine puts before a vertex stage's own text in this variant.
-std::string VertexPrelude(unsigned variant) { return variant & kVariantSkinned ? kBoneMatrix : std::string(); }
+std::string VertexPrelude(unsigned variant, GlslDialect dialect) {
+    if (variant & kVariantSkinned) return kBoneMatrix;
+    if (variant & kVariantBaked) return (dialect == GlslDialect::Core330 ? "#define BAKED_BUFFER 1\n" : "") + std::string(kBakedSkin);
+    return {};
+}
 
 GLuint Compile(GLenum stage, const std::vector<std::string>& parts, std::string& log) {
     std::vector<const char*> sources;
@@ -223,6 +261,21 @@ std::shared_ptr<ShaderDescription> ReadShaderDescription(const std::string& name
                 } else {
                     return why = where + "unknown type \"" + type + "\" (Float, Color or Texture)", nullptr;
                 }
+                if (spec.contains("perInstance")) {
+                    const Json& perInstance = spec["perInstance"];
+                    if (!perInstance.is_boolean()) return why = where + "\"perInstance\" is true or false", nullptr;
+                    property.perInstance = perInstance.get<bool>();
+                }
+                if (property.perInstance) {
+                    if (property.type != ShaderPropertyType::Float)
+                        return why = where + "only a Float can be read per instance", nullptr;
+                    if (description->instanceProperty >= 0)
+                        return why = where + "only one property can be read per instance, and \"" +
+                                     description->properties[static_cast<std::size_t>(description->instanceProperty)].name +
+                                     "\" is",
+                               nullptr;
+                    description->instanceProperty = static_cast<int>(description->properties.size());
+                }
                 description->properties.push_back(std::move(property));
             }
         } else if (key == "depthOffset") {
@@ -330,7 +383,7 @@ std::unique_ptr<ShaderProgram> ShaderLibrary::Build(const ShaderDescription& des
     const std::string header = GlslPrelude(m_Dialect) + VariantDefines(variant);
     std::string log;
     GLuint vertex = Compile(GL_VERTEX_SHADER,
-                            {header + "#define VERTEX 1\n", VertexPrelude(variant), "#line 1 1\n", *common,
+                            {header + "#define VERTEX 1\n", VertexPrelude(variant, m_Dialect), "#line 1 1\n", *common,
                              "\n#line 1 2\n", *vertexSource},
                             log);
     if (!vertex) return error = description.vertexFile + ": does not compile (source 2 is this file, 1 is " +
@@ -372,7 +425,7 @@ ShaderProgram& ShaderLibrary::ErrorProgram(unsigned variant) {
     if (!slot) {
         std::string log;
         const std::string header = GlslPrelude(m_Dialect) + VariantDefines(variant);
-        GLuint vertex = Compile(GL_VERTEX_SHADER, {header, VertexPrelude(variant), kBuiltinVertex}, log);
+        GLuint vertex = Compile(GL_VERTEX_SHADER, {header, VertexPrelude(variant, m_Dialect), kBuiltinVertex}, log);
         GLuint fragment = Compile(GL_FRAGMENT_SHADER, {header, kErrorFragment}, log);
         slot = std::make_unique<ShaderProgram>();
         slot->id = vertex && fragment ? Link(vertex, fragment, log) : 0;
@@ -390,7 +443,7 @@ ShaderProgram& ShaderLibrary::ShadowCaster(unsigned variant) {
     if (!slot) {
         std::string log;
         const std::string header = GlslPrelude(m_Dialect) + VariantDefines(variant);
-        GLuint vertex = Compile(GL_VERTEX_SHADER, {header, VertexPrelude(variant), kBuiltinVertex}, log);
+        GLuint vertex = Compile(GL_VERTEX_SHADER, {header, VertexPrelude(variant, m_Dialect), kBuiltinVertex}, log);
         GLuint fragment = Compile(GL_FRAGMENT_SHADER, {header, kShadowFragment}, log);
         slot = std::make_unique<ShaderProgram>();
         slot->id = vertex && fragment ? Link(vertex, fragment, log) : 0;

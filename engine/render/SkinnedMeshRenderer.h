@@ -4,19 +4,24 @@
 
 #include <vector>
 
+#include "engine/anim/BakedAnimation.h"
 #include "engine/core/Transform.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine {
 
-class SkinnedMeshRenderer : public Renderer {
+// Its bones and its mesh's bind poses are what a BakedAnimation bakes.
+class SkinnedMeshRenderer : public Renderer, public SkinnedBones {
 public:
     Ref<Mesh> sharedMesh;
     std::vector<Ref<Transform>> bones;
     Ref<Transform> rootBone;
 
     SkinnedMeshRenderer() { m_Kind = Kind::SkinnedMesh; }
+
+    const std::vector<Ref<Transform>>& skinBones() const override { return bones; }
+    const std::vector<Matrix4x4>& skinBindposes() const override;
 };
 
 }  // namespace engine

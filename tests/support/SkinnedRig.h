@@ -1,7 +1,7 @@
 // A small skinned model made in code, for tests of skinning and baking: a tube of rings up a chain of bones below
 // an animated "Hips" (not a bone itself) under the root, each ring blended between the two nearest bones, and
 // clips that move every bone — "Bend" (looping, 1 s: rotations, and the hips bobbing) and "Fall" (0.5 s, once:
-// a rotation and a scale) — played by an animator controller of one state per clip.
+// the first bone turning half over about x, towards +z and down, and the last one widening) — played by an animator controller of one state per clip.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -118,7 +118,7 @@ inline SkinnedRig MakeSkinnedRig(engine::World& world, int boneCount = 4) {
     rig.bend->wrapMode = WrapMode::Loop;
     rig.fall = std::make_shared<AnimationClip>("Fall");
     rig.fall->curves.push_back(keyed(RigBonePath(0), AnimatedProperty::Rotation, 4, 0.5f, [&](float t) {
-        return rotation({180.0f * t, 0, 0});
+        return rotation({360.0f * t, 0, 0});
     }));
     rig.fall->curves.push_back(keyed(RigBonePath(boneCount - 1), AnimatedProperty::Scale, 2, 0.5f, [](float t) {
         return Vector4(1 + t, 1, 1 + t, 0);

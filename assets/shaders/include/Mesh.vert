@@ -1,5 +1,5 @@
-// The vertex stage of every mesh shader: instanced model matrices, GPU skinning (SKINNED), and the values
-// the fragment stages read.
+// The vertex stage of every mesh shader: instanced model matrices, GPU skinning (SKINNED), baked-animation
+// crowds (BAKED: BakedSkin comes with the variant), and the values the fragment stages read.
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 layout(location = 2) in vec4 a_Tangent;
@@ -9,21 +9,26 @@ layout(location = 5) in ivec4 a_BoneIndices;
 layout(location = 6) in vec4 a_BoneWeights;
 layout(location = 7) in vec2 a_UV2;
 layout(location = 8) in mat4 a_Model;
-layout(location = 12) in int a_BoneOffset;
+layout(location = 12) in int a_BoneOffset;     // skinned: the first bone matrix; baked: the frame before its time
+layout(location = 13) in vec2 a_BakedFrame;     // baked: rows on to the frame after it, how far towards it
+layout(location = 14) in float a_InstanceValue;  // the shader's perInstance property for this copy
 
 out vec3 v_WorldPosition;
 out vec3 v_Normal;
 out vec4 v_Tangent;
 out vec2 v_UV;
 out vec4 v_Color;
+flat out float v_InstanceValue;
 
 void main() {
 #ifdef SKINNED
-    // BoneMatrix (bone → world) comes with the skinned variant, from the renderer.
-    mat4 model = BoneMatrix(a_BoneOffset + a_BoneIndices.x) * a_BoneWeights.x +
-                 BoneMatrix(a_BoneOffset + a_BoneIndices.y) * a_BoneWeights.y +
-                 BoneMatrix(a_BoneOffset + a_BoneIndices.z) * a_BoneWeights.z +
-                 BoneMatrix(a_BoneOffset + a_BoneIndices.w) * a_BoneWeights.w;
+    // BoneMatrix (bone → world) and BONE_INFLUENCES (1–4: the most bones any vertex of the mesh has, heaviest
+    // first) come with the skinned variant, from the renderer.
+    mat4 model = BoneMatrix(a_BoneOffset + a_BoneIndices[0]) * a_BoneWeights[0];
+    for (int i = 1; i < BONE_INFLUENCES; ++i) model += BoneMatrix(a_BoneOffset + a_BoneIndices[i]) * a_BoneWeights[i];
+#elif defined(BAKED)
+    // BakedSkin comes with the baked variant.
+    mat4 model = a_Model * BakedSkin(a_BoneIndices, a_BoneWeights, a_BoneOffset, a_BakedFrame);
 #else
     mat4 model = a_Model;
 #endif
@@ -37,5 +42,6 @@ void main() {
     v_Tangent = vec4(normalize(mat3(model) * a_Tangent.xyz), a_Tangent.w);
     v_UV = a_UV;
     v_Color = a_Color;
+    v_InstanceValue = a_InstanceValue;
     gl_Position = _ViewProjection * world;
 }

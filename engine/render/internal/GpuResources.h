@@ -1,8 +1,8 @@
 // What the frame renderer keeps on the GPU: meshes (uploaded on first draw and again when their version
 // changes), textures by name (PNG/JPEG through stb_image, with mipmaps; a missing one is reported once and
-// drawn white, or as the screen layer's checkered placeholder), render textures' frame buffers, and the
-// coverage images the program makes (glyph atlases). Needs a current OpenGL 3.3 core or ES 3.0 context; internal
-// to render.
+// drawn white, or as the screen layer's checkered placeholder), render textures' frame buffers, baked animations'
+// bone matrices, and the coverage images the program makes (glyph atlases). Needs a current OpenGL 3.3 core or
+// ES 3.0 context; internal to render.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/anim/BakedAnimation.h"
 #include "engine/core/Object.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/render/RenderTexture.h"
@@ -22,11 +23,14 @@ namespace engine {
 // Bone matrices lie in rows of this many RGBA32F texels (256 matrices), within ES 3.0's least texture size.
 constexpr int kBoneTextureWidth = 1024;
 
-// Per-instance attributes of every mesh draw (locations 8–12): the model matrix and the first bone's index.
+// Per-instance attributes of every mesh draw (locations 8–14): the model matrix, the first bone's index (for a
+// baked crowd, where the frame before its time starts), how a baked copy blends to the next frame, and the
+// shader's perInstance value.
 struct InstanceData {
     float model[16];
     std::int32_t boneOffset;
-    std::int32_t padding[3];
+    float bakedFrame[2];  // from that frame to the next (its stride, or 0 at the clip's end), and how far towards it
+    float instanceValue;
 };
 
 struct GpuMesh {
@@ -35,6 +39,7 @@ struct GpuMesh {
     int vertexCount = 0;
     std::vector<std::pair<int, int>> submeshes;  // first index, index count
     bool hasNormals = false, hasTangents = false, hasUV = false, hasColors = false, hasBones = false, hasUV2 = false;
+    int boneInfluences = 1;  // the most bones weighing on one vertex (1–4); each vertex's are uploaded heaviest first
     Ref<Mesh> mesh;  // to notice a destroyed mesh
 };
 
@@ -45,7 +50,8 @@ struct GpuRenderTarget {
 
 class GpuResources {
 public:
-    GpuResources();
+    // `bufferTextures`: the context has them (desktop OpenGL; ES 3.0 has not).
+    explicit GpuResources(bool bufferTextures);
     ~GpuResources();
 
     // The mesh's GPU copy, uploaded or refreshed as needed; null for an empty or unreadable mesh.
@@ -81,7 +87,16 @@ public:
     // changed since they were set: a level chosen while playing applies to what is loaded already.
     void ApplyTextureQuality();
 
-    // Drops meshes and render targets whose objects are gone.
+    // The bone matrices of a baked animation as an RGBA32F texture, three texels a bone, a frame's bones one after
+    // another: a buffer texture where the context has them, else a 2D texture of a row a frame (ES 3.0). Uploaded
+    // on first use and again after a new bake; 0 (reported once) when it is larger than the GPU takes. Bound to
+    // bakedTarget().
+    GLuint BakedTexture(const BakedAnimation& baked);
+    GLenum bakedTarget() const { return m_BufferTextures ? GL_TEXTURE_BUFFER : GL_TEXTURE_2D; }
+    // What one frame of a baked animation is in the shader's units: texels in a buffer texture, a row in 2D.
+    int BakedFrameStride(const BakedAnimation& baked) const { return m_BufferTextures ? baked.boneCount() * 3 : 1; }
+
+    // Drops meshes, baked animations and render targets whose objects are gone.
     void Collect();
     std::size_t textureCount() const { return m_Textures.size(); }
 
@@ -92,6 +107,8 @@ private:
     struct ImageTexture;
     // Sets an image texture's sampling for the quality level: its first mip level and its anisotropy.
     void SetImageQuality(GLuint texture, const ImageTexture& image);
+    struct BakedEntry;
+    static void FreeBaked(BakedEntry& entry);
     static void MakeTarget(GpuRenderTarget& target, int width, int height, bool depth);
     static void FreeTarget(GpuRenderTarget& target);
 
@@ -110,6 +127,12 @@ private:
     std::unordered_map<GLuint, ImageTexture> m_Images;  // the textures made from image files
     int m_AppliedTextureLimit = -1, m_AppliedAnisotropy = -1;
     float m_MaxAnisotropy = -1;  // what the driver allows; 1 without the extension; -1 until asked
+    struct BakedEntry {
+        GLuint texture = 0, buffer = 0;
+        unsigned version = ~0u;
+        Ref<BakedAnimation> baked;
+    };
+    std::unordered_map<int, BakedEntry> m_Baked;  // by baked animation instance id
     struct TargetEntry {
         GpuRenderTarget target;
         Ref<RenderTexture> texture;
@@ -125,6 +148,7 @@ private:
     int m_BoneRows = 0;  // rows the bone texture has room for
     bool m_WarnedBoneRows = false;
     GLint m_MaxTextureSize = 0;
+    bool m_BufferTextures = false;
 };
 
 }  // namespace engine

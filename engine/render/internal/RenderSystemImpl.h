@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -27,12 +28,14 @@ class ParticleSystemRenderer;
 class RenderScene;
 class Renderer;
 class SkinnedMeshRenderer;
+class BakedMeshRenderer;
 class RenderSettings;
 
 namespace render {
 
 constexpr int kShadowUnit = 8;
 constexpr int kBoneUnit = 9;
+constexpr int kBakedUnit = 10;
 constexpr int kMaxLights = 8;
 
 struct Plane {
@@ -63,6 +66,7 @@ struct DrawItem {
     int layer;
     bool receiveShadows;
     bool skinned;
+    GLuint bakedTexture;  // a baked crowd copy's bone matrices; 0 for other draws
     Renderer* renderer;
     const Matrix4x4* model;
     float distance;  // from the camera, for sorting
@@ -70,12 +74,12 @@ struct DrawItem {
     int boneOffset;  // skinned: the first of its bones in the pass's bone buffer
 };
 
-// What orders opaque draws: one batch's items together (queue, program, material, mesh, submesh, layer,
-// shadows, skinning, as numbers so that sorting reads no pointers), nearest first within it.
+// What orders opaque draws: one batch's items together (queue, program, material, mesh, baked animation, submesh,
+// layer, shadows, skinning, as numbers so that sorting reads no pointers), nearest first within it.
 struct BatchKey {
     std::uint64_t program;  // queue, program
     std::uint64_t source;   // material, mesh
-    std::uint32_t detail;   // submesh, layer, shadows, skinning
+    std::uint64_t detail;   // baked animation, submesh, layer, shadows, skinning
     float distance;
     std::uint32_t item;
     bool operator<(const BatchKey& o) const {
@@ -109,6 +113,17 @@ private:
     CullMode m_Cull = CullMode::Back;
 };
 
+// The bounds a baked animation's clips sweep with one mesh, in the animated root's space: index 0 the bind pose,
+// then one per clip. `fits` is false when the mesh names bones the animation does not have (it then draws
+// unanimated).
+struct BakedBounds {
+    Ref<Mesh> mesh;
+    Ref<BakedAnimation> baked;
+    unsigned meshVersion = 0, bakedVersion = 0;
+    bool fits = false;
+    std::vector<Bounds> clips;
+};
+
 // An image effect: its program and the material it draws with.
 using ImageEffectPass = std::pair<ShaderProgram*, Material*>;
 
@@ -118,7 +133,7 @@ struct RenderSystem::Impl {
     using Plane = render::Plane;
     using DrawItem = render::DrawItem;
 
-    explicit Impl(GlslDialect dialect) : shaders(dialect) {}
+    explicit Impl(GlslDialect dialect) : shaders(dialect), gpu(dialect == GlslDialect::Core330) {}
 
     ShaderLibrary shaders;
     GpuResources gpu;
@@ -134,10 +149,11 @@ struct RenderSystem::Impl {
     struct MaterialPrograms {
         int materialId = 0;  // a new material at a freed one's address is another
         unsigned frame = ~0u;
-        ShaderProgram* plain = nullptr;
-        ShaderProgram* skinned = nullptr;
+        // Plain, then skinned and baked by bone influences (1–4).
+        std::array<ShaderProgram*, 9> programs{};
     };
     std::unordered_map<const Material*, MaterialPrograms> programOf;
+    std::unordered_map<std::uint64_t, render::BakedBounds> bakedBounds;  // by mesh and baked animation
     std::vector<Camera*> cameras;
     std::vector<render::ImageEffectPass> imageEffects;
     std::unordered_map<int, std::unique_ptr<Mesh>> dynamicMeshes;  // particles and lines, by renderer id
@@ -184,8 +200,9 @@ struct RenderSystem::Impl {
     }
 
     // ---- programs, uniforms and materials (RenderMaterials.cpp) ----
-    // The material's shader in the variant its properties and the mesh ask for.
-    ShaderProgram& ProgramFor(Material* material, bool skinned);
+    // The material's shader in the variant its properties and the draw ask for: kVariantNone, or kVariantSkinned
+    // or kVariantBaked with the mesh's InfluenceVariant.
+    ShaderProgram& ProgramFor(Material* material, unsigned drawVariant);
     // Camera-wide uniforms, once per program per pass.
     void PassUniforms(ShaderProgram& program, bool shadowPass);
     // The camera's lights that light this layer, as the program's light uniforms.
@@ -201,6 +218,11 @@ struct RenderSystem::Impl {
     void DrawItems(std::vector<DrawItem>& items, bool sortedSingles, bool shadowPass);
     // Puts the bone matrices of a skinned renderer in this pass's bone buffer; their offset in matrices.
     int BonesOf(SkinnedMeshRenderer& renderer, Mesh& mesh);
+    // What a baked animation's clips sweep with this mesh, worked out on first use (and after either changes).
+    const render::BakedBounds& BakedBoundsOf(Mesh& mesh, const BakedAnimation& baked);
+    // A baked copy's place in its clip for the GPU: where the frame before its time starts in the baked texture
+    // (the instance's bone offset), how far on the next frame starts and how far the time is towards it.
+    void BakedFrameOf(const BakedMeshRenderer& renderer, InstanceData& instance) const;
 
     // ---- particles and lines (RenderDynamicMeshes.cpp) ----
     // The mesh a particle system or line renderer is drawn with, rebuilt each frame.

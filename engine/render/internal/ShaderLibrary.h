@@ -7,6 +7,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,8 +27,15 @@ std::string GlslPrelude(GlslDialect dialect);
 
 // Variant bits: a program is built once per shader and combination.
 // kVariantNormalMap: the material sets a normal map ("_BumpMap"); shaders that read one define NORMAL_MAP,
-// and without it skip the tangent frame (less work per vertex).
-enum ShaderVariant : unsigned { kVariantNone = 0, kVariantSkinned = 1, kVariantNormalMap = 2 };
+// and without it skip the tangent frame (less work per vertex). kVariantBaked: a baked-animation crowd (BAKED),
+// posed from the bone matrices of `_BakedBones` at each copy's frame.
+enum ShaderVariant : unsigned { kVariantNone = 0, kVariantSkinned = 1, kVariantNormalMap = 2, kVariantBaked = 4 };
+// Skinned and baked variants read as many bones a vertex as the mesh has at most (BONE_INFLUENCES, 1–4; the
+// weights are uploaded heaviest first): a mesh of one bone a vertex fetches one matrix, not four.
+inline unsigned InfluenceVariant(int influences) {
+    return static_cast<unsigned>(4 - std::clamp(influences, 1, 4)) << 3;
+}
+inline int InfluencesOf(unsigned variant) { return 4 - static_cast<int>((variant >> 3) & 3u); }
 
 struct ShaderProgram {
     GLuint id = 0;
