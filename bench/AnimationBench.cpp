@@ -1,9 +1,12 @@
 // Animation: many animators sampling a 20-bone skeleton clip each frame, cross-fading between two clips, as
-// a crowd of skinned characters does; and the skinning palettes those skeletons give (none drawn).
+// a crowd of skinned characters does; the skinning palettes those skeletons give (none drawn); and the same crowd
+// baked, whose animation phase only moves clip times.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/anim/Anim.h"
 #include "engine/core/Core.h"
@@ -189,5 +192,75 @@ void BM_SkinnedCrowdPalettes(benchmark::State& state) {
     state.counters["animators"] = kCharacters;
 }
 BENCHMARK(BM_SkinnedCrowdPalettes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// 2,000 baked crowd copies of the 20-bone humanoid's two gaits: the animation phase moves only each copy's clip
+// time (the GPU poses the mesh); a quarter of them are told a new clip each frame, as game code would.
+struct BakedCrowd {
+    World world;
+    std::shared_ptr<AnimationClip> walk = Gait("Walk", 1.0f, 25), run = Gait("Run", 0.8f, 40);
+    std::shared_ptr<BakedAnimation> baked = std::make_shared<BakedAnimation>();
+    std::vector<BakedMeshAnimator*> copies;
+    std::size_t next = 0;
+
+    BakedCrowd() {
+        world.AddAsset(walk);
+        world.AddAsset(run);
+        GameObject* model = world.CreateGameObject("Model");
+        std::vector<Transform*> bones;
+        for (const BoneSpec& spec : kBones) {
+            GameObject* bone = world.CreateGameObject(spec.name);
+            bone->transform().SetParent(spec.parent < 0 ? &model->transform() : bones[static_cast<std::size_t>(spec.parent)], false);
+            bone->transform().SetLocalPosition(spec.offset);
+            bones.push_back(&bone->transform());
+        }
+        std::string why;
+        baked->name = "Gaits";
+        if (!baked->Bake(model->transform(), std::vector<const Transform*>(bones.begin(), bones.end()), {},
+                         {walk.get(), run.get()}, 30, why))
+            std::fprintf(stderr, "the gaits do not bake: %s\n", why.c_str());
+        world.AddAsset(baked);
+        model->SetActive(false);
+        Random::InitState(3);
+        for (int i = 0; i < kCharacters; ++i) {
+            GameObject* copy = world.CreateGameObject("Copy");
+            copy->transform().SetPosition({static_cast<float>(i % 50), 0, static_cast<float>(i / 50)});
+            auto* animator = copy->AddComponent<BakedMeshAnimator>();
+            animator->bakedAnimation = baked.get();
+            animator->randomStartOffset = true;
+            copies.push_back(animator);
+        }
+        for (int i = 0; i < 30; ++i) Frame(true);
+    }
+
+    void Frame(bool replay) {
+        if (replay)
+            for (int i = 0; i < kCharacters / 4; ++i) {
+                BakedMeshAnimator* copy = copies[next];
+                next = (next + 1) % copies.size();
+                copy->PlayRandom({"Walk", "Run"});
+            }
+        world.Step(1.0f / 60.0f);
+    }
+};
+
+// The world's step with 2,000 baked copies playing (the animation phase advances each copy's clip time).
+void BM_BakedCrowdAnimationStep(benchmark::State& state) {
+    BakedCrowd crowd;
+    for (auto _ : state) crowd.Frame(false);
+    state.counters["copies"] = kCharacters;
+}
+BENCHMARK(BM_BakedCrowdAnimationStep)->Unit(benchmark::kMicrosecond);
+
+// The same, with 500 of them told a clip picked at random each frame before the step.
+void BM_BakedCrowdAnimationStepReplaying(benchmark::State& state) {
+    BakedCrowd crowd;
+    for (auto _ : state) crowd.Frame(true);
+    state.counters["copies"] = kCharacters;
+}
+BENCHMARK(BM_BakedCrowdAnimationStepReplaying)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

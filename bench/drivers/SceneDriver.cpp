@@ -8,11 +8,17 @@
 //   C: 50 × 40 skinned tubes (168 vertices, a 20-bone chain of 0.1 m bones) 2.5 m apart at z = +80, each playing
 //      one of two looping one-second clips that move every bone and starting a 0.5 s cross-fade every second,
 //      phases spread evenly, so that half of them blend at any time.
+//   Cbaked: C as a baked crowd: the same tubes, clips, grid and phases, the two clips baked at 30 frames a second
+//      on the tube's skeleton; each character a BakedMeshAnimator and a BakedMeshRenderer (no bones, no
+//      animator) that switches to the other clip once a second. A baked copy plays one clip at a time, so where C
+//      cross-fades for 0.5 s it switches at once: otherwise the same scene.
+//   Cstill: the same tubes as plain mesh renderers, unanimated: what drawing C's meshes costs at the least, the
+//      floor a baked crowd is measured against.
 //   Armory: the game's Armory scene as it opens, for its allocations and page faults per frame.
 // A and C: camera at the origin looking down +Z (--away: down −Z), vertical field of view 70°, near 0.1, far 400;
 // one directional light toward +Z pitched 0.6 rad down, no shadows; ambient 0.3 grey; a solid background.
 //
-//   tarrow_scene_driver --scenario A|C|Armory [--away] [--size 64x36] [--warmup 60] [--frames 600]
+//   tarrow_scene_driver --scenario A|C|Cbaked|Cstill|Armory [--away] [--size 64x36] [--warmup 60] [--frames 600]
 //                       [--screenshot file.png]
 // Prints one "name value" pair a line. Run it as bench/scenarios does: under Xvfb, LP_NUM_THREADS=1, pinned.
 #include <SDL2/SDL.h>
@@ -149,24 +155,50 @@ std::shared_ptr<AnimationClip> Sway(const char* name, float swing) {
     return clip;
 }
 
-// Starts each character's cross-fade to the other clip once a second, at its own phase.
-class CrossFadeDirector : public Behaviour {
+// Switches each character to the other clip once a second, at its own phase (its index over the count): a
+// cross-fade of 0.5 s for an animator, at once for a baked copy.
+template <class Character>
+class ClipSwitchDirector : public Behaviour {
 public:
-    std::vector<Animator*> animators;
+    std::vector<Character*> characters;
     std::vector<bool> onSecond;
     double time = 0;
     void Update() override {
         const double before = time;
         time += Time::deltaTime();
-        const std::size_t count = animators.size();
+        const std::size_t count = characters.size();
         for (std::size_t i = 0; i < count; ++i) {
             const double phase = static_cast<double>(i) / static_cast<double>(count);
             if (std::floor(before - phase) == std::floor(time - phase)) continue;
             onSecond[i] = !onSecond[i];
-            animators[i]->CrossFadeInFixedTime(onSecond[i] ? "Sway B" : "Sway A", 0.5f);
+            Switch(*characters[i], onSecond[i] ? "Sway B" : "Sway A");
         }
     }
+
+private:
+    static void Switch(Animator& animator, const char* clip) { animator.CrossFadeInFixedTime(clip, 0.5f); }
+    static void Switch(BakedMeshAnimator& animator, const char* clip) { animator.Play(clip); }
 };
+
+// The grid place of character i of the 50 × 40.
+Vector3 CrowdPlace(int i) {
+    const int column = i % 50, row = i / 50;
+    return {(static_cast<float>(column) - 24.5f) * 2.5f, (static_cast<float>(row) - 19.5f) * 2.5f - 1, 80};
+}
+
+// The tube's chain of 20 bones, 0.1 m apart, below `root`.
+std::vector<Transform*> Chain(World& world, Transform& root) {
+    std::vector<Transform*> bones;
+    Transform* parent = &root;
+    for (int bone = 0; bone < 20; ++bone) {
+        GameObject* joint = world.CreateGameObject("Bone" + std::to_string(bone));
+        joint->transform().SetParent(parent, false);
+        joint->transform().SetLocalPosition({0, bone == 0 ? 0.0f : 0.1f, 0});
+        bones.push_back(&joint->transform());
+        parent = &joint->transform();
+    }
+    return bones;
+}
 
 void SkinnedCrowd(World& world) {
     Mesh* tube = Keep(world, Tube());
@@ -189,29 +221,64 @@ void SkinnedCrowd(World& world) {
     controller->Build(faults);
     AnimatorController* built = Keep(world, controller);
 
-    auto* director = world.CreateGameObject("Director")->AddComponent<CrossFadeDirector>();
+    auto* director = world.CreateGameObject("Director")->AddComponent<ClipSwitchDirector<Animator>>();
     for (int i = 0; i < 2000; ++i) {
-        const int column = i % 50, row = i / 50;
         GameObject* root = world.CreateGameObject("Character");
-        root->transform().SetPosition({(static_cast<float>(column) - 24.5f) * 2.5f, (static_cast<float>(row) - 19.5f) * 2.5f - 1, 80});
+        root->transform().SetPosition(CrowdPlace(i));
         auto* renderer = root->AddComponent<SkinnedMeshRenderer>();
         renderer->sharedMesh = tube;
         renderer->SetSharedMaterial(skin);
-        Transform* parent = &root->transform();
-        for (int bone = 0; bone < 20; ++bone) {
-            GameObject* joint = world.CreateGameObject("Bone" + std::to_string(bone));
-            joint->transform().SetParent(parent, false);
-            joint->transform().SetLocalPosition({0, bone == 0 ? 0.0f : 0.1f, 0});
-            renderer->bones.emplace_back(&joint->transform());
-            parent = &joint->transform();
-        }
+        for (Transform* bone : Chain(world, root->transform())) renderer->bones.emplace_back(bone);
         renderer->rootBone = renderer->bones.front().get();
         auto* animator = root->AddComponent<Animator>();
         animator->runtimeAnimatorController = built;
         animator->Play("Sway A", 0, static_cast<float>(i) / 2000);
-        director->animators.push_back(animator);
+        director->characters.push_back(animator);
     }
-    director->onSecond.assign(director->animators.size(), false);
+    director->onSecond.assign(director->characters.size(), false);
+}
+
+void BakedCrowd(World& world) {
+    Mesh* tube = Keep(world, Tube());
+    Material* skin = Keep(world, std::make_shared<Material>("Skin", "Standard"));
+    AnimationClip* swayA = Keep(world, Sway("Sway A", 20));
+    AnimationClip* swayB = Keep(world, Sway("Sway B", -15));
+    // The skeleton the clips move, baked once and put away.
+    GameObject* model = world.CreateGameObject("Tube model");
+    std::vector<Transform*> chain = Chain(world, model->transform());
+    auto baked = std::make_shared<BakedAnimation>();
+    baked->name = "Sway";
+    std::string why;
+    if (!baked->Bake(model->transform(), std::vector<const Transform*>(chain.begin(), chain.end()), tube->bindposes,
+                     {swayA, swayB}, 30, why))
+        std::fprintf(stderr, "tarrow_scene_driver: the sways do not bake: %s\n", why.c_str());
+    BakedAnimation* sways = Keep(world, baked);
+    model->SetActive(false);
+
+    auto* director = world.CreateGameObject("Director")->AddComponent<ClipSwitchDirector<BakedMeshAnimator>>();
+    for (int i = 0; i < 2000; ++i) {
+        GameObject* root = world.CreateGameObject("Character");
+        root->transform().SetPosition(CrowdPlace(i));
+        auto* animator = root->AddComponent<BakedMeshAnimator>();
+        animator->bakedAnimation = sways;
+        animator->Play("Sway A", static_cast<float>(i) / 2000);
+        auto* renderer = root->AddComponent<BakedMeshRenderer>();
+        renderer->sharedMesh = tube;
+        renderer->SetSharedMaterial(skin);
+        director->characters.push_back(animator);
+    }
+    director->onSecond.assign(director->characters.size(), false);
+}
+
+void StillTubes(World& world) {
+    Mesh* tube = Keep(world, Tube());
+    Material* skin = Keep(world, std::make_shared<Material>("Skin", "Standard"));
+    for (int i = 0; i < 2000; ++i) {
+        GameObject* root = world.CreateGameObject("Character");
+        root->transform().SetPosition(CrowdPlace(i));
+        root->AddComponent<MeshFilter>()->sharedMesh = tube;
+        root->AddComponent<MeshRenderer>()->SetSharedMaterial(skin);
+    }
 }
 
 int Fail(const std::string& what) {
@@ -240,13 +307,16 @@ int main(int argc, char** argv) {
         else if (arg == "--frames" && more) measured = std::atoi(argv[++i]);
         else if (arg == "--screenshot" && more) screenshot = argv[++i];
         else {
-            std::fprintf(stderr, "usage: tarrow_scene_driver --scenario A|C|Armory [--away] [--size WxH] [--warmup N] "
+            std::fprintf(stderr, "usage: tarrow_scene_driver --scenario A|C|Cbaked|Cstill|Armory [--away] [--size WxH] [--warmup N] "
                                  "[--frames N] [--screenshot FILE]\n");
             return 2;
         }
     }
-    if ((scenario != "A" && scenario != "C" && scenario != "Armory") || width <= 0 || height <= 0 || measured <= 0 || warmUp < 0) {
-        std::fprintf(stderr, "tarrow_scene_driver: the scenario is A, C or Armory, the size and frame counts positive\n");
+    const std::vector<std::string> scenarios = {"A", "C", "Cbaked", "Cstill", "Armory"};
+    if (std::find(scenarios.begin(), scenarios.end(), scenario) == scenarios.end() || width <= 0 || height <= 0 ||
+        measured <= 0 || warmUp < 0) {
+        std::fprintf(stderr, "tarrow_scene_driver: the scenario is A, C, Cbaked, Cstill or Armory, the size and frame "
+                             "counts positive\n");
         return 2;
     }
     KeepFreedMemory();
@@ -272,7 +342,9 @@ int main(int argc, char** argv) {
         } else {
             CameraAndLight(world, away);
             if (scenario == "A") WallOfCubes(world);
-            else SkinnedCrowd(world);
+            else if (scenario == "C") SkinnedCrowd(world);
+            else if (scenario == "Cbaked") BakedCrowd(world);
+            else StillTubes(world);
         }
 
         using Clock = std::chrono::steady_clock;
