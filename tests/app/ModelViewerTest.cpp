@@ -148,7 +148,7 @@ TEST_P(EveryGeneratedModel, IsFramedAndLitOnItsOutside) {
 
 INSTANTIATE_TEST_SUITE_P(Models, EveryGeneratedModel,
                          ::testing::Values("Pistol", "AssaultRifle", "Shotgun", "SubmachineGun", "SniperRifle", "Arms",
-                                           "Grenade", "Adrenaline", "AmmoCrate", "Walker", "Runner", "Grabber", "Beast", "Crawler", "GoreChunks",
+                                           "Grenade", "Adrenaline", "AmmoCrate", "Walker", "WalkerCrowd", "Runner", "Grabber", "Beast", "Crawler", "GoreChunks",
                                            "EnemyProjectile", "EnemyRifle", "Turret", "TrainingDummy", "FallingTarget",
                                            "StaticTarget", "ExplosiveBarrel", "Barrel", "BarrelBroken", "Crate", "CrateBroken",
                                            "Fence", "FenceBroken", "SmallHouse"));

@@ -44,6 +44,7 @@ std::vector<std::string> With(std::vector<std::string> states, const std::vector
 
 std::vector<UndeadKind> Kinds() {
     return {{"Walker", kStandingPieces, kStandingStates, 1.75f, "walk_b"},
+            {"WalkerCrowd", kStandingPieces, kStandingStates, 1.75f, "walk_b"},
             {"Runner", kStandingPieces, kStandingStates, 1.7f, "run_c"},
             {"Grabber", kStandingPieces, With(kStandingStates, {"Grab"}), 1.75f, "walk_b"},
             {"Beast", kStandingPieces, kStandingStates, 2.2f, "walk_b"},
@@ -97,7 +98,7 @@ TEST_F(UndeadModelsTest, EachKindIsOneSkinUnderClosedPiecesThatDissolve) {
             }
             // Closed, once the split uv seams are welded: no hole shows whatever is hidden around it.
             EXPECT_EQ(modelgen::OpenEdges(SurfaceOf(mesh), 1e-5f), 0u);
-            EXPECT_GT(mesh.triangles().size() / 3, 300u);
+            EXPECT_GT(mesh.triangles().size() / 3, kind.name == std::string("WalkerCrowd") ? 50u : 300u);
             EXPECT_EQ(mesh.colors.size(), mesh.vertices.size());
             ASSERT_EQ(renderer->sharedMaterials.size(), 1u);
             EXPECT_EQ(renderer->sharedMaterials[0]->shader, "Dissolve");
@@ -129,6 +130,31 @@ TEST_F(UndeadModelsTest, TheControllerHasEveryStateTheGamePlays) {
         ASSERT_EQ(attack->events().size(), 1u);
         EXPECT_EQ(attack->events()[0].functionName, "attackAudio");
     }
+}
+
+TEST_F(UndeadModelsTest, TheCrowdWalkerIsTheWalkerWithATenthOfItsTriangles) {
+    GameObject* walker = Copy("Walker");
+    GameObject* crowd = Copy("WalkerCrowd");
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(crowd, nullptr);
+    auto triangles = [](GameObject& model) {
+        std::size_t count = 0;
+        for (SkinnedMeshRenderer* r : model.GetComponentsInChildren<SkinnedMeshRenderer>(true)) count += r->sharedMesh->triangles().size() / 3;
+        return count;
+    };
+    EXPECT_LE(triangles(*crowd), 700u);
+    EXPECT_GE(triangles(*walker), 8 * triangles(*crowd));
+    auto bones = [](GameObject& model) {
+        std::vector<std::string> names;
+        for (const auto& bone : model.GetComponentInChildren<SkinnedMeshRenderer>(true)->bones) names.push_back(bone->gameObject().name);
+        return names;
+    };
+    EXPECT_EQ(bones(*crowd), bones(*walker));
+    std::vector<std::string> walkerClips, crowdClips;
+    for (AnimationClip* clip : walker->GetComponent<Animator>()->animationClips()) walkerClips.push_back(clip->name);
+    for (AnimationClip* clip : crowd->GetComponent<Animator>()->animationClips()) crowdClips.push_back(clip->name);
+    EXPECT_EQ(crowdClips, walkerClips);
+    EXPECT_EQ(crowd->GetComponentsInChildren<SkinnedMeshRenderer>(true).size(), kStandingPieces.size());
 }
 
 TEST_F(UndeadModelsTest, ActionsReturnToTheLocomotionRunAsksForAndDeathsLieDown) {

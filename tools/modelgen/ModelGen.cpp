@@ -323,6 +323,7 @@ int main(int argc, char** argv) {
     std::vector<std::future<UndeadModel>> making;
     for (UndeadKind kind : {UndeadKind::Walker, UndeadKind::Runner, UndeadKind::Grabber, UndeadKind::Beast, UndeadKind::Crawler})
         making.push_back(std::async(std::launch::async, [kind] { return MakeUndead(kind); }));
+    making.push_back(std::async(std::launch::async, [] { return MakeUndead(UndeadKind::Walker, true); }));
     for (auto& made : making) {
         const UndeadModel undead = made.get();
         std::string why;

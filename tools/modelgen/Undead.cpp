@@ -24,10 +24,14 @@ struct Build {
     float headSize = 1;
     bool clawed = false;  // long hooked fingers
     bool shirt = true, trousers = true;
+    Vector3 chest{1, 1, 1};  // the ribcage's width, height and depth against bulk
+    float shoulders = 1, waist = 1, limbs = 1, legs = 1;  // thickness of shoulders and neck, belly and hips, arms, legs
+    bool spurs = false;   // bone breaking out along the spine
     std::uint32_t seed = 1;
     Mottle skin;
     Rgb shirtColor{0.32f, 0.3f, 0.26f}, trouserColor{0.2f, 0.22f, 0.28f};
     std::size_t bodyBudget = 1600, headBudget = 900, armBudget = 600, legBudget = 500;
+    float cell = 1;  // the meshing grid against the usual
 };
 
 const Rgb kBlood{0.36f, 0.03f, 0.025f};
@@ -67,15 +71,23 @@ Build BuildOf(UndeadKind kind) {
             break;
         case UndeadKind::Beast:
             // A third taller and twice as thick, hunched, clawed, naked and scarred.
+            // Top-heavy: a chest and arms swollen far past the walker's, a waist hardly thicker, bone spurs out of
+            // its back, ashen skin torn to the muscle in places.
             b.seed = 53;
             b.scale = 1.32f;
-            b.bulk = 1.7f;
+            b.bulk = 1.35f;
+            b.chest = {1.35f, 0.95f, 1.05f};
+            b.shoulders = 1.6f;
+            b.waist = 0.95f;
+            b.limbs = 1.45f;
+            b.legs = 1.25f;
+            b.spurs = true;
             b.armLength = 1.15f;
-            b.hunch = 28;
-            b.headSize = 0.85f;
+            b.hunch = 30;
+            b.headSize = 0.82f;
             b.clawed = true;
             b.shirt = false;
-            b.skin = {{0.46f, 0.4f, 0.36f}, {0.26f, 0.2f, 0.19f}, {0.45f, 0.16f, 0.14f}, 0.1f, 0.45f, 53};
+            b.skin = {{0.52f, 0.5f, 0.53f}, {0.27f, 0.25f, 0.29f}, {0.4f, 0.1f, 0.1f}, 0.09f, 0.3f, 53};
             b.trouserColor = {0.22f, 0.17f, 0.13f};
             b.bodyBudget = 2000;
             b.armBudget = 700;
@@ -169,13 +181,14 @@ Shape Arm(const Build& b, const Skeleton& k, const std::string& side, const Hand
     const Vector3 down = (k.Find("Hand" + side).tail - wrist).normalized();
     // The palm: thin through the hand, long down the fingers, wide across the knuckles.
     const Quaternion palm = Quaternion::LookRotation(hand.wide, -down);
+    const float limb = f * b.limbs;
     std::vector<Shape> parts = {
-        Sphere(upper, 0.05f * f),                               // the shoulder's ball, sunk in the body
-        Capsule(upper, elbow, 0.04f * f, 0.03f * f),            // bony upper arm
-        Ellipsoid(Vector3::Lerp(upper, elbow, 0.35f), Vector3(0.036f, 0.08f, 0.038f) * f, Quaternion::FromToRotation({0, -1, 0}, (elbow - upper).normalized())),
-        Sphere(elbow, 0.031f * f),
-        Capsule(elbow, wrist, 0.031f * f, 0.022f * f),
-        Ellipsoid(Vector3::Lerp(elbow, wrist, 0.3f), Vector3(0.032f, 0.07f, 0.03f) * f, Quaternion::FromToRotation({0, -1, 0}, (wrist - elbow).normalized())),
+        Sphere(upper, 0.05f * limb),                            // the shoulder's ball, sunk in the body
+        Capsule(upper, elbow, 0.04f * limb, 0.03f * limb),      // bony upper arm
+        Ellipsoid(Vector3::Lerp(upper, elbow, 0.35f), Vector3(0.036f, 0.08f, 0.038f) * limb, Quaternion::FromToRotation({0, -1, 0}, (elbow - upper).normalized())),
+        Sphere(elbow, 0.031f * limb),
+        Capsule(elbow, wrist, 0.031f * limb, 0.022f * limb),
+        Ellipsoid(Vector3::Lerp(elbow, wrist, 0.3f), Vector3(0.032f, 0.07f, 0.03f) * limb, Quaternion::FromToRotation({0, -1, 0}, (wrist - elbow).normalized())),
         Ellipsoid(wrist + down * (0.045f * b.scale), Vector3(0.016f, 0.045f, 0.036f) * f, palm),
     };
     const Vector3 knuckles = wrist + down * (0.085f * b.scale);
@@ -193,7 +206,7 @@ Shape Arm(const Build& b, const Skeleton& k, const std::string& side, const Hand
 }
 
 Shape Leg(const Build& b, const Skeleton& k, const std::string& side) {
-    const float f = b.scale * b.bulk;
+    const float f = b.scale * b.bulk * b.legs;
     const Vector3 hip = k["Thigh" + side], knee = k["Shin" + side], ankle = k["Foot" + side];
     const Vector3 toe = k.Find("Foot" + side).tail;
     std::vector<Shape> parts = {
@@ -253,18 +266,19 @@ Shape Head(const Build& b, const Skeleton& k, Quaternion lean, Shape& eyes, Shap
     return Displace(head, 0.0012f * f, 0.02f, b.seed + 7);
 }
 
-Shape Torso(const Build& b, const Skeleton& k, Shape& chestWound, Shape& ribs) {
+Shape Torso(const Build& b, const Skeleton& k, Shape& chestWound, Shape& ribs, Shape& spursOut) {
     const float f = b.scale * b.bulk;
     const Vector3 hips = k["Hips"], chest = k["Chest"], neck = k["Neck"];
     const Quaternion lean = Quaternion::Euler(b.hunch, 0, 0);
     auto onChest = [&](float x, float y, float z) { return chest + lean * (Vector3(x, y, z) * b.scale); };
     const Vector3 shoulderL = k["UpperArm.L"], shoulderR = k["UpperArm.R"];
+    const float chestBulk = f * b.shoulders, waistBulk = f * b.waist;  // shoulders and neck, belly and hips
     std::vector<Shape> parts = {
-        Ellipsoid(hips + Vector3(0, -0.01f, 0) * b.scale, Vector3(0.15f, 0.1f, 0.1f) * f),         // pelvis
-        Capsule(hips + Vector3(0, 0.04f, 0.005f) * b.scale, onChest(0, -0.06f, 0), 0.095f * f, 0.105f * f),  // a sunken belly
-        Ellipsoid(onChest(0, 0.04f, 0), Vector3(0.155f, 0.165f, 0.11f) * f, lean),                // ribcage
-        Capsule(shoulderL + Vector3(0.02f, 0.01f, 0) * f, shoulderR + Vector3(-0.02f, 0.01f, 0) * f, 0.052f * f),  // collarbones and shoulders
-        Ellipsoid(onChest(0, 0.17f, -0.035f), Vector3(0.11f, 0.045f, 0.06f) * f, lean),           // trapezius
+        Ellipsoid(hips + Vector3(0, -0.01f, 0) * b.scale, Vector3(0.15f, 0.1f, 0.1f) * waistBulk),  // pelvis
+        Capsule(hips + Vector3(0, 0.04f, 0.005f) * b.scale, onChest(0, -0.06f, 0), 0.095f * waistBulk, 0.105f * f),  // a sunken belly
+        Ellipsoid(onChest(0, 0.04f, 0), Vector3::Scale(Vector3(0.155f, 0.165f, 0.11f), b.chest) * f, lean),  // ribcage
+        Capsule(shoulderL + Vector3(0.02f, 0.01f, 0) * f, shoulderR + Vector3(-0.02f, 0.01f, 0) * f, 0.052f * chestBulk),  // collarbones and shoulders
+        Ellipsoid(onChest(0, 0.17f, -0.035f), Vector3(0.11f, 0.045f, 0.06f) * chestBulk, lean),     // trapezius
         Capsule(neck + Vector3(0, -0.04f, -0.005f) * b.scale, k["Head"] + Vector3(0, 0.03f, -0.005f) * b.scale, 0.046f * f, 0.042f * f),
         // Shoulder blades and a ridge of vertebrae: an emaciated back.
         Ellipsoid(onChest(-0.07f, 0.07f, -0.1f), Vector3(0.05f, 0.06f, 0.02f) * f, lean),
@@ -277,6 +291,19 @@ Shape Torso(const Build& b, const Skeleton& k, Shape& chestWound, Shape& ribs) {
         parts.push_back(Sphere(p, 0.016f * f));
     }
     Shape body = SmoothUnion(parts, 0.035f * f);
+    if (b.spurs) {
+        // Bone breaking out of the back along the spine, longest between the shoulders.
+        std::vector<Shape> spurs;
+        for (int i = 0; i < 5; ++i) {
+            const float t = 0.2f + 0.17f * static_cast<float>(i);
+            const Vector3 root = Vector3::Lerp(hips + Vector3(0, 0.06f, -0.09f) * f, onChest(0, 0.12f, -0.13f * b.shoulders * b.bulk), t);
+            const float length = (0.06f + 0.07f * std::sin(t * 3.1f)) * b.scale;
+            spurs.push_back(Capsule(root, root + lean * Vector3(0.01f * static_cast<float>(i % 2 * 2 - 1), 0.5f, -0.85f).normalized() * length,
+                                    0.02f * f, 0.004f * f));
+        }
+        spursOut = Union(spurs);
+        body = SmoothUnion(body, spursOut, 0.012f * f);
+    }
     // Ribs standing out on the flanks.
     std::vector<Shape> ridges;
     for (int i = 0; i < 4; ++i) {
@@ -350,8 +377,8 @@ void AddStanding(UndeadModel& out, const Build& b, const std::string& name) {
     m.nodes.emplace_back(name, "");
     k.AddTo(m, name);
 
-    Shape eyes, sockets, mouth, skullWound, chestWound, ribs;
-    const Shape torso = Torso(b, k, chestWound, ribs);
+    Shape eyes, sockets, mouth, skullWound, chestWound, ribs, spurs;
+    const Shape torso = Torso(b, k, chestWound, ribs, spurs);
     const Shape head = Head(b, k, Quaternion::Euler(b.hunch * 0.35f, 0, 0), eyes, sockets, mouth, skullWound);
     const Shape armL = Arm(b, k, ".L", HangingHand(-1)), armR = Arm(b, k, ".R", HangingHand(1));
     const Shape legL = Leg(b, k, ".L"), legR = Leg(b, k, ".R");
@@ -368,7 +395,7 @@ void AddStanding(UndeadModel& out, const Build& b, const std::string& name) {
     const Shape figure = Union({torso, armL, armR, legL, legR, head});
     const float reach = 0.04f * f;
 
-    const float cell = 0.011f * f;
+    const float cell = 0.014f * f * b.cell;
     const Vector3 up(0, 1, 0);
     auto piece = [&](const char* node, const Shape& shape, float cellSize, std::size_t budget, std::vector<std::string> bones,
                      const ColorFunction& color, Vector3 uvCenter, Vector3 uvAxis) {
@@ -386,6 +413,7 @@ void AddStanding(UndeadModel& out, const Build& b, const std::string& name) {
     bodyPaint.Add({stumps, kWound, 0.004f, 0.25f});
     bodyPaint.Add({Offset(stumpBones, 0.002f * f), kBone, 0.003f, 0.15f});
     bodyPaint.Add({Offset(ribs, 0.002f * f), kBone, 0.003f, 0.15f});
+    if (spurs) bodyPaint.Add({Offset(spurs, 0.001f * f), kBone, 0.004f, 0.2f});
     piece("BodyMesh", body, cell, b.bodyBudget, {"Hips", "Spine", "Chest", "Neck", "Shoulder.L", "Shoulder.R"}, bodyPaint.function(), k["Spine"], up);
 
     Painter headPaint(b.skin);
@@ -399,7 +427,7 @@ void AddStanding(UndeadModel& out, const Build& b, const std::string& name) {
     headPaint.Add({Displace(Ellipsoid(k["Head"] + Vector3(0, 0.16f, -0.03f) * f, Vector3(0.085f, 0.06f, 0.09f) * f), 0.025f * f, 0.02f, b.seed + 53),
                    Rgb{0.1f, 0.09f, 0.07f}, 0.004f, 0.4f});
     headPaint.Add({Offset(torso, 0.0f), kWound, 0.004f, 0.25f});
-    piece("HeadMesh", head, 0.0045f * b.scale * b.headSize, b.headBudget, {"Neck", "Head", "Jaw"}, headPaint.function(), k["Head"], up);
+    piece("HeadMesh", head, 0.0052f * b.scale * b.headSize * b.cell, b.headBudget, {"Neck", "Head", "Jaw"}, headPaint.function(), k["Head"], up);
 
     for (const char* side : {".L", ".R"}) {
         const bool left = std::string(side) == ".L";
@@ -410,7 +438,7 @@ void AddStanding(UndeadModel& out, const Build& b, const std::string& name) {
                             {0.02f, 0.035f, 0.03f}, 0.01f, b.seed + (left ? 54 : 55)),
                       kBlood, 0.008f, 0.3f});
         armPaint.Add({Offset(torso, 0.0f), kWound, 0.004f, 0.25f});
-        piece(left ? "ArmMesh.L" : "ArmMesh.R", left ? armL : armR, 0.0055f * f, b.armBudget,
+        piece(left ? "ArmMesh.L" : "ArmMesh.R", left ? armL : armR, 0.0065f * f * b.cell, b.armBudget,
               {std::string("UpperArm") + side, std::string("Forearm") + side, std::string("Hand") + side}, armPaint.function(),
               k[std::string("UpperArm") + side], (k[std::string("Hand") + side] - k[std::string("UpperArm") + side]).normalized());
     }
@@ -420,7 +448,7 @@ void AddStanding(UndeadModel& out, const Build& b, const std::string& name) {
         legPaint.Occlude(figure, reach);
         if (b.trousers) legPaint.Add({TrouserVolume(b, k), b.trouserColor, 0.005f, 0.45f});
         legPaint.Add({Offset(torso, 0.0f), kWound, 0.004f, 0.25f});
-        piece(left ? "LegMesh.L" : "LegMesh.R", left ? legL : legR, 0.008f * f, b.legBudget,
+        piece(left ? "LegMesh.L" : "LegMesh.R", left ? legL : legR, 0.011f * f * b.cell, b.legBudget,
               {std::string("Thigh") + side, std::string("Shin") + side, std::string("Foot") + side}, legPaint.function(),
               k[std::string("Thigh") + side], up);
     }
@@ -519,7 +547,7 @@ void AddCrawler(UndeadModel& out, const Build& b, const std::string& name) {
     bodyPaint.Add({Offset(spineBone, 0.002f * f), kBone, 0.003f, 0.2f});
     bodyPaint.Add({Union({head, armL, armR}), kWound, 0.004f, 0.25f});
     bodyPaint.Add({Offset(stumpBones, 0.002f * f), kBone, 0.003f, 0.15f});
-    AddPiece(m, name, b, k, "BodyMesh", Union(body, stumpBones), 0.011f * f, b.bodyBudget, {"Hips", "Spine", "Chest", "Neck", "Shoulder.L", "Shoulder.R"},
+    AddPiece(m, name, b, k, "BodyMesh", Union(body, stumpBones), 0.014f * f, b.bodyBudget, {"Hips", "Spine", "Chest", "Neck", "Shoulder.L", "Shoulder.R"},
              bodyPaint.function(), spine, {0, 0, 1});
 
     Painter headPaint(b.skin);
@@ -530,7 +558,7 @@ void AddCrawler(UndeadModel& out, const Build& b, const std::string& name) {
     headPaint.Add({Offset(eyes, 0.0015f * f), kEye, 0.002f, 0.1f});
     headPaint.Add({Offset(skullWound, 0.006f * f), kBone, 0.006f, 0.25f});
     headPaint.Add({torso, kWound, 0.004f, 0.25f});
-    AddPiece(m, name, b, k, "HeadMesh", head, 0.0045f * b.scale * b.headSize, b.headBudget, {"Neck", "Head", "Jaw"}, headPaint.function(),
+    AddPiece(m, name, b, k, "HeadMesh", head, 0.0052f * b.scale * b.headSize, b.headBudget, {"Neck", "Head", "Jaw"}, headPaint.function(),
              k["Head"], {0, 1, 0});
 
     for (const char* side : {".L", ".R"}) {
@@ -540,7 +568,7 @@ void AddCrawler(UndeadModel& out, const Build& b, const std::string& name) {
         armPaint.Occlude(figure, reach * 0.6f);
         armPaint.Add({Blood(b, k[hand] + (k.Find(hand).tail - k[hand]) * 0.7f, {0.03f, 0.025f, 0.05f}, 0.01f, b.seed + (left ? 54 : 55)), kBlood, 0.008f, 0.3f});
         armPaint.Add({torso, kWound, 0.004f, 0.25f});
-        AddPiece(m, name, b, k, left ? "ArmMesh.L" : "ArmMesh.R", left ? armL : armR, 0.0055f * f, b.armBudget,
+        AddPiece(m, name, b, k, left ? "ArmMesh.L" : "ArmMesh.R", left ? armL : armR, 0.0065f * f, b.armBudget,
                  {upper, std::string("Forearm") + side, hand}, armPaint.function(), k[upper], (k[hand] - k[upper]).normalized());
     }
 }
@@ -558,10 +586,18 @@ const char* UndeadName(UndeadKind kind) {
     return "Undead";
 }
 
-UndeadModel MakeUndead(UndeadKind kind) {
+UndeadModel MakeUndead(UndeadKind kind, bool crowd) {
     UndeadModel out;
-    const Build b = BuildOf(kind);
-    const std::string name = UndeadName(kind);
+    Build b = BuildOf(kind);
+    if (crowd) {
+        // A tenth of the triangles, for hundreds drawn at once: the same bones, pieces and clips.
+        b.bodyBudget = 200;
+        b.headBudget = 110;
+        b.armBudget = 70;
+        b.legBudget = 60;
+        b.cell = 1.6f;
+    }
+    const std::string name = std::string(UndeadName(kind)) + (crowd ? "Crowd" : "");
     out.model.name = name;
     out.model.controller = "controllers/" + name + ".json";
     // One material over every piece, its colours in the vertices; it takes the dissolve.

@@ -18,7 +18,8 @@ struct UndeadModel {
     ControllerSpec controller;
 };
 
-UndeadModel MakeUndead(UndeadKind kind);
+// `crowd`: the same undead with a tenth of the triangles ("<Kind>Crowd"), for crowds drawn by the hundred.
+UndeadModel MakeUndead(UndeadKind kind, bool crowd = false);
 const char* UndeadName(UndeadKind kind);
 
 }  // namespace modelgen

@@ -334,7 +334,7 @@ void AddCrawlerClips(UndeadModel& out, float scale) {
     Pose raised = rest;
     raised.Turn("Chest", {-28, 0, 0}).Turn("Spine", {-10, 0, 0}).Turn("Neck", {12, 0, 0}).TurnBoth("UpperArm", {25, 0, 0}).TurnBoth("Forearm", {-20, 0, 0});
     Pose pose = raised;
-    pose.Turn("UpperArm.R", {-60, 0, 0}).Turn("Forearm.R", {15, 0, 0}).Turn("Jaw", {25, 0, 0});
+    pose.Turn("UpperArm.R", {-32, 0, 0}).Turn("Forearm.R", {15, 0, 0}).Turn("Jaw", {25, 0, 0});
     clips.push_back(KeyedClip("Pose", 1, true, {{0, pose}}));
     {
         Pose lunge = raised;
