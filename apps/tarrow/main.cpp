@@ -184,6 +184,19 @@ int main(int argc, char** argv) {
     app.add_option("--quality", quality, "rendering quality for this run, a level of data/QualityLevels.json: Low, "
                                          "Medium or High as shipped (default: the last one chosen, else its start level)")
         ->check(NotEmpty("a quality level's name"));
+    float renderScale = -1.0f;
+    app.add_option("--render-scale", renderScale,
+                   "for this run, the share of the window's size the game draws at, stretched to the window: 0.25 to "
+                   "1, or 0 for the quality level's (default: the last one chosen)")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                float value = -1;
+                auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+                if (error != std::errc() || stop != text.data() + text.size() || !(value == 0.0f || (value >= 0.25f && value <= 1.0f)))
+                    return std::string("a render scale is 0 or from 0.25 to 1, not \"") + text + "\"";
+                return std::string();
+            },
+            "SCALE"));
     app.add_flag("--gamepad", gamepad, "play with the gamepad bindings (" + std::string(kGamepadBindings) + ")");
     std::string replay;
     app.add_option("--replay", replay,
@@ -270,6 +283,7 @@ int main(int argc, char** argv) {
         settings.gles = gles;
         if (app.count("--fps")) settings.targetFrameRate = targetFrameRate;
         if (!quality.empty()) settings.qualityLevel = engine::QualitySettings::GetQualityLevel();
+        if (app.count("--render-scale")) settings.renderScale = renderScale;
         return settings;
     };
     const bool lookReplay = !replay.empty() && sceneName.empty();

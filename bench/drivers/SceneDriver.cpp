@@ -19,7 +19,9 @@
 // one directional light toward +Z pitched 0.6 rad down, no shadows; ambient 0.3 grey; a solid background.
 //
 //   tarrow_scene_driver --scenario A|C|Cbaked|Cstill|Armory [--away] [--size 64x36] [--warmup 60] [--frames 600]
-//                       [--screenshot file.png]
+//                       [--screenshot file.png] [--quality NAME] [--gles]
+// --quality picks a level of data/QualityLevels.json (its anti-aliasing asked of the window, as the game does);
+// --gles draws on OpenGL ES 3.0.
 // Prints one "name value" pair a line. Run it as bench/scenarios does: under Xvfb, LP_NUM_THREADS=1, pinned.
 #include <SDL2/SDL.h>
 #include <sys/resource.h>
@@ -294,8 +296,8 @@ double Percentile(std::vector<double> values, double share) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scenario = "A", screenshot;
-    bool away = false;
+    std::string scenario = "A", screenshot, quality;
+    bool away = false, gles = false;
     int width = 64, height = 36, warmUp = 60, measured = 600;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -306,9 +308,11 @@ int main(int argc, char** argv) {
         else if (arg == "--warmup" && more) warmUp = std::atoi(argv[++i]);
         else if (arg == "--frames" && more) measured = std::atoi(argv[++i]);
         else if (arg == "--screenshot" && more) screenshot = argv[++i];
+        else if (arg == "--quality" && more) quality = argv[++i];
+        else if (arg == "--gles") gles = true;
         else {
             std::fprintf(stderr, "usage: tarrow_scene_driver --scenario A|C|Cbaked|Cstill|Armory [--away] [--size WxH] [--warmup N] "
-                                 "[--frames N] [--screenshot FILE]\n");
+                                 "[--frames N] [--screenshot FILE] [--quality NAME] [--gles]\n");
             return 2;
         }
     }
@@ -321,9 +325,16 @@ int main(int argc, char** argv) {
     }
     KeepFreedMemory();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(std::string("no display: ") + SDL_GetError());
+    if (!quality.empty()) {
+        QualitySettings::LoadFromAssets();
+        if (!QualitySettings::SetQualityLevel(quality)) return Fail("no quality level " + quality);
+        const int samples = QualitySettings::current().antiAliasing;
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* window = SDL_CreateWindow("Scenario", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
@@ -388,6 +399,8 @@ int main(int argc, char** argv) {
         for (double c : cpu) cpuSum += c;
         const RenderStats& stats = renderer->LastFrameStats();
         std::printf("scenario %s%s\nsize %dx%d\nframes %d\n", scenario.c_str(), away ? "-away" : "", width, height, measured);
+        std::printf("quality %s\napi %s\n", QualitySettings::current().name.c_str(),
+                    renderer->capabilities().api == GraphicsApi::OpenGLES30 ? "gles3.0" : "gl3.3");
         std::printf("mean_ms %.3f\np95_ms %.3f\ncpu_ms %.3f\n", sum / static_cast<double>(frames.size()),
                     Percentile(frames, 0.95), cpuSum / static_cast<double>(cpu.size()));
         std::printf("allocations_per_frame %.2f\nrender_allocations_per_frame %.2f\npage_faults_per_frame %.2f\n",

@@ -138,6 +138,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const WindowSettings&
     // The quality level decides the samples per pixel, which only the context's creation can ask for.
     if (wanted.qualityLevel >= 0) QualitySettings::SetQualityLevel(wanted.qualityLevel);
     wanted.qualityLevel = QualitySettings::GetQualityLevel();
+    if (!QualitySettings::SetRenderScale(wanted.renderScale)) wanted.renderScale = QualitySettings::renderScaleSetting();
     const int samples = QualitySettings::current().antiAliasing;
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
@@ -217,6 +218,7 @@ GameWindow::~GameWindow() {
         SDL_DelEventWatch(&GameWindow::Watch, this);
         m_Settings.targetFrameRate = Application::targetFrameRate();
         m_Settings.qualityLevel = QualitySettings::GetQualityLevel();
+        m_Settings.renderScale = QualitySettings::renderScaleSetting();
         m_Settings.SaveChangesToPrefs(m_OpenedWith);
     }
     if (m_Input)

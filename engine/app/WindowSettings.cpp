@@ -32,6 +32,11 @@ WindowSettings WindowSettings::FromPrefs() {
     if (settings.targetFrameRate == 0) settings.targetFrameRate = -1;
     const int lastLevel = static_cast<int>(QualitySettings::levels().size()) - 1;
     settings.qualityLevel = StoredInt(kQualityLevelKey, QualitySettings::GetQualityLevel(), 0, lastLevel);
+    if (Prefs::HasKey(kRenderScaleKey)) {
+        const float scale = Prefs::GetFloat(kRenderScaleKey, 0.0f);
+        if (scale == 0.0f || (scale >= 0.25f && scale <= 1.0f)) settings.renderScale = scale;
+        else Log::Warning("Window: preference \"{}\" ({}) is not 0 or from 0.25 to 1; following the quality level", kRenderScaleKey, scale);
+    }
     return settings;
 }
 
@@ -46,6 +51,7 @@ void WindowSettings::SaveChangesToPrefs(const WindowSettings& before) const {
     const int targetBefore = before.targetFrameRate > 0 ? before.targetFrameRate : -1;
     if (target != targetBefore) Prefs::SetInt(kTargetFrameRateKey, target);
     if (qualityLevel != before.qualityLevel && qualityLevel >= 0) Prefs::SetInt(kQualityLevelKey, qualityLevel);
+    if (renderScale != before.renderScale) Prefs::SetFloat(kRenderScaleKey, renderScale);
 }
 
 }  // namespace engine

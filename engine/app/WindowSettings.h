@@ -14,6 +14,7 @@ struct WindowSettings {
     static constexpr const char* kVSyncKey = "window.vsync";            // int, 0 or 1
     static constexpr const char* kTargetFrameRateKey = "window.targetFrameRate";  // int, -1 for unlimited
     static constexpr const char* kQualityLevelKey = "QualityLevel";     // int, an index of QualitySettings
+    static constexpr const char* kRenderScaleKey = "RenderScale";       // float, 0 (the level's) or 0.25 to 1
     // A windowed size is kept within these (a stored 0×0 or 100000×5 window helps nobody).
     static constexpr int kMinSide = 160;
     static constexpr int kMaxSide = 16384;
@@ -27,6 +28,8 @@ struct WindowSettings {
     // The renderer's quality level (an index of QualitySettings::levels()); set when the window opens, since
     // its anti-aliasing is asked of the context. -1 keeps the current level.
     int qualityLevel = -1;
+    // The player's render scale (QualitySettings::SetRenderScale): 0 follows the quality level's.
+    float renderScale = 0.0f;
     // An OpenGL ES 3.0 context, as phones and tablets offer, instead of desktop OpenGL 3.3 core (`--gles`; not
     // stored: a desktop run chooses it each time).
     bool gles = false;

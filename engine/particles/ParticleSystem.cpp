@@ -1,5 +1,6 @@
 // Particle emission, ageing and liveness; the particle world that steps the systems.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/Core.h"
@@ -21,6 +22,7 @@ TARROW_REFLECT(ParticleSystem, Behaviour, [](auto& c) {
     TARROW_FIELD(startSpeed);
     TARROW_FIELD(rateOverTime);
     TARROW_FIELD(maxParticles);
+    TARROW_FIELD(qualityScaled);
     TARROW_FIELD(coneAngle);
     TARROW_FIELD(gravityModifier);
     TARROW_FIELD(startSize);
@@ -62,7 +64,29 @@ void ParticleSystem::Clear(bool withChildren) {
         for (ParticleSystem* child : ChildSystems()) child->Clear(false);
 }
 
-void ParticleSystem::Emit(int count) { Spawn(count); }
+void ParticleSystem::Emit(int count) {
+    if (count <= 0) return;
+    // A thinned burst still leaves a particle now and then: the fractions add up from burst to burst.
+    m_BurstCarry += static_cast<float>(count) * Share();
+    const int whole = static_cast<int>(m_BurstCarry);
+    m_BurstCarry -= static_cast<float>(whole);
+    Spawn(whole);
+}
+
+namespace {
+std::atomic<float> g_QualityShare{1.0f};
+}
+
+void ParticleSystem::SetQualityShare(float share) { g_QualityShare = std::clamp(share, 0.0f, 1.0f); }
+float ParticleSystem::qualityShare() { return g_QualityShare.load(); }
+
+float ParticleSystem::Share() const { return qualityScaled ? g_QualityShare.load() : 1.0f; }
+
+int ParticleSystem::MostParticles() const {
+    const int most = std::max(0, maxParticles);
+    if (!qualityScaled) return most;
+    return std::min(most, static_cast<int>(std::ceil(static_cast<float>(most) * g_QualityShare.load())));
+}
 
 bool ParticleSystem::isEmitting() const {
     return m_Playing && m_Elapsed >= startDelay && (loop || m_Elapsed < startDelay + duration);
@@ -77,7 +101,7 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 }
 
 void ParticleSystem::Spawn(int count) {
-    count = std::min(count, std::max(0, maxParticles) - particleCount());
+    count = std::min(count, MostParticles() - particleCount());
     if (count <= 0) return;
     const Transform& t = transform();
     const Vector3 origin = t.position();
@@ -125,7 +149,7 @@ void ParticleSystem::Simulate(float deltaTime) {
     const float windowStart = std::max(0.0f, startDelay);
     const float windowEnd = loop ? INFINITY : windowStart + std::max(0.0f, duration);
     const float emitting = std::max(0.0f, std::min(m_Elapsed, windowEnd) - std::max(before, windowStart));
-    m_EmitCarry += emitting * std::max(0.0f, rateOverTime);
+    m_EmitCarry += emitting * std::max(0.0f, rateOverTime) * Share();
     const int whole = static_cast<int>(m_EmitCarry);
     m_EmitCarry -= static_cast<float>(whole);
     Spawn(whole);

@@ -46,6 +46,14 @@ public:
     bool colorOverLifetime = false;
     Color colorOverLifetimeStart = Color::white();
     Color colorOverLifetimeEnd{1, 1, 1, 0};
+    // The quality level's particle share thins this system (its rate, bursts and most particles). Off for
+    // particles that do something beyond looks, such as those that hurt what they hit.
+    bool qualityScaled = true;
+
+    // The share of particles quality-scaled systems emit and keep (0 to 1; the render module's quality level
+    // sets it). Process-wide, as the quality level is.
+    static void SetQualityShare(float share);
+    static float qualityShare();
 
     // Starts (or restarts, if stopped) the cycle, with its delay; with `withChildren` every child system too.
     void Play(bool withChildren = true);
@@ -79,7 +87,10 @@ private:
     std::vector<Particle> m_Particles;
     bool m_Playing = false;
     float m_Elapsed = 0;
-    float m_EmitCarry = 0;  // fractions of a particle owed by the emission rate
+    float m_EmitCarry = 0;   // fractions of a particle owed by the emission rate
+    float m_BurstCarry = 0;  // fractions of burst particles the quality share left out
+    float Share() const;
+    int MostParticles() const;
 };
 
 // Steps every enabled particle system of its world once a frame, after the routines.

@@ -8,6 +8,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
+#include "engine/particles/Particles.h"
 
 TARROW_REFLECT_STRUCT(engine::QualityLevel, [](auto& c) {
     TARROW_FIELD(name);
@@ -18,6 +19,9 @@ TARROW_REFLECT_STRUCT(engine::QualityLevel, [](auto& c) {
     TARROW_FIELD(anisotropicFiltering);
     TARROW_FIELD(softShadows);
     TARROW_FIELD(decorativeEffects);
+    TARROW_FIELD(renderScale);
+    TARROW_FIELD(particleScale);
+    TARROW_FIELD(imageEffects);
 });
 TARROW_REFLECT(engine::QualityLevels, engine::Object, [](auto& c) {
     TARROW_FIELD(levels);
@@ -29,6 +33,12 @@ namespace {
 constexpr const char* kLevelsFile = "data/QualityLevels.json";
 
 std::atomic<int> g_Level{2};
+std::atomic<float> g_RenderScale{0.0f};
+
+constexpr float kSmallestRenderScale = 0.25f;
+
+// The particle share goes to the particle module, which sits below this one.
+void ApplyParticleShare() { ParticleSystem::SetQualityShare(QualitySettings::current().particleScale); }
 
 // The engine's own levels, until the game reads its file.
 std::vector<QualityLevel>& Levels() {
@@ -36,6 +46,7 @@ std::vector<QualityLevel>& Levels() {
         {"Low", 512, 15.0f, 0, 1, 1, false, false},
         {"Medium", 1024, 20.0f, 2, 0, 1, false, false},
         {"High", 2048, 80.0f, 4, 0, 16, true, true},
+        {"Mobile", 512, 20.0f, 0, 1, 1, false, true, 0.75f, 0.5f, {"Hidden/BloodSplashEffect", "Hidden/LensDistortion"}},
     };
     return levels;
 }
@@ -59,6 +70,13 @@ const bool kChecksLevels = RegisterAssetLoadCheck<QualityLevels>([](QualityLevel
             check.Error(at + "/textureLimit", "a texture limit skips 0 to 4 mip levels");
         if (level.anisotropicFiltering < 1 || level.anisotropicFiltering > 16)
             check.Error(at + "/anisotropicFiltering", "anisotropic filtering takes 1 (none) to 16 samples");
+        if (!(level.renderScale >= kSmallestRenderScale && level.renderScale <= 1.0f))
+            check.Error(at + "/renderScale", "a render scale is from 0.25 to 1");
+        if (!(level.particleScale >= 0.0f && level.particleScale <= 1.0f))
+            check.Error(at + "/particleScale", "a particle scale is from 0 to 1");
+        for (std::size_t e = 0; e < level.imageEffects.size(); ++e)
+            if (level.imageEffects[e].empty())
+                check.Error(at + "/imageEffects/" + std::to_string(e), "an image effect is named by its shader, or \"*\" for all");
     }
     if (!file.startLevel.empty() && !seen.count(file.startLevel))
         check.Error("/fields/startLevel", "\"startLevel\" names no level of this file");
@@ -84,6 +102,7 @@ bool QualitySettings::SetQualityLevel(int index) {
         return false;
     }
     g_Level = index;
+    ApplyParticleShare();
     return true;
 }
 
@@ -101,6 +120,29 @@ void QualitySettings::Use(const QualityLevels& file) {
                                     [&](const QualityLevel& level) { return level.name == file.startLevel; });
     g_Level = start != file.levels.end() ? static_cast<int>(start - file.levels.begin())
                                          : static_cast<int>(file.levels.size()) - 1;
+    ApplyParticleShare();
+}
+
+bool QualityLevel::DrawsImageEffect(const std::string& shader) const {
+    return std::any_of(imageEffects.begin(), imageEffects.end(),
+                       [&](const std::string& kept) { return kept == "*" || kept == shader; });
+}
+
+bool QualitySettings::SetRenderScale(float scale) {
+    if (!(scale == 0.0f || (scale >= kSmallestRenderScale && scale <= 1.0f))) {
+        Log::Warning("QualitySettings: a render scale is 0 (the quality level's) or from 0.25 to 1, not {}; staying at {}",
+                     scale, g_RenderScale.load());
+        return false;
+    }
+    g_RenderScale = scale;
+    return true;
+}
+
+float QualitySettings::renderScaleSetting() { return g_RenderScale.load(); }
+
+float QualitySettings::renderScale() {
+    const float setting = g_RenderScale.load();
+    return setting > 0.0f ? setting : current().renderScale;
 }
 
 bool QualitySettings::LoadFromAssets() {

@@ -10,13 +10,15 @@ namespace engine {
 const std::vector<render::ImageEffectPass>& RenderSystem::Impl::ImageEffects(Camera& camera) {
     std::vector<render::ImageEffectPass>& effects = imageEffects;
     effects.clear();
+    // The quality level keeps only the effects it names (Mobile: the blood and the lens).
+    const QualityLevel& quality = QualitySettings::current();
     for (const auto& material : camera.imageEffects)
-        if (material) effects.emplace_back(&ProgramFor(material.get(), kVariantNone), material.get());
-    const bool decorativeEffects = QualitySettings::current().decorativeEffects;
+        if (material && quality.DrawsImageEffect(material->shader))
+            effects.emplace_back(&ProgramFor(material.get(), kVariantNone), material.get());
     for (const auto& component : camera.gameObject().components())
         if (auto* effect = dynamic_cast<ImageEffect*>(component.get());
-            effect && effect->isActiveAndEnabled() && (decorativeEffects || !effect->decorative()))
-            if (Material* material = effect->PrepareImageEffect())
+            effect && effect->isActiveAndEnabled() && (quality.decorativeEffects || !effect->decorative()))
+            if (Material* material = effect->PrepareImageEffect(); material && quality.DrawsImageEffect(material->shader))
                 effects.emplace_back(&ProgramFor(material, kVariantNone), material);
     return effects;
 }

@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderScene.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/internal/RenderSystemImpl.h"
@@ -204,16 +205,32 @@ void RenderFrame(RenderSystem::Impl& impl, RenderStats& stats, World& world, int
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    // Below a render scale of 1 the screen's cameras draw into a smaller picture, stretched over the screen
+    // before the interface, which keeps the screen's own size.
+    const float scale = QualitySettings::renderScale();
+    GLuint screen = static_cast<GLuint>(destination);
+    int screenWidth = width, screenHeight = height;
+    GpuRenderTarget* scaled = nullptr;
+    if (screenCamera && scale < 1.0f && impl.shaders.Has("Hidden/Upscale")) {
+        screenWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+        screenHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+        scaled = &impl.gpu.Scratch(render::kScaledFrameSlot, screenWidth, screenHeight, true);
+        screen = scaled->framebuffer;
+    }
     for (Camera* camera : cameras) {
         if (RenderTexture* texture = camera->targetTexture.get()) {
             GpuRenderTarget& target = impl.gpu.Target(*texture);
             impl.RenderCamera(world, *camera, *scene, target.framebuffer, target.width, target.height);
         } else {
-            impl.RenderCamera(world, *camera, *scene, static_cast<GLuint>(destination), width, height);
+            impl.RenderCamera(world, *camera, *scene, screen, screenWidth, screenHeight);
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(destination));
     glViewport(0, 0, width, height);
+    if (scaled) {
+        glDisable(GL_SCISSOR_TEST);
+        impl.FullScreenPass(impl.shaders.Get("Hidden/Upscale"), nullptr, scaled->color);
+    }
     if (scene) impl.DrawScreenLayers(*scene, width, height);
     glUseProgram(0);
     if (++impl.frames % 120 == 0) {

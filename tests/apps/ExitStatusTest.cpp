@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"frames_beyond_an_int", {"--headless", "--frames", "99999999999"}, kBadCommandLine, kFramesMessage},
         ExitCase{"frames_nan", {"--headless", "--frames", "nan"}, kBadCommandLine, kFramesMessage},
         ExitCase{"quality_unknown", {"--headless", "--quality", "Ultra"}, kBadCommandLine,
-                 "no quality level \"Ultra\" (the levels are Low, Medium, High)"}),
+                 "no quality level \"Ultra\" (the levels are Low, Medium, High, Mobile)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -115,3 +115,36 @@ TEST_F(ParticleSystemTest, PlayOnAwakePlaysWhenEnabled) {
     system->gameObject().SetActive(true);
     EXPECT_TRUE(system->isPlaying());
 }
+
+// The quality level's particle share thins rates, bursts and the most particles kept, except for systems that
+// do something beyond looks (qualityScaled off).
+TEST_F(ParticleSystemTest, TheQualityShareThinsLookingSystemsAndSparesTheOthers) {
+    struct ShareOf {
+        float before = ParticleSystem::qualityShare();
+        explicit ShareOf(float share) { ParticleSystem::SetQualityShare(share); }
+        ~ShareOf() { ParticleSystem::SetQualityShare(before); }
+    } half(0.5f);
+    ParticleSystem* looks = Make("Smoke");
+    ParticleSystem* hurts = Make("Turret shots");
+    hurts->qualityScaled = false;
+    for (ParticleSystem* system : {looks, hurts}) {
+        system->rateOverTime = 40.0f;
+        system->startLifetime = 10.0f;
+        system->Play();
+    }
+    Frames(25, 0.02f);  // half the 1 s cycle
+    EXPECT_NEAR(looks->particleCount(), 10, 1) << "half of 20";
+    EXPECT_NEAR(hurts->particleCount(), 20, 1);
+
+    for (ParticleSystem* system : {looks, hurts}) {
+        system->Clear();
+        system->maxParticles = 9;
+    }
+    looks->Emit(3);
+    looks->Emit(3);
+    EXPECT_EQ(looks->particleCount(), 3) << "bursts of 3 at half: one, then two, as the halves add up";
+    looks->Emit(20);
+    EXPECT_EQ(looks->particleCount(), 5) << "at most half of 9, rounded up";
+    hurts->Emit(20);
+    EXPECT_EQ(hurts->particleCount(), 9);
+}

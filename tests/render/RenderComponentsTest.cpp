@@ -52,7 +52,7 @@ TEST_F(RenderComponentsTest, TheRenderSceneListsWhatIsEnabledAndNothingElse) {
 
 TEST(QualitySettings, LevelsAreChosenByIndexOrNameAndBadChoicesKeepTheLevel) {
     const int before = engine::QualitySettings::GetQualityLevel();
-    EXPECT_EQ(engine::QualitySettings::names(), (std::vector<std::string>{"Low", "Medium", "High"}));
+    EXPECT_EQ(engine::QualitySettings::names(), (std::vector<std::string>{"Low", "Medium", "High", "Mobile"}));
     EXPECT_TRUE(engine::QualitySettings::SetQualityLevel("Low"));
     EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 0);
     EXPECT_LT(engine::QualitySettings::current().shadowResolution, engine::QualitySettings::levels()[2].shadowResolution);

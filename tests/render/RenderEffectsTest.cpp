@@ -7,6 +7,7 @@
 #include "engine/particles/Particles.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystemRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -100,6 +101,61 @@ TEST_F(RenderEffectsTest, ASkinnedMeshFarFromItsRootBoneIsDrawnWhereItIs) {
     skin->rootBone = &hips->transform();
     skin->SetSharedMaterial(MakeMaterial("Unlit/Color", Color::red()));
     EXPECT_TRUE(ColorNear(RegionMean(Draw(), 60, 32, 68, 40), Color::red())) << "the quad is in front of the camera";
+}
+
+// While alive, one quality level of the test's making is in use (the levels are process-wide).
+struct OneQualityLevel {
+    std::vector<engine::QualityLevel> before = engine::QualitySettings::levels();
+    int index = engine::QualitySettings::GetQualityLevel();
+    explicit OneQualityLevel(const engine::QualityLevel& level) {
+        engine::QualityLevels file;
+        file.levels = {level};
+        engine::QualitySettings::Use(file);
+    }
+    ~OneQualityLevel() {
+        engine::QualityLevels file;
+        file.levels = before;
+        engine::QualitySettings::Use(file);
+        engine::QualitySettings::SetQualityLevel(index);
+    }
+};
+
+// Pixels that are neither the cube's red nor the background's blue: the edge's blend.
+int BlendedPixels(const engine::FrameImage& image) {
+    int blended = 0;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        const int red = image.rgba[i], blue = image.rgba[i + 2];
+        if (red > 25 && red < 230 && blue > 25 && blue < 230) ++blended;
+    }
+    return blended;
+}
+
+TEST_F(RenderEffectsTest, ARenderScaleBelowOneDrawsSmallerAndStretchesThePictureOverTheScreen) {
+    RedCubeOnBlue();
+    const engine::FrameImage sharp = Draw();
+    EXPECT_EQ(BlendedPixels(sharp), 0) << "at the screen's size the cube's edge is sharp";
+    engine::QualityLevel quarter;
+    quarter.name = "Quarter";
+    quarter.renderScale = 0.25f;
+    OneQualityLevel level(quarter);
+    const engine::FrameImage soft = Draw();
+    ASSERT_EQ(soft.width, testing_support::kImageWidth);
+    EXPECT_TRUE(ColorNear(RegionMean(soft, 60, 32, 68, 40), Color::red())) << "the cube is where it was";
+    EXPECT_TRUE(ColorNear(RegionMean(soft, 0, 0, 8, 8), Color(0, 0, 1))) << "and so is the background";
+    EXPECT_GT(BlendedPixels(soft), 40) << "a picture a quarter the size, stretched, blends across the edge";
+}
+
+TEST_F(RenderEffectsTest, AQualityLevelDrawsOnlyTheImageEffectsItNames) {
+    RedCubeOnBlue();
+    m_Camera->imageEffects = {MakeMaterial("Hidden/Invert", Color::white())};
+    engine::QualityLevel bloodOnly;
+    bloodOnly.name = "Blood only";
+    bloodOnly.imageEffects = {"Hidden/BloodSplashEffect"};
+    {
+        OneQualityLevel level(bloodOnly);
+        EXPECT_TRUE(ColorNear(RegionMean(Draw(), 56, 28, 72, 44), Color::red())) << "the negative is not drawn";
+    }
+    EXPECT_TRUE(ColorNear(RegionMean(Draw(), 56, 28, 72, 44), Color(0, 1, 1))) << "a level keeping all draws it";
 }
 
 TEST_F(RenderEffectsTest, ImageEffectsPassThePictureThroughTheirMaterialsInOrder) {

@@ -65,7 +65,8 @@ public:
     GLuint Coverage(const CoverageImage& image);
     // A render texture's frame buffer, (re)made at its size.
     GpuRenderTarget& Target(RenderTexture& texture);
-    // A scratch target of this size (slot 0 and 1 for image effects' ping-pong, 2 for screenshots).
+    // A scratch target of this size (slot 0 and 1 for image effects' ping-pong, 2 for screenshots, 3 for a frame
+    // drawn at a render scale below 1).
     GpuRenderTarget& Scratch(int slot, int width, int height, bool depth);
 
     // Every instance's data for one draw pass goes here; returns the byte offset where `instances` start.
@@ -139,7 +140,7 @@ private:
     };
     std::unordered_map<int, TargetEntry> m_Targets;
     std::unordered_map<std::string, Ref<RenderTexture>> m_TargetsByName;
-    GpuRenderTarget m_Scratch[3];
+    GpuRenderTarget m_Scratch[4];
     std::vector<InstanceData> m_Instances;
     GLuint m_InstanceBuffer = 0;
     std::size_t m_InstanceCapacity = 0;

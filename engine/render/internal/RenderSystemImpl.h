@@ -36,6 +36,7 @@ namespace render {
 constexpr int kShadowUnit = 8;
 constexpr int kBoneUnit = 9;
 constexpr int kBakedUnit = 10;
+constexpr int kScaledFrameSlot = 3;  // the scratch target of a frame drawn below the screen's size
 constexpr int kMaxLights = 8;
 
 struct Plane {
