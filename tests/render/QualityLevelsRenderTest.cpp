@@ -126,8 +126,11 @@ TEST_F(QualityLevelsRender, MediumLeavesOutDecorativeScreenEffectsOnly) {
 
 // The shipped levels step up in every respect a player can see.
 TEST_F(QualityLevelsRender, TheShippedLevelsStepUp) {
-    const auto& levels = QualitySettings::levels();
-    ASSERT_EQ(levels.size(), 3u);
+    // Low, Medium and High step up; Mobile, for phones, comes after them outside the steps.
+    std::vector<engine::QualityLevel> levels = QualitySettings::levels();
+    ASSERT_EQ(levels.size(), 4u);
+    EXPECT_EQ(levels.back().name, "Mobile");
+    levels.pop_back();
     for (std::size_t i = 1; i < levels.size(); ++i) {
         SCOPED_TRACE(levels[i].name);
         const engine::QualityLevel& lower = levels[i - 1];
