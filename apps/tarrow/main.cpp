@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
             [](const std::string& text) {
                 float value = -1;
                 auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-                if (error != std::errc() || stop != text.data() + text.size() || !(value == 0.0f || (value >= 0.25f && value <= 1.0f)))
+                const bool whole = error == std::errc() && stop == text.data() + text.size();
+                if (!whole || !(value == 0.0f || (value >= 0.25f && value <= 1.0f)))
                     return std::string("a render scale is 0 or from 0.25 to 1, not \"") + text + "\"";
                 return std::string();
             },

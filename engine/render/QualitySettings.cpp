@@ -46,7 +46,8 @@ std::vector<QualityLevel>& Levels() {
         {"Low", 512, 15.0f, 0, 1, 1, false, false},
         {"Medium", 1024, 20.0f, 2, 0, 1, false, false},
         {"High", 2048, 80.0f, 4, 0, 16, true, true},
-        {"Mobile", 512, 20.0f, 0, 1, 1, false, true, 0.75f, 0.5f, {"Hidden/BloodSplashEffect", "Hidden/LensDistortion"}},
+        {"Mobile", 512, 20.0f, 0, 1, 1, false, true, 0.75f, 0.5f,
+         {"Hidden/BloodSplashEffect", "Hidden/LensDistortion"}},
     };
     return levels;
 }
