@@ -26,17 +26,43 @@ Track T(const std::string& node, std::vector<Key> keys) { return Track{node, std
 // A state that plays once and goes back to "Idle".
 ControllerStateSpec Returning(const std::string& name) { return {name, false, {{"Idle", {}, true, 1, 0.15f}}}; }
 
+using NamedParts = std::vector<std::pair<std::string, Part>>;
+
+// A prop of boards, whole: every board in one object below the root.
+PropModel Whole(const std::string& name, const std::vector<MaterialSpec>& materials, const std::string& node, const NamedParts& boards) {
+    PropModel out;
+    out.model.name = name;
+    out.model.materials = materials;
+    out.model.nodes.emplace_back(name, "");
+    NodeSpec body(node, name);
+    for (const auto& [board, part] : boards) body.parts.push_back(part);
+    out.model.nodes.push_back(std::move(body));
+    return out;
+}
+
+// The same boards in pieces: each group an object of its own, placed where its boards were and centred on them.
+PropModel InPieces(const std::string& name, const std::vector<MaterialSpec>& materials, std::vector<std::pair<std::string, std::vector<Part>>> groups) {
+    PropModel out;
+    out.model.name = name;
+    out.model.materials = materials;
+    out.model.nodes.emplace_back(name, "");
+    for (auto& [group, parts] : groups) {
+        Vector3 centre;
+        for (const Part& part : parts) centre += part.center;
+        centre = centre / static_cast<float>(parts.size());
+        for (Part& part : parts) part.center -= centre;
+        out.model.nodes.push_back({group, name, centre, {}, parts});
+    }
+    return out;
+}
+
 }  // namespace
 
 // A sack dummy on a post: `Body` wobbles on the post's top, `Head` (the head zone's collider and renderer), `Arm.L`
 // and `Arm.R` are pieces of their own that can be hidden. Hits play "HitA", "HitB" or "HitC".
 PropModel TrainingDummy() {
-    PropModel out;
+    PropModel out = StartProp("TrainingDummy", {{"Burlap", 1, 1, 1, 0.0f, 0.95f}, {"PostWood", 1, 1, 1, 0.0f, 0.8f}}, true);
     ModelSpec& m = out.model;
-    m.name = "TrainingDummy";
-    m.controller = "controllers/TrainingDummy.json";
-    m.materials = {{"Burlap", 1, 1, 1, 0.0f, 0.95f}, {"PostWood", 1, 1, 1, 0.0f, 0.8f}};
-    m.nodes.emplace_back("TrainingDummy", "");
     NodeSpec post("Post", "TrainingDummy");
     post.meshes.push_back(SolidMesh(Union({Cylinder({0, 0.45f, 0}, 0.045f, 0.45f, 0.01f), RoundedBox({0, 0.04f, 0}, {0.35f, 0.04f, 0.05f}, 0.01f),
                                            RoundedBox({0, 0.04f, 0}, {0.05f, 0.04f, 0.35f}, 0.01f)}),
@@ -97,12 +123,8 @@ PropModel TrainingDummy() {
 
 // A steel silhouette on a hinge at its foot: "Fall" knocks it flat backward and holds, "Rise" stands it again.
 PropModel FallingTarget() {
-    PropModel out;
+    PropModel out = StartProp("FallingTarget", {{"TargetSteel", 1, 1, 1, 0.6f, 0.5f}}, true);
     ModelSpec& m = out.model;
-    m.name = "FallingTarget";
-    m.controller = "controllers/FallingTarget.json";
-    m.materials = {{"TargetSteel", 1, 1, 1, 0.6f, 0.5f}};
-    m.nodes.emplace_back("FallingTarget", "");
     NodeSpec base("Base", "FallingTarget");
     base.meshes.push_back(SolidMesh(Union({RoundedBox({0, 0.04f, 0}, {0.3f, 0.04f, 0.15f}, 0.01f), Cylinder({0, 0.1f, 0.03f}, 0.02f, 0.26f, 0.004f, Quaternion::Euler(0, 0, 90))}),
                                     0.008f, 400, Painter({{0.25f, 0.26f, 0.27f}, {0.15f, 0.15f, 0.16f}, {0.4f, 0.25f, 0.15f}, 0.04f, 0.3f, 610}).function(), 0));
@@ -133,11 +155,8 @@ PropModel FallingTarget() {
 
 // A round straw board with painted rings on an easel, facing -z.
 PropModel StaticTarget() {
-    PropModel out;
+    PropModel out = StartProp("StaticTarget", {{"TargetBoard", 1, 1, 1, 0.0f, 0.9f}, {"EaselWood", 1, 1, 1, 0.0f, 0.8f}}, false);
     ModelSpec& m = out.model;
-    m.name = "StaticTarget";
-    m.materials = {{"TargetBoard", 1, 1, 1, 0.0f, 0.9f}, {"EaselWood", 1, 1, 1, 0.0f, 0.8f}};
-    m.nodes.emplace_back("StaticTarget", "");
     NodeSpec stand("Stand", "StaticTarget");
     stand.meshes.push_back(SolidMesh(Union({Capsule({-0.3f, 0, -0.1f}, {-0.12f, 1.5f, 0.05f}, 0.025f), Capsule({0.3f, 0, -0.1f}, {0.12f, 1.5f, 0.05f}, 0.025f),
                                             Capsule({0, 0, 0.45f}, {0, 1.4f, 0.08f}, 0.025f), RoundedBox({0, 0.55f, 0.02f}, {0.32f, 0.025f, 0.04f}, 0.01f)}),
@@ -159,11 +178,8 @@ PropModel StaticTarget() {
 
 // A red steel drum: ribs, a yellow warning band with a black flame, dents and rust.
 PropModel ExplosiveBarrel() {
-    PropModel out;
+    PropModel out = StartProp("ExplosiveBarrel", {{"DrumPaint", 1, 1, 1, 0.6f, 0.45f}}, false);
     ModelSpec& m = out.model;
-    m.name = "ExplosiveBarrel";
-    m.materials = {{"DrumPaint", 1, 1, 1, 0.6f, 0.45f}};
-    m.nodes.emplace_back("ExplosiveBarrel", "");
     std::vector<Shape> drum = {Cylinder({0, 0.44f, 0}, 0.29f, 0.44f, 0.02f)};
     for (float y : {0.3f, 0.58f}) drum.push_back(Cylinder({0, y, 0}, 0.3f, 0.012f, 0.006f));
     drum.push_back(Cylinder({0.12f, 0.885f, 0.08f}, 0.03f, 0.012f, 0.004f));  // the bung
@@ -214,11 +230,8 @@ ColorFunction Staves(std::uint32_t seed) {
 }  // namespace
 
 PropModel Barrel() {
-    PropModel out;
+    PropModel out = StartProp("Barrel", {{"BarrelWood", 1, 1, 1, 0.0f, 0.75f}}, false);
     ModelSpec& m = out.model;
-    m.name = "Barrel";
-    m.materials = {{"BarrelWood", 1, 1, 1, 0.0f, 0.75f}};
-    m.nodes.emplace_back("Barrel", "");
     // Whole, it is solid: a bulged body with its lid set a little into the top.
     const float h = kBarrelHeight * 0.5f;
     const Shape body = Subtract(Intersect(Ellipsoid({0, h, 0}, {0.31f, h * 1.45f, 0.31f}), Cylinder({0, h, 0}, 0.4f, h)),
@@ -231,11 +244,8 @@ PropModel Barrel() {
 
 // The shattered barrel: its staves in groups and its lid, each an object where it was in the barrel.
 PropModel BarrelBroken() {
-    PropModel out;
+    PropModel out = StartProp("BarrelBroken", {{"BarrelWood", 1, 1, 1, 0.0f, 0.75f}}, false);
     ModelSpec& m = out.model;
-    m.name = "BarrelBroken";
-    m.materials = {{"BarrelWood", 1, 1, 1, 0.0f, 0.75f}};
-    m.nodes.emplace_back("BarrelBroken", "");
     for (int i = 0; i < kStaves; ++i) {
         const float from = static_cast<float>(i) / kStaves * 2 * kPi, to = static_cast<float>(i + 1) / kStaves * 2 * kPi;
         // Splintered: some staves broken off short.
@@ -255,8 +265,8 @@ PropModel BarrelBroken() {
 namespace {
 
 // The crate's planks: four sides of three boards each, a lid and a floor of three, and the corner posts.
-std::vector<std::pair<std::string, Part>> CratePlanks() {
-    std::vector<std::pair<std::string, Part>> planks;
+NamedParts CratePlanks() {
+    NamedParts planks;
     const float s = 0.8f, t = 0.025f, gap = 0.008f;
     const float board = (s - 2 * gap) / 3;
     for (int i = 0; i < 3; ++i) {
@@ -280,50 +290,28 @@ const std::vector<MaterialSpec> kCrateWood = {{"CrateWood", 0.58f, 0.42f, 0.24f,
 
 }  // namespace
 
-PropModel Crate() {
-    PropModel out;
-    ModelSpec& m = out.model;
-    m.name = "Crate";
-    m.materials = kCrateWood;
-    m.nodes.emplace_back("Crate", "");
-    NodeSpec body("Planks", "Crate");
-    for (auto& [name, part] : CratePlanks()) body.parts.push_back(part);
-    m.nodes.push_back(std::move(body));
-    return out;
-}
+PropModel Crate() { return Whole("Crate", kCrateWood, "Planks", CratePlanks()); }
 
 // The crate burst into its sides, lid and floor: each group of planks one object (named like its planks, without
-// their numbers), placed where it was, the lid in two.
+// their numbers), placed where it was, the lid in two, the posts apart.
 PropModel CrateBroken() {
-    PropModel out;
-    ModelSpec& m = out.model;
-    m.name = "CrateBroken";
-    m.materials = kCrateWood;
-    m.nodes.emplace_back("CrateBroken", "");
     std::vector<std::pair<std::string, std::vector<Part>>> groups;
-    for (auto& [name, part] : CratePlanks()) {
+    for (const auto& [name, part] : CratePlanks()) {
         std::string group = name.substr(0, name.find_first_of("0123456789"));
-        if (group == "Lid" && name != "Lid1") group = "LidB";
-        if (group == "Post") group = name;  // the posts come apart too
+        if (group == "Lid") group = name == "Lid1" ? "LidA" : "LidB";
+        if (group == "Post") group = name;
         auto found = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == group; });
         if (found == groups.end()) found = groups.insert(groups.end(), {group, {}});
         found->second.push_back(part);
     }
-    for (auto& [group, parts] : groups) {
-        Vector3 centre;
-        for (const Part& part : parts) centre += part.center;
-        centre = centre / static_cast<float>(parts.size());
-        for (Part& part : parts) part.center -= centre;
-        m.nodes.push_back({group == "Lid" ? "LidA" : group, "CrateBroken", centre, {}, parts});
-    }
-    return out;
+    return InPieces("CrateBroken", kCrateWood, std::move(groups));
 }
 
 namespace {
 
 // A weathered picket fence, 2 m long along x: two posts, two rails, eight pickets.
-std::vector<std::pair<std::string, Part>> FenceBoards() {
-    std::vector<std::pair<std::string, Part>> boards;
+NamedParts FenceBoards() {
+    NamedParts boards;
     boards.push_back({"PostLeft", BoxPart({-1.0f, 0.6f, 0}, {0.1f, 1.2f, 0.1f}, 1)});
     boards.push_back({"PostRight", BoxPart({1.0f, 0.6f, 0}, {0.1f, 1.2f, 0.1f}, 1)});
     boards.push_back({"RailLow", BoxPart({0, 0.3f, 0.07f}, {2.1f, 0.08f, 0.04f}, 1)});
@@ -340,46 +328,24 @@ const std::vector<MaterialSpec> kFenceWood = {{"FenceWood", 0.62f, 0.58f, 0.5f, 
 
 }  // namespace
 
-PropModel Fence() {
-    PropModel out;
-    ModelSpec& m = out.model;
-    m.name = "Fence";
-    m.materials = kFenceWood;
-    m.nodes.emplace_back("Fence", "");
-    NodeSpec body("Boards", "Fence");
-    for (auto& [name, part] : FenceBoards()) body.parts.push_back(part);
-    m.nodes.push_back(std::move(body));
-    return out;
-}
+PropModel Fence() { return Whole("Fence", kFenceWood, "Boards", FenceBoards()); }
 
 // The fence knocked apart: every post, rail and picket an object of its own where it stood.
 PropModel FenceBroken() {
-    PropModel out;
-    ModelSpec& m = out.model;
-    m.name = "FenceBroken";
-    m.materials = kFenceWood;
-    m.nodes.emplace_back("FenceBroken", "");
-    for (auto& [name, part] : FenceBoards()) {
-        Part piece = part;
-        const Vector3 at = piece.center;
-        piece.center = {};
-        m.nodes.push_back({name, "FenceBroken", at, {}, {piece}});
-    }
-    return out;
+    std::vector<std::pair<std::string, std::vector<Part>>> groups;
+    for (const auto& [name, part] : FenceBoards()) groups.push_back({name, {part}});
+    return InPieces("FenceBroken", kFenceWood, std::move(groups));
 }
 
 // A small plank house: walls, a roof, a door on its hinge ("doorExp" blows it off), a boarded window whose
 // boards burst ("woodExp"), and a tunnel mouth beside it whose beams collapse while `TunnelCamera` (a mount for a
 // camera) shakes and dips ("tunnelCam").
 PropModel SmallHouse() {
-    PropModel out;
+    PropModel out = StartProp("SmallHouse", {{"HouseWood", 0.5f, 0.38f, 0.25f, 0.0f, 0.85f}, {"HouseRoof", 0.3f, 0.24f, 0.2f, 0.0f, 0.9f}, {"Stone", 0.45f, 0.44f, 0.42f, 0.0f, 0.9f},
+                                              {"DoorWood", 0.42f, 0.24f, 0.14f, 0.0f, 0.8f}},
+                               true);
     ModelSpec& m = out.model;
-    m.name = "SmallHouse";
-    m.controller = "controllers/SmallHouse.json";
-    m.materials = {{"HouseWood", 0.5f, 0.38f, 0.25f, 0.0f, 0.85f}, {"HouseRoof", 0.3f, 0.24f, 0.2f, 0.0f, 0.9f}, {"Stone", 0.45f, 0.44f, 0.42f, 0.0f, 0.9f},
-                   {"DoorWood", 0.42f, 0.24f, 0.14f, 0.0f, 0.8f}};
     const float w = 4, d = 3, h = 2.6f, t = 0.12f;
-    m.nodes.emplace_back("SmallHouse", "");
     // Walls with a door in the front (−z) and a window in the right wall.
     m.nodes.push_back({"Walls", "SmallHouse", {}, {},
                        {BoxPart({-1.25f, h * 0.5f, -d * 0.5f}, {1.5f, h, t}, 0), BoxPart({1.25f, h * 0.5f, -d * 0.5f}, {1.5f, h, t}, 0),

@@ -24,12 +24,8 @@ float Hashed(int i, int salt) {
 }  // namespace
 
 PropModel GoreChunks() {
-    PropModel out;
+    PropModel out = StartProp("GoreChunks", {{"Gore", 1, 1, 1, 0.0f, 0.3f, "Dissolve"}}, true);
     ModelSpec& m = out.model;
-    m.name = "GoreChunks";
-    m.controller = "controllers/GoreChunks.json";
-    m.materials = {{"Gore", 1, 1, 1, 0.0f, 0.3f, "Dissolve"}};
-    m.nodes.emplace_back("GoreChunks", "");
     constexpr int kChunks = 8;
     ClipSpec burst("Burst", 1.0f, false, {});
     for (int i = 0; i < kChunks; ++i) {
@@ -81,11 +77,8 @@ PropModel GoreChunks() {
 }
 
 PropModel EnemyProjectile() {
-    PropModel out;
+    PropModel out = StartProp("EnemyProjectile", {{"Bile", 1, 1, 1, 0.0f, 0.25f}}, false);
     ModelSpec& m = out.model;
-    m.name = "EnemyProjectile";
-    m.materials = {{"Bile", 1, 1, 1, 0.0f, 0.25f}};
-    m.nodes.emplace_back("EnemyProjectile", "");
     // A fist-sized glob of bile and rot, about 0.16 m across, its centre at the origin (where the body's collider goes).
     const Shape glob = Displace(SmoothUnion({Sphere({}, 0.07f), Sphere({0.03f, 0.02f, -0.02f}, 0.05f), Sphere({-0.03f, -0.02f, 0.03f}, 0.045f)}, 0.03f),
                                 0.01f, 0.03f, 401);

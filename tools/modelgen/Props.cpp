@@ -4,6 +4,15 @@
 
 namespace modelgen {
 
+PropModel StartProp(const std::string& name, std::vector<MaterialSpec> materials, bool animated) {
+    PropModel out;
+    out.model.name = name;
+    if (animated) out.model.controller = "controllers/" + name + ".json";
+    out.model.materials = std::move(materials);
+    out.model.nodes.emplace_back(name, "");
+    return out;
+}
+
 MeshData SolidMesh(const sdf::Shape& shape, float cellSize, std::size_t budget, const ColorFunction& color, int material, Vector3 uvAxis,
                    Vector3 uvCenter) {
     OrganicOptions options;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ControllerWriter.h"
@@ -20,6 +21,9 @@ struct PropModel {
 
 // Every prop, in the order they are written.
 std::vector<PropModel> MakeProps();
+
+// A prop's model begun: its name, materials and root object, and with `animated` its controller's path.
+PropModel StartProp(const std::string& name, std::vector<MaterialSpec> materials, bool animated);
 
 // A solid (not skinned) organic mesh in its node's space.
 MeshData SolidMesh(const sdf::Shape& shape, float cellSize, std::size_t budget, const ColorFunction& color, int material,

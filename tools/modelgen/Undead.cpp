@@ -70,8 +70,7 @@ Build BuildOf(UndeadKind kind) {
             b.trouserColor = {0.28f, 0.24f, 0.18f};
             break;
         case UndeadKind::Beast:
-            // A third taller and twice as thick, hunched, clawed, naked and scarred.
-            // Top-heavy: a chest and arms swollen far past the walker's, a waist hardly thicker, bone spurs out of
+            // A third taller; top-heavy: a chest and arms swollen far past the walker's, a waist hardly thicker, bone spurs out of
             // its back, ashen skin torn to the muscle in places.
             b.seed = 53;
             b.scale = 1.32f;

@@ -55,13 +55,9 @@ PropModel EnemyRifle() {
 // `LaserPoint` is the laser's origin, looking along the gun. Each moving part is its own object, so that bodies
 // on them can let the turret fall apart.
 PropModel Turret() {
-    PropModel out;
+    PropModel out = StartProp("Turret", {{"TurretPaint", 1, 1, 1, 0.5f, 0.45f}, {"TurretSteel", 0.32f, 0.33f, 0.35f, 0.9f, 0.3f}, {"Sensor", 1.0f, 0.12f, 0.08f, 0.0f, 0.1f}}, true);
     ModelSpec& m = out.model;
-    m.name = "Turret";
-    m.controller = "controllers/Turret.json";
-    m.materials = {{"TurretPaint", 1, 1, 1, 0.5f, 0.45f}, {"TurretSteel", 0.32f, 0.33f, 0.35f, 0.9f, 0.3f}, {"Sensor", 1.0f, 0.12f, 0.08f, 0.0f, 0.1f}};
     const Rgb olive{0.34f, 0.38f, 0.26f}, rust{0.42f, 0.27f, 0.16f}, dark{0.16f, 0.17f, 0.16f};
-    m.nodes.emplace_back("Turret", "");
 
     // The tripod and its column.
     // (A control box on the column, cables into it.)
