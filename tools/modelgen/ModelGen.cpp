@@ -1,6 +1,6 @@
 // Writes the game's first-person models as glTF 2.0 binaries, with their animator controllers as JSON: the
-// arms (a skinned skeleton with hands), five guns, a grenade, an adrenaline syringe, an ammunition crate and a
-// training target.
+// player's own body (PlayerBody.cpp), the arms (a skinned skeleton with hands), five guns, a grenade, an
+// adrenaline syringe, an ammunition crate and a training target.
 // Every model is built here from boxes and cylinders and every clip keyed by hand, so the repository holds no
 // art of unknown origin and every build makes the same bytes. Any glTF viewer opens the files.
 //
@@ -15,6 +15,7 @@
 
 #include "ControllerWriter.h"
 #include "ModelWriter.h"
+#include "PlayerBody.h"
 #include "Props.h"
 #include "Undead.h"
 
@@ -324,20 +325,27 @@ int main(int argc, char** argv) {
     for (UndeadKind kind : {UndeadKind::Walker, UndeadKind::Runner, UndeadKind::Grabber, UndeadKind::Beast, UndeadKind::Crawler})
         making.push_back(std::async(std::launch::async, [kind] { return MakeUndead(kind); }));
     making.push_back(std::async(std::launch::async, [] { return MakeUndead(UndeadKind::Walker, true); }));
+    std::future<PlayerBodyModel> playerBody = std::async(std::launch::async, [] { return MakePlayerBody(); });
+    auto writeOrganic = [&folder](const ModelSpec& model, const ControllerSpec& states) {
+        std::string why;
+        const fs::path file = folder / "models" / (model.name + ".glb");
+        if (!WriteModel(model, file.string(), why)) {
+            std::fprintf(stderr, "modelgen: %s: %s\n", file.string().c_str(), why.c_str());
+            return false;
+        }
+        const fs::path controller = folder / "controllers" / (model.name + ".json");
+        if (!WriteText(controller, ControllerJson("models/" + model.name + ".glb", states))) {
+            std::fprintf(stderr, "modelgen: cannot write %s\n", controller.string().c_str());
+            return false;
+        }
+        return true;
+    };
     for (auto& made : making) {
         const UndeadModel undead = made.get();
-        std::string why;
-        const fs::path file = folder / "models" / (undead.model.name + ".glb");
-        if (!WriteModel(undead.model, file.string(), why)) {
-            std::fprintf(stderr, "modelgen: %s: %s\n", file.string().c_str(), why.c_str());
-            return 1;
-        }
-        const fs::path controller = folder / "controllers" / (undead.model.name + ".json");
-        if (!WriteText(controller, ControllerJson("models/" + undead.model.name + ".glb", undead.controller))) {
-            std::fprintf(stderr, "modelgen: cannot write %s\n", controller.string().c_str());
-            return 1;
-        }
+        if (!writeOrganic(undead.model, undead.controller)) return 1;
     }
+    const PlayerBodyModel body = playerBody.get();
+    if (!writeOrganic(body.model, body.controller)) return 1;
 
     for (const PropModel& prop : MakeProps()) {
         std::string why;

@@ -30,6 +30,8 @@ void LegsAnimator::Start() {
         return;
     }
     m_Animator->gameObject().SetActive(true);
+    // Off a ladder the legs go on as they were, whatever the model's animator was set to.
+    m_Animator->keepAnimatorStateOnDisable = true;
     Unsubscribe();
     FirstPersonCharacterController& controller = *m_FPController;
     m_Subscribed = &controller;
