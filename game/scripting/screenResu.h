@@ -3,11 +3,16 @@
 #pragma once
 
 #include "engine/core/Core.h"
+#include "engine/render/Camera.h"
 
 class screenResu : public engine::Behaviour {
 public:
     float cameraWidth = 206.0f;
     float cameraHeight = 189.0f;
 
+    void Awake() override;
     void Update() override;
+
+private:
+    engine::Ref<engine::Camera> m_Camera;  // on its own object
 };

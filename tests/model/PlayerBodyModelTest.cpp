@@ -13,11 +13,13 @@
 #include "engine/geometry/Geometry.h"
 #include "engine/model/Model.h"
 #include "engine/render/Render.h"
+#include "model/MeshSurface.h"
 #include "modelgen/TriangleMesh.h"
 
 using namespace engine;
 using tarrow_test::AssetStoreTest;
 using tarrow_test::Joined;
+using model_test::SurfaceOf;
 
 namespace {
 
@@ -50,13 +52,6 @@ protected:
         return "?";
     }
 };
-
-modelgen::TriangleMesh SurfaceOf(const Mesh& mesh) {
-    modelgen::TriangleMesh surface;
-    surface.positions = mesh.vertices;
-    for (int index : mesh.triangles()) surface.indices.push_back(static_cast<std::uint32_t>(index));
-    return surface;
-}
 
 TEST_F(PlayerBodyModelTest, IsOneSkinOfClosedPiecesFromTheFeetToTheBelly) {
     std::vector<SkinnedMeshRenderer*> renderers = body->GetComponentsInChildren<SkinnedMeshRenderer>(true);

@@ -13,11 +13,13 @@
 #include "engine/geometry/Geometry.h"
 #include "engine/model/Model.h"
 #include "engine/render/Render.h"
+#include "model/MeshSurface.h"
 #include "modelgen/TriangleMesh.h"
 
 using namespace engine;
 using tarrow_test::AssetStoreTest;
 using tarrow_test::Joined;
+using model_test::SurfaceOf;
 
 namespace {
 
@@ -67,13 +69,6 @@ protected:
         return head ? head->position().y : 0.0f;
     }
 };
-
-modelgen::TriangleMesh SurfaceOf(const Mesh& mesh) {
-    modelgen::TriangleMesh surface;
-    surface.positions = mesh.vertices;
-    for (int index : mesh.triangles()) surface.indices.push_back(static_cast<std::uint32_t>(index));
-    return surface;
-}
 
 TEST_F(UndeadModelsTest, EachKindIsOneSkinUnderClosedPiecesThatDissolve) {
     for (const UndeadKind& kind : Kinds()) {

@@ -21,6 +21,18 @@ constexpr float k_RunningSpeedDivisor = 10.0f;
 constexpr float k_WalkingSpeedDivisor = 4.0f;
 constexpr float k_SlowestPlayback = 0.7f;
 
+// The parameters and states, identified once for the whole program by their text.
+const std::int32_t k_TurnHash = engine::Animator::StringToHash(LegsAnimator::k_Turn);
+const std::int32_t k_RunningHash = engine::Animator::StringToHash(LegsAnimator::k_Running);
+const std::int32_t k_CrouchHash = engine::Animator::StringToHash(LegsAnimator::k_Crouch);
+const std::int32_t k_HorizontalHash = engine::Animator::StringToHash(LegsAnimator::k_Horizontal);
+const std::int32_t k_VerticalHash = engine::Animator::StringToHash(LegsAnimator::k_Vertical);
+const std::int32_t k_FlyingHash = engine::Animator::StringToHash(LegsAnimator::k_FlyingState);
+const std::int32_t k_LandingHash = engine::Animator::StringToHash(LegsAnimator::k_LandingState);
+const std::int32_t k_JumpingHash = engine::Animator::StringToHash(LegsAnimator::k_JumpingState);
+const std::int32_t k_SlidingHash = engine::Animator::StringToHash(LegsAnimator::k_SlidingState);
+const std::int32_t k_VaultingHash = engine::Animator::StringToHash(LegsAnimator::k_VaultingState);
+
 }  // namespace
 
 void LegsAnimator::Start() {
@@ -86,14 +98,14 @@ void LegsAnimator::Animate(const Motion& motion, float deltaTime) {
 
     if (state == MotionState::Flying && !m_IsFlying) {
         m_Animator->speed = 1.0f;
-        m_Animator->CrossFadeInFixedTime(k_FlyingState, k_FadeSeconds);
+        m_Animator->CrossFadeInFixedTime(k_FlyingHash, k_FadeSeconds);
         m_IsFlying = true;
     }
 
     float verticalTarget = 0.0f;
     if (state != MotionState::Idle && state != MotionState::Flying) {
         if (m_IsFlying) {
-            if (!climbing) m_Animator->CrossFadeInFixedTime(k_LandingState, k_FadeSeconds);
+            if (!climbing) m_Animator->CrossFadeInFixedTime(k_LandingHash, k_FadeSeconds);
             m_IsFlying = false;
         }
         const float divisor = state == MotionState::Running ? k_RunningSpeedDivisor : k_WalkingSpeedDivisor;
@@ -108,11 +120,11 @@ void LegsAnimator::Animate(const Motion& motion, float deltaTime) {
 
     // On a ladder the hidden model keeps its last values.
     if (climbing) return;
-    m_Animator->SetFloat(k_Turn, m_Yaw);
-    m_Animator->SetFloat(k_Running, m_Running);
-    m_Animator->SetFloat(k_Crouch, m_Crouch);
-    m_Animator->SetFloat(k_Horizontal, m_HorizontalVelocity);
-    m_Animator->SetFloat(k_Vertical, m_VerticalVelocity);
+    m_Animator->SetFloat(k_TurnHash, m_Yaw);
+    m_Animator->SetFloat(k_RunningHash, m_Running);
+    m_Animator->SetFloat(k_CrouchHash, m_Crouch);
+    m_Animator->SetFloat(k_HorizontalHash, m_HorizontalVelocity);
+    m_Animator->SetFloat(k_VerticalHash, m_VerticalVelocity);
 }
 
 bool LegsAnimator::Ready() const {
@@ -120,14 +132,14 @@ bool LegsAnimator::Ready() const {
            m_Animator->gameObject().activeInHierarchy();
 }
 
-void LegsAnimator::CrossFade(const char* state, float seconds) {
+void LegsAnimator::CrossFade(std::int32_t state, float seconds) {
     if (Ready()) m_Animator->CrossFadeInFixedTime(state, seconds);
 }
 
-void LegsAnimator::JumpEvent() { CrossFade(k_JumpingState, k_FadeSeconds); }
-void LegsAnimator::LandingEvent(float) { CrossFade(k_LandingState, k_FadeSeconds); }
-void LegsAnimator::VaultingEvent() { CrossFade(k_VaultingState, k_VaultFadeSeconds); }
-void LegsAnimator::SlidingEvent() { CrossFade(k_SlidingState, k_FadeSeconds); }
+void LegsAnimator::JumpEvent() { CrossFade(k_JumpingHash, k_FadeSeconds); }
+void LegsAnimator::LandingEvent(float) { CrossFade(k_LandingHash, k_FadeSeconds); }
+void LegsAnimator::VaultingEvent() { CrossFade(k_VaultingHash, k_VaultFadeSeconds); }
+void LegsAnimator::SlidingEvent() { CrossFade(k_SlidingHash, k_FadeSeconds); }
 
 }  // namespace Tarrow::Core::Player
 

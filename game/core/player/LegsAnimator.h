@@ -4,6 +4,8 @@
 // events cross-fade to their states, and the model is hidden while the player is on a ladder.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/anim/Anim.h"
 #include "engine/core/Core.h"
 #include "game/core/player/MotionState.h"
@@ -65,7 +67,7 @@ public:
 
 private:
     bool Ready() const;
-    void CrossFade(const char* state, float seconds);
+    void CrossFade(std::int32_t state, float seconds);
     void Unsubscribe();
 
     engine::Ref<FirstPersonCharacterController> m_Subscribed;
