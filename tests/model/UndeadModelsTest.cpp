@@ -127,7 +127,7 @@ TEST_F(UndeadModelsTest, TheControllerHasEveryStateTheGamePlays) {
     }
 }
 
-TEST_F(UndeadModelsTest, TheCrowdWalkerIsTheWalkerWithATenthOfItsTriangles) {
+TEST_F(UndeadModelsTest, TheCrowdWalkerIsTheWalkerWithAnEighthOfItsTriangles) {
     GameObject* walker = Copy("Walker");
     GameObject* crowd = Copy("WalkerCrowd");
     ASSERT_NE(walker, nullptr);

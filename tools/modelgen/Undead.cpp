@@ -589,7 +589,7 @@ UndeadModel MakeUndead(UndeadKind kind, bool crowd) {
     UndeadModel out;
     Build b = BuildOf(kind);
     if (crowd) {
-        // A tenth of the triangles, for hundreds drawn at once: the same bones, pieces and clips.
+        // An eighth of the triangles, for hundreds drawn at once: the same bones, pieces and clips.
         b.bodyBudget = 200;
         b.headBudget = 110;
         b.armBudget = 70;

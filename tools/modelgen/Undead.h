@@ -18,7 +18,7 @@ struct UndeadModel {
     ControllerSpec controller;
 };
 
-// `crowd`: the same undead with a tenth of the triangles ("<Kind>Crowd"), for crowds drawn by the hundred.
+// `crowd`: the same undead with an eighth of the triangles ("<Kind>Crowd"), for crowds drawn by the hundred.
 UndeadModel MakeUndead(UndeadKind kind, bool crowd = false);
 const char* UndeadName(UndeadKind kind);
 
