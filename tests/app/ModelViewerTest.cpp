@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/WindowFixture.h"
 #include "data/AssetStoreTest.h"
 #include "engine/anim/Anim.h"
+#include "engine/data/Data.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderSystem.h"
 #include "support/PngSize.h"
@@ -112,6 +114,16 @@ protected:
     engine::Color background() const { return viewer->camera().backgroundColor; }
 };
 
+// Every model the generator writes: guns and items, the undead, gore and what the ranged undead carry, props.
+constexpr std::array kGeneratedModels{
+    "Pistol", "AssaultRifle", "Shotgun", "SubmachineGun", "SniperRifle", "Arms", "Grenade", "Adrenaline", "AmmoCrate",
+    "TrainingTarget", "Walker", "WalkerCrowd", "Runner", "Grabber", "Beast", "Crawler", "PlayerBody", "GoreChunks",
+    "EnemyProjectile", "EnemyRifle", "Turret", "TrainingDummy", "FallingTarget", "StaticTarget", "ExplosiveBarrel",
+    "Barrel", "BarrelBroken", "Crate", "CrateBroken", "Fence", "FenceBroken", "SmallHouse"};
+// The shooting range's old target is a disc high on a thin post: the middle of its frame is the post, mostly
+// background, so its middle is not asked to be covered.
+constexpr std::array kThinModels{"TrainingTarget"};
+
 class EveryGeneratedModel : public ModelViewerWindow, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(EveryGeneratedModel, IsFramedAndLitOnItsOutside) {
@@ -120,9 +132,11 @@ TEST_P(EveryGeneratedModel, IsFramedAndLitOnItsOutside) {
     const Picture picture = Take();
     picture.Save(name);
     const engine::Color clear = background();
-    // The middle of the picture is model (a fifth of each side; a thin rifle crosses it at a slant), and every
-    // corner is background.
-    EXPECT_GT(picture.ModelShare(2 * kWidth / 5, 2 * kHeight / 5, 3 * kWidth / 5, 3 * kHeight / 5, clear), 0.35f)
+    // The middle of the picture is model (a fifth of each side; a thin rifle crosses it at a slant, a thin post
+    // only a little of it), and every corner is background.
+    const bool thin = std::find(kThinModels.begin(), kThinModels.end(), name) != kThinModels.end();
+    EXPECT_GT(picture.ModelShare(2 * kWidth / 5, 2 * kHeight / 5, 3 * kWidth / 5, 3 * kHeight / 5, clear),
+              thin ? 0.05f : 0.35f)
         << name;
     const int corner = 12;
     for (auto [x, y] : std::array<std::pair<int, int>, 4>{
@@ -146,12 +160,22 @@ TEST_P(EveryGeneratedModel, IsFramedAndLitOnItsOutside) {
     EXPECT_GT(lit, unlit * 1.5f) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, EveryGeneratedModel,
-                         ::testing::Values("Pistol", "AssaultRifle", "Shotgun", "SubmachineGun", "SniperRifle", "Arms",
-                                           "Grenade", "Adrenaline", "AmmoCrate", "Walker", "WalkerCrowd", "Runner", "Grabber", "Beast", "Crawler", "GoreChunks",
-                                           "EnemyProjectile", "EnemyRifle", "Turret", "TrainingDummy", "FallingTarget",
-                                           "StaticTarget", "ExplosiveBarrel", "Barrel", "BarrelBroken", "Crate", "CrateBroken",
-                                           "Fence", "FenceBroken", "SmallHouse"));
+INSTANTIATE_TEST_SUITE_P(Models, EveryGeneratedModel, ::testing::ValuesIn(kGeneratedModels));
+
+// A model added to the generator is framed and lit like the others: none it writes is left out of the list above.
+TEST(GeneratedModels, AreAllFramedAndLitByTheViewerTest) {
+    const std::filesystem::path folder = engine::GeneratedAssetFolder() / "models";
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".glb") continue;
+        ++seen;
+        const std::string name = entry.path().stem().string();
+        EXPECT_NE(std::find(kGeneratedModels.begin(), kGeneratedModels.end(), name), kGeneratedModels.end())
+            << folder / entry.path().filename() << " is not in the viewer test's list";
+    }
+    EXPECT_EQ(seen, static_cast<int>(kGeneratedModels.size()));
+}
 
 bool OverlayHas(const engine::DebugOverlay& overlay, const std::string& fragment) {
     for (const std::string& line : overlay.lastLines())
