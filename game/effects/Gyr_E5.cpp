@@ -28,6 +28,9 @@ void Gyr_E5::Xax() {
 }
 
 void Gyr_E5::luckR() {
+    // With no axis locked the rotation would be set to itself; skipping that keeps a still view from drifting by
+    // the rounding of the round trip through angles, frame after frame.
+    if (!lockX && !lockY && !lockZ) return;
     engine::Vector3 angles = transform().eulerAngles();
     if (lockX) angles.x = startRotation.x;
     if (lockY) angles.y = startRotation.y;

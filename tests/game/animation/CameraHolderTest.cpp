@@ -36,8 +36,8 @@ protected:
         holder = &object->transform();
         animator = object->GetComponent<CameraAnimator>();
         ASSERT_NE(animator, nullptr);
-        ASSERT_NE(world.Find("Player/Camera Holder/Main Camera"), nullptr);
-        camera = &world.Find("Player/Camera Holder/Main Camera")->transform();
+        ASSERT_NE(world.Find("Player/Camera Holder/Gyro Yaw/Gyro Pitch/Main Camera"), nullptr);
+        camera = &world.Find("Player/Camera Holder/Gyro Yaw/Gyro Pitch/Main Camera")->transform();
         ASSERT_EQ(player->m_MainCamera.get(), camera);
     }
     // The nod of the view: degrees of the holder's pitch (positive looks down).

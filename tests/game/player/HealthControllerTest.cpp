@@ -495,7 +495,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         health = player->GetComponent<HealthController>();
         ASSERT_NE(health, nullptr);
-        blood = world.Find("Player/Camera Holder/Main Camera")->GetComponent<BloodSplashEffect>();
+        blood = world.Find("Player/Camera Holder/Gyro Yaw/Gyro Pitch/Main Camera")->GetComponent<BloodSplashEffect>();
         ASSERT_NE(blood, nullptr);
         ASSERT_EQ(health->m_BloodSplashEffect.get(), blood);
     }
