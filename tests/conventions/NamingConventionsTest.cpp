@@ -32,6 +32,12 @@ constexpr SpelledOtherwise kSpelledOtherwise[] = {
     {"Tarrow::Core::Weapons::Gun", "Magazines", "the gun's ammunition state, read by the HUD"},
     {"Tarrow::Core::Weapons::Gun", "FireMode", "the fire mode in force, read by the HUD"},
     {"Tarrow::Core::Weapons::WeaponManager", "puckupAmmo", "the ammunition refill as the level scripts call it"},
+    {"Tarrow::UI::Indicator", "TargetPosition", "a damage indicator's source, set by the indicators' owner"},
+    {"Tarrow::UI::Indicator", "Alpha", "a damage indicator's life left, faded by the indicators' owner"},
+    {"Tarrow::UI::RadarObject", "Icon", "a radar entry as the record names it, shared by every radar"},
+    {"Tarrow::UI::RadarObject", "Owner", "a radar entry as the record names it, shared by every radar"},
+    {"Tarrow::UI::WeaponIcon", "gunData", "an icon-table entry as level files name it"},
+    {"Tarrow::UI::WeaponIcon", "icon", "an icon-table entry as level files name it"},
 };
 
 std::string Describe(const Declaration& d) {
