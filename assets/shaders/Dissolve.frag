@@ -15,7 +15,7 @@ uniform float _Glossiness;
 void main() {
     float amount = clamp((v_InstanceValue - 0.08) / 0.92, 0.0, 1.0);
     float noise = texture(_NoiseTex, v_UV).r;
-    if (amount > 0.0 && noise < amount) discard;
+    if (amount > 0.0 && noise <= amount) discard;  // at or below: the noise reaches 1, and 1 leaves nothing
     vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
     vec3 normal = normalize(v_Normal);
     if (!gl_FrontFacing) normal = -normal;

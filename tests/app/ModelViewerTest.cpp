@@ -1,6 +1,7 @@
 // The model viewer in a window: each generated model is framed (its pixels over the centre, the background in
 // the corners) and lit on its outside, its clips are listed in the overlay, the keys choose and play them and
-// playing one moves the picture; `tarrow --view` names a missing or broken model and exits 1.
+// playing one moves the picture; the undead dissolve in patches; `tarrow --view` names a missing or broken model
+// and exits 1.
 // TARROW_TEST_SCREENSHOTS=<folder> keeps each model's picture there as <Model>.png.
 #include <stb_image_write.h>
 
@@ -161,6 +162,38 @@ TEST_P(EveryGeneratedModel, IsFramedAndLitOnItsOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EveryGeneratedModel, ::testing::ValuesIn(kGeneratedModels));
+
+class EveryUndeadKind : public ModelViewerWindow, public ::testing::WithParamInterface<const char*> {
+protected:
+    void Dissolve(float amount) {
+        for (engine::Renderer* renderer : viewer->model().GetComponentsInChildren<engine::Renderer>())
+            renderer->SetInstanceFloat("_DissolveAmount", amount);
+    }
+};
+
+// A dead body burns away in patches over all of it (its uv spreads the noise over the whole skin), not all at
+// once, and is gone at 1; back at 0.08 it is whole again, as the pool hands it out.
+TEST_P(EveryUndeadKind, DissolvesInPatchesAndComesBackWhole) {
+    const std::string name = GetParam();
+    ASSERT_TRUE(View("models/" + name + ".glb"));
+    const engine::Color clear = background();
+    auto covered = [&] { return Take().ModelShare(0, 0, kWidth, kHeight, clear); };
+    const float whole = covered();
+    ASSERT_GT(whole, 0.02f) << name;
+    Dissolve(0.5f);
+    const Picture half = Take();
+    half.Save(name + "Dissolving");
+    const float halfCovered = half.ModelShare(0, 0, kWidth, kHeight, clear);
+    EXPECT_LT(halfCovered, whole * 0.9f) << name;
+    EXPECT_GT(halfCovered, whole * 0.15f) << name;
+    Dissolve(1.0f);
+    EXPECT_EQ(covered(), 0.0f) << name;
+    Dissolve(0.08f);
+    EXPECT_FLOAT_EQ(covered(), whole) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Undead, EveryUndeadKind,
+                         ::testing::Values("Walker", "WalkerCrowd", "Runner", "Grabber", "Beast", "Crawler"));
 
 // A model added to the generator is framed and lit like the others: none it writes is left out of the list above.
 TEST(GeneratedModels, AreAllFramedAndLitByTheViewerTest) {
