@@ -75,6 +75,19 @@ Signal ArmsLowered() {
     return s;
 }
 
+// Time slowing down: a deep tone sinking an octave under a slow swell of dark air, fading as the world drags.
+Signal SlowingDown() {
+    Signal tone = Sweep(1.4f, 220, 110, 1.0f);
+    Swell(tone, 0.05f, 0.9f);
+    Signal air = WhiteNoise(1.4f, 450);
+    LowPass(air, 500);
+    LowPass(air, 500);
+    Swell(air, 0.3f, 0.8f);
+    Gain(air, 6.0f);
+    MixInto(tone, air);
+    return tone;
+}
+
 }  // namespace
 
 std::vector<ItemClip> ItemClips() {
@@ -90,6 +103,7 @@ std::vector<ItemClip> ItemClips() {
         clips.push_back({"punch_hit_" + std::to_string(i) + ".wav", [i] { return Thump(i); }, 0.6f});
     clips.push_back({"arms_draw.wav", [] { return ArmsRaised(); }, 0.35f});
     clips.push_back({"arms_hide.wav", [] { return ArmsLowered(); }, 0.3f});
+    clips.push_back({"slow_motion.wav", [] { return SlowingDown(); }, 0.6f});
     return clips;
 }
 

@@ -1,5 +1,5 @@
-// A grenade's blast, its pin and throw, an adrenaline syringe, the swings and hits of bare-handed punches, and
-// the bare arms raised into view and lowered out of it.
+// A grenade's blast, its pin and throw, an adrenaline syringe, the swings and hits of bare-handed punches,
+// the bare arms raised into view and lowered out of it, and time slowing down.
 // Each entry is a file name, how to make it and its peak.
 #pragma once
 
