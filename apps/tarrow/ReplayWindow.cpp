@@ -4,12 +4,18 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/World.h"
 #include "game/core/player/PlayerStatus.h"
 #include "game/core/weapons/WeaponStatus.h"
+#include "game/ui/WeaponUI.h"
 
 void AddGameSections(engine::DebugOverlay& overlay) {
     overlay.AddSection("Player", Tarrow::Core::Player::DescribePlayerStatus);
-    overlay.AddSection("Weapons", Tarrow::Core::Weapons::DescribeWeaponStatus);
+    // A level with the heads-up display shows the weapons there; the overlay keeps to what the display lacks.
+    overlay.AddSection("Weapons", [](engine::World& world, std::vector<std::string>& lines) {
+        if (world.FindObjectOfType<Tarrow::UI::WeaponUI>()) return;
+        Tarrow::Core::Weapons::DescribeWeaponStatus(world, lines);
+    });
 }
 
 ReplayWindow::ReplayWindow(const engine::WindowSettings& settings, bool overlayShown,

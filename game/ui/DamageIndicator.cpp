@@ -45,6 +45,7 @@ void DamageIndicator::AddIndicator(engine::Vector3 position) {
     }
     engine::GameObject* copy = engine::Object::Instantiate(m_IndicatorTemplate->gameObject(), &transform());
     copy->transform().SetLocalScale(engine::Vector3::one());
+    copy->SetActive(true);  // the template may be kept hidden in the display
     auto* indicator = copy->GetComponent<Indicator>();
     indicator->TargetPosition = position;
     indicator->Alpha = static_cast<float>(m_Duration);

@@ -11,6 +11,7 @@
 #include "game/core/input/InputManager.h"
 #include "game/core/items/Adrenaline.h"
 #include "game/core/items/Grenade.h"
+#include "game/core/SceneNames.h"
 #include "game/core/managers/GameplayManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"
 #include "game/core/player/HealthController.h"
@@ -45,6 +46,25 @@ void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
 }
 
 }  // namespace
+
+void MenuController::Awake() { FindPlayerObjects(); }
+
+void MenuController::FindPlayerObjects() {
+    if (m_FirstPersonCharacter && m_WeaponManager && m_HealthController) return;
+    engine::GameObject* player = engine::GameObject::FindWithTag(Core::Tags::k_Player);
+    if (!player) {
+        engine::Log::Error("MenuController on \"{}\": no m_FirstPersonCharacter assigned and no object tagged \"{}\" "
+                           "to take it from; the display shows nothing of the player",
+                           gameObject().name, Core::Tags::k_Player);
+        return;
+    }
+    if (!m_FirstPersonCharacter)
+        m_FirstPersonCharacter = player->GetComponent<Core::Player::FirstPersonCharacterController>();
+    if (!m_WeaponManager) m_WeaponManager = player->GetComponent<Core::Weapons::WeaponManager>();
+    if (!m_HealthController) m_HealthController = player->GetComponent<Core::Player::HealthController>();
+    if (!m_Grenade) m_Grenade = player->GetComponentInChildren<Core::Items::Grenade>(true);
+    if (!m_Adrenaline) m_Adrenaline = player->GetComponentInChildren<Core::Items::Adrenaline>(true);
+}
 
 void MenuController::Start() {
     if (!m_Quoutes.empty()) {

@@ -70,6 +70,9 @@ public:
     const std::string& UseKey() const { return m_UseKey; }
 
     // ---- Steps ----------------------------------------------------------------------------------------------
+    // A display placed from a template finds the player's objects itself: those left unassigned are taken from
+    // the object tagged "Player" and its children.
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnApplicationQuit() override;
@@ -88,6 +91,7 @@ public:
     void Quit();
 
 private:
+    void FindPlayerObjects();
     bool PlayerIsDead() const;
     void ShowCanvases(bool hud, bool pause, bool death);
 
