@@ -1,6 +1,7 @@
 // The animation phase: the world's enabled animators, stepped one after another with the frame's game time.
 #include "engine/anim/AnimationSystem.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -42,8 +43,23 @@ void AnimationSystem::Animate() {
     // By index: an event may enable or disable animators.
     for (std::size_t i = 0; i < m_Animators.size(); ++i)
         if (Animator* animator = m_Animators[i].get()) animator->Update(deltaTime);
-    // Baked ones only move their clip time (the renderer reads it); they call nothing back.
-    for (BakedMeshAnimator* baked : m_Baked) baked->Step(deltaTime);
+    // Baked ones only move their clip time (the renderer reads it); the events they pass go out once all have
+    // moved, since a receiver may enable or disable copies.
+    m_BakedEvents.clear();
+    m_BakedEventSenders.clear();
+    for (BakedMeshAnimator* baked : m_Baked) {
+        const std::size_t before = m_BakedEvents.size();
+        baked->Step(deltaTime, &m_BakedEvents);
+        if (m_BakedEvents.size() != before) m_BakedEventSenders.emplace_back(baked, m_BakedEvents.size());
+    }
+    std::size_t first = 0;
+    for (std::size_t s = 0; s < m_BakedEventSenders.size(); ++s) {
+        const auto& [sender, end] = m_BakedEventSenders[s];
+        for (std::size_t e = first; e < end && sender && sender->isActiveAndEnabled(); ++e)
+            sender->gameObject().SendMessage(m_BakedEvents[e]->functionName, m_BakedEvents[e]->argument,
+                                             SendMessageOptions::DontRequireReceiver);
+        first = end;
+    }
 }
 
 }  // namespace engine

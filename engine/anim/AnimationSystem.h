@@ -34,6 +34,9 @@ public:
 private:
     std::vector<Ref<Animator>> m_Animators;
     std::vector<BakedMeshAnimator*> m_Baked;  // unordered: removal swaps the last into the gap
+    // The events the baked copies passed this frame, by copy, sent once all have moved.
+    std::vector<const AnimationEvent*> m_BakedEvents;
+    std::vector<std::pair<Ref<BakedMeshAnimator>, std::size_t>> m_BakedEventSenders;  // copy, its events' end
     std::set<std::pair<int, std::string>> m_Warned;
     std::uint64_t m_DestroyedCount = 0;
 };

@@ -99,6 +99,7 @@ bool BakedAnimation::Bake(const Transform& root, const std::vector<const Transfo
         baked.name = clip->name;
         baked.length = std::isfinite(clip->length) ? std::max(0.0f, clip->length) : 0.0f;
         baked.loop = clip->isLooping();
+        baked.events = clip->events();
         baked.firstFrame = frames;
         baked.frameCount = baked.length > 0 ? std::max(1, static_cast<int>(std::lround(baked.length * rate))) + 1 : 1;
         frames += baked.frameCount;

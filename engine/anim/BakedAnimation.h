@@ -29,13 +29,15 @@ protected:
     ~SkinnedBones() = default;
 };
 
-// One baked clip: `frameCount` samples from time 0 to `length`, evenly spaced, in consecutive frames.
+// One baked clip: `frameCount` samples from time 0 to `length`, evenly spaced, in consecutive frames, and the
+// clip's events (in time order), which the animator sends to its object as playback passes them.
 struct BakedClip {
     std::string name;
     float length = 0;  // seconds
     bool loop = false;  // from the clip's wrap mode
     int firstFrame = 0;
     int frameCount = 1;
+    std::vector<AnimationEvent> events;
 };
 
 class BakedAnimation : public Object {

@@ -48,6 +48,7 @@ void BakedMeshAnimator::Play(const std::string& animationName, float startTime) 
     m_Length = baked.length;
     m_Loop = baked.loop;
     m_Playing = true;
+    m_FromStart = true;
     Seek(startTime);
 }
 
@@ -85,8 +86,31 @@ float BakedMeshAnimator::currentLength() const { return m_Clip < 0 ? 0.0f : m_Le
 
 float BakedMeshAnimator::normalizedTime() const { return m_Length > 0 ? m_Time / m_Length : 0.0f; }
 
-void BakedMeshAnimator::Step(float deltaTime) {
-    if (m_Playing) Seek(m_Time + deltaTime * speed);
+void BakedMeshAnimator::Step(float deltaTime, std::vector<const AnimationEvent*>* events) {
+    if (!m_Playing) return;
+    const float from = m_Time, advance = deltaTime * speed;
+    Seek(m_Time + advance);
+    if (events && advance >= 0 && std::isfinite(advance)) CollectEvents(from, advance, *events);
+    m_FromStart = false;
+}
+
+void BakedMeshAnimator::CollectEvents(float from, float advance, std::vector<const AnimationEvent*>& events) const {
+    const BakedAnimation* baked = bakedAnimation.get();
+    if (!baked || m_Clip < 0 || m_Clip >= static_cast<int>(baked->bakedClips().size())) return;
+    const std::vector<AnimationEvent>& clipEvents = baked->bakedClips()[static_cast<std::size_t>(m_Clip)].events;
+    if (clipEvents.empty()) return;
+    // Pass by pass over the clip: (from, end] the first time (from itself just after a Play), then from its start.
+    float end = from + advance;
+    bool fromIncluded = m_FromStart;
+    for (int pass = 0; pass < 1000; ++pass) {
+        const float passEnd = m_Length > 0 ? std::min(end, m_Length) : end;
+        for (const AnimationEvent& event : clipEvents)
+            if ((event.time > from || (fromIncluded && event.time == from)) && event.time <= passEnd) events.push_back(&event);
+        if (!m_Loop || !(m_Length > 0) || end <= m_Length) break;
+        end -= m_Length;
+        from = 0;
+        fromIncluded = true;
+    }
 }
 
 void BakedMeshAnimator::Seek(float time) {

@@ -1,6 +1,7 @@
 // The baked mesh animator: plays one clip of a BakedAnimation at a time on a crowd copy — a named one, or one
-// picked at random from a list — with a speed, looping as the clip loops, and tells its name and time.
-// It moves no transforms: the BakedMeshRenderer on its object (or below it) draws the pose on the GPU.
+// picked at random from a list — with a speed, looping as the clip loops, and tells its name and time; the clip's
+// events go to its object as playback passes them. It moves no transforms: the BakedMeshRenderer on its object (or
+// below it) draws the pose on the GPU.
 #pragma once
 
 #include <string>
@@ -41,8 +42,10 @@ public:
     // False once a clip that does not loop has reached its end (or when nothing plays).
     bool isPlaying() const { return m_Playing; }
 
-    // Advances the clip by `deltaTime` × speed. The world's animation phase calls it with the frame's game time.
-    void Step(float deltaTime);
+    // Advances the clip by `deltaTime` × speed and adds the events it passes to `events` (played forwards: once for
+    // every pass over them, the start included after a Play). The world's animation phase calls it with the
+    // frame's game time and sends what it collects once every copy has moved.
+    void Step(float deltaTime, std::vector<const AnimationEvent*>* events = nullptr);
 
     void OnEnable() override;
     void Start() override;
@@ -54,12 +57,14 @@ private:
     void PlayDefault();
     // Puts the clip at `time`: wrapped when it loops, else held at its ends (where it stops playing).
     void Seek(float time);
+    void CollectEvents(float from, float advance, std::vector<const AnimationEvent*>& events) const;
 
     int m_Clip = -1;
     float m_Time = 0;
     float m_Length = 0;
     bool m_Loop = false;
     bool m_Playing = false;
+    bool m_FromStart = false;  // just played: an event at the start time still fires
     std::string m_LastRandom;
     int m_SystemIndex = -1;  // place in the animation phase's list while enabled
     bool m_WarnedUnassigned = false;

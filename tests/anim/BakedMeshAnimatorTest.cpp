@@ -1,9 +1,10 @@
 // The baked mesh animator in a stepped world: which animation plays and how far it is (name, time, speed, loop,
 // the end of one that does not loop), random choices that never repeat the last pick, random start offsets,
-// what starts it when enabled, and a missing name warned about once for a whole crowd.
+// what starts it when enabled, clip events once per pass, and a missing name warned about once for a whole crowd.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <set>
 
 #include "engine/anim/Anim.h"
@@ -21,9 +22,17 @@ public:
     void OnEnable() override { GetComponent<BakedMeshAnimator>()->Play("Run"); }
 };
 
+// Counts the clip events its object receives, by argument.
+class BakedEventCounter : public Behaviour {
+public:
+    std::map<std::string, int> steps;
+    void Step(std::string foot) { ++steps[foot]; }
+};
+
 }  // namespace
 
 TARROW_REFLECT(RunsWhenEnabled, engine::Behaviour, [](auto&) {});
+TARROW_REFLECT(BakedEventCounter, engine::Behaviour, [](auto& c) { c.op("Step", &BakedEventCounter::Step); });
 
 namespace {
 
@@ -41,6 +50,11 @@ struct BakedMeshAnimatorTest : testing_support::WorldTest {
             auto clip = std::make_shared<AnimationClip>(name);
             clip->length = length;
             clip->wrapMode = loop ? WrapMode::Loop : WrapMode::Once;
+            if (std::string(name) == "Walk") {
+                clip->AddEvent({0.0f, "Step", Argument(std::string("left"))});
+                clip->AddEvent({0.5f, "Step", Argument(std::string("right"))});
+            }
+            if (std::string(name) == "Die") clip->AddEvent({1.5f, "Step", Argument(std::string("fall"))});
             world.AddAsset(clip);
             chosen.push_back(clip.get());
         }
@@ -214,6 +228,36 @@ TEST_F(BakedMeshAnimatorTest, AMissingNameIsWarnedAboutOnceForTheWholeCrowd) {
     unassigned->PlayRandom({"Walk", "Run"});
     EXPECT_EQ(unassigned->currentAnimation(), "");
     EXPECT_EQ(log.Count("BakedMeshAnimator on \"Empty\": bakedAnimation was not assigned", LogLevel::Warning), 1);
+}
+
+TEST_F(BakedMeshAnimatorTest, ClipEventsReachTheObjectOncePerPass) {
+    world.time().maximumDeltaTime = 5;  // for the long frame
+    struct Case {
+        const char* clip;
+        std::vector<float> frames;
+        int left, right, fall;
+    } cases[] = {
+        {"Walk", std::vector<float>(21, 0.1f), 3, 2, 0},  // 2.1 s: the start, then each loop's start and middle
+        {"Walk", {3.05f}, 4, 3, 0},                       // one long frame: once for every pass it spans
+        {"Walk", {0.0f, 0.0f}, 1, 0, 0},                  // the start once, however many frames stand still
+        {"Die", std::vector<float>(10, 0.5f), 0, 0, 1},   // a clip that does not loop passes its event once
+        {"Run", std::vector<float>(10, 0.1f), 0, 0, 0},   // no events
+    };
+    for (const Case& c : cases) {
+        BakedMeshAnimator* zombie = Copy(c.clip);
+        auto* counter = zombie->gameObject().AddComponent<BakedEventCounter>();
+        for (float frame : c.frames) Step(frame);
+        EXPECT_EQ(counter->steps["left"], c.left) << c.clip << " over " << c.frames.size() << " frames";
+        EXPECT_EQ(counter->steps["right"], c.right) << c.clip;
+        EXPECT_EQ(counter->steps["fall"], c.fall) << c.clip;
+        zombie->gameObject().SetActive(false);
+    }
+    // Played backwards, a clip passes no events.
+    BakedMeshAnimator* back = Copy("Walk");
+    auto* counter = back->gameObject().AddComponent<BakedEventCounter>();
+    back->speed = -1;
+    Frames(20, 0.1f);
+    EXPECT_TRUE(counter->steps.empty());
 }
 
 TEST_F(BakedMeshAnimatorTest, TheAnimationPhaseStepsEveryEnabledCopy) {
