@@ -12,14 +12,17 @@
 //      on the tube's skeleton; each character a BakedMeshAnimator and a BakedMeshRenderer (no bones, no
 //      animator) that switches to the other clip once a second. A baked copy plays one clip at a time, so where C
 //      cross-fades for 0.5 s it switches at once: otherwise the same scene.
+//   Cwalker: C's grid of 2,000 as the game's crowd walkers (templates/crowd/Walker.json: the generated walker of 20
+//      bones, 2,508 vertices and 4,700 triangles, baked), each walking out of step: the crowd as the game has it,
+//      not the peer's scene (15 times the triangles of its tubes).
 //   Cstill: the same tubes as plain mesh renderers, unanimated: what drawing C's meshes costs at the least, the
 //      floor a baked crowd is measured against.
 //   Armory: the game's Armory scene as it opens, for its allocations and page faults per frame.
 // A and C: camera at the origin looking down +Z (--away: down −Z), vertical field of view 70°, near 0.1, far 400;
 // one directional light toward +Z pitched 0.6 rad down, no shadows; ambient 0.3 grey; a solid background.
 //
-//   tarrow_scene_driver --scenario A|C|Cbaked|Cstill|Armory [--away] [--size 64x36] [--warmup 60] [--frames 600]
-//                       [--screenshot file.png] [--quality NAME] [--gles]
+//   tarrow_scene_driver --scenario A|C|Cbaked|Cwalker|Cstill|Armory [--away] [--size 64x36] [--warmup 60]
+//                       [--frames 600] [--screenshot file.png] [--quality NAME] [--gles]
 // --quality picks a level of data/QualityLevels.json (its anti-aliasing asked of the window, as the game does);
 // --gles draws on OpenGL ES 3.0.
 // Prints one "name value" pair a line. Run it as bench/scenarios does: under Xvfb, LP_NUM_THREADS=1, pinned.
@@ -42,6 +45,7 @@
 #include "engine/core/Core.h"
 #include "engine/core/Memory.h"
 #include "engine/core/World.h"
+#include "engine/data/Data.h"
 #include "engine/geometry/Geometry.h"
 #include "engine/render/Render.h"
 #include "engine/scene/Scene.h"
@@ -272,6 +276,13 @@ void BakedCrowd(World& world) {
     director->onSecond.assign(director->characters.size(), false);
 }
 
+bool WalkerCrowd() {
+    GameObject* walker = Assets::LoadTemplate("templates/crowd/Walker.json");
+    if (!walker) return false;
+    for (int i = 0; i < 2000; ++i) Object::Instantiate(*walker, CrowdPlace(i), Quaternion::Euler(0, 180, 0));
+    return true;
+}
+
 void StillTubes(World& world) {
     Mesh* tube = Keep(world, Tube());
     Material* skin = Keep(world, std::make_shared<Material>("Skin", "Standard"));
@@ -311,16 +322,16 @@ int main(int argc, char** argv) {
         else if (arg == "--quality" && more) quality = argv[++i];
         else if (arg == "--gles") gles = true;
         else {
-            std::fprintf(stderr, "usage: tarrow_scene_driver --scenario A|C|Cbaked|Cstill|Armory [--away] [--size WxH] [--warmup N] "
-                                 "[--frames N] [--screenshot FILE] [--quality NAME] [--gles]\n");
+            std::fprintf(stderr, "usage: tarrow_scene_driver --scenario A|C|Cbaked|Cwalker|Cstill|Armory [--away] [--size WxH] "
+                                 "[--warmup N] [--frames N] [--screenshot FILE] [--quality NAME] [--gles]\n");
             return 2;
         }
     }
-    const std::vector<std::string> scenarios = {"A", "C", "Cbaked", "Cstill", "Armory"};
+    const std::vector<std::string> scenarios = {"A", "C", "Cbaked", "Cwalker", "Cstill", "Armory"};
     if (std::find(scenarios.begin(), scenarios.end(), scenario) == scenarios.end() || width <= 0 || height <= 0 ||
         measured <= 0 || warmUp < 0) {
-        std::fprintf(stderr, "tarrow_scene_driver: the scenario is A, C, Cbaked, Cstill or Armory, the size and frame "
-                             "counts positive\n");
+        std::fprintf(stderr, "tarrow_scene_driver: the scenario is A, C, Cbaked, Cwalker, Cstill or Armory, the size and "
+                             "frame counts positive\n");
         return 2;
     }
     KeepFreedMemory();
@@ -355,7 +366,9 @@ int main(int argc, char** argv) {
             if (scenario == "A") WallOfCubes(world);
             else if (scenario == "C") SkinnedCrowd(world);
             else if (scenario == "Cbaked") BakedCrowd(world);
-            else StillTubes(world);
+            else if (scenario == "Cwalker") {
+                if (!WalkerCrowd()) return Fail("the crowd walker does not load (errors above)");
+            } else StillTubes(world);
         }
 
         using Clock = std::chrono::steady_clock;

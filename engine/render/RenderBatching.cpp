@@ -268,7 +268,7 @@ void RenderSystem::Impl::Collect(World&, Camera& camera, RenderScene& scene, con
             }
             case Renderer::Kind::BakedMesh: {
                 auto* crowd = static_cast<BakedMeshRenderer*>(renderer);
-                mesh = crowd->sharedMesh.get();
+                mesh = crowd->mesh();
                 if (!mesh) return;
                 model = &crowd->animatedRoot().localToWorldMatrix();
                 const BakedMeshAnimator* animator = crowd->animator();

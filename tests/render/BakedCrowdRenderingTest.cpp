@@ -8,6 +8,7 @@
 #include "engine/anim/Anim.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/data/Data.h"
 #include "engine/render/BakedMeshRenderer.h"
 #include "engine/render/Shader.h"
 #include "support/RenderTestSupport.h"
@@ -127,6 +128,28 @@ TEST_F(BakedCrowdRenderingTest, FiveHundredCopiesOfTwoKindsDrawInTwoCallsWhateve
     renderer->Render(world, kImageWidth, kImageHeight);
     EXPECT_EQ(renderer->LastFrameStats().visibleRenderers, 375);
     EXPECT_EQ(renderer->LastFrameStats().drawCalls, 2);
+}
+
+TEST_F(BakedCrowdRenderingTest, FiveHundredOfTheGamesUndeadOfTwoKindsDrawInTwoCalls) {
+    MakeCamera({0, 4, -20}, Color(0.2f, 0.2f, 0.3f));
+    MakeLight(LightType::Directional, {0, 0, 0}, {40, 160, 0});  // from behind the camera, onto their faces
+    rig.root->SetActive(false);
+    GameObject* walker = Assets::LoadTemplate("templates/crowd/Walker.json");
+    GameObject* runner = Assets::LoadTemplate("templates/crowd/Runner.json");
+    ASSERT_TRUE(walker && runner);
+    for (int i = 0; i < 500; ++i)
+        Object::Instantiate(i % 2 ? *walker : *runner, Vector3(static_cast<float>(i % 25) - 12, 0, static_cast<float>(i / 25)),
+                            Quaternion::Euler(0, 180, 0));
+    Frames(2);
+    renderer->Render(world, kImageWidth, kImageHeight);
+    EXPECT_EQ(renderer->LastFrameStats().visibleRenderers, 500);
+    EXPECT_EQ(renderer->LastFrameStats().drawCalls, 2);
+    // And it shows: a good share of the picture is undead rather than background.
+    const FrameImage image = Draw();
+    int undead = 0;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        undead += std::abs(static_cast<int>(image.rgba[i + 2]) - 77) > 20 || std::abs(static_cast<int>(image.rgba[i]) - 51) > 20;
+    EXPECT_GT(undead, kImageWidth * kImageHeight / 40);
 }
 
 TEST_F(BakedCrowdRenderingTest, ACopyIsCulledByWhatItsClipSweeps) {
