@@ -18,8 +18,11 @@ Argument EventCall::argument() const {
     return std::monostate{};
 }
 
-void EventList::Invoke() const {
+void EventList::Invoke() const { Invoke(std::monostate{}); }
+
+void EventList::Invoke(const Argument& value) const {
     for (const EventCall& call : calls) {
+        const Argument argument = call.argumentKind == ArgumentKind::None ? value : call.argument();
         GameObject* target = call.target.get();
         if (!target) {
             Log::Warning("Event call '{}.{}' skipped: its target object is missing", call.component, call.operation);
@@ -27,7 +30,10 @@ void EventList::Invoke() const {
         }
         if (call.component.empty() || call.component == "GameObject") {
             // The few operations of the object itself that event lists bind to.
-            if (call.operation == "SetActive") target->SetActive(call.boolArgument);
+            if (call.operation == "SetActive")
+                target->SetActive(call.argumentKind == ArgumentKind::None && std::holds_alternative<bool>(value)
+                                      ? std::get<bool>(value)
+                                      : call.boolArgument);
             else Log::Warning("Event call skipped: GameObject has no operation '{}'", call.operation);
             continue;
         }
@@ -48,9 +54,9 @@ void EventList::Invoke() const {
             continue;
         }
         if (operation->isRoutine) {
-            if (auto* behaviour = dynamic_cast<Behaviour*>(receiver)) behaviour->StartCoroutine(call.operation, call.argument());
+            if (auto* behaviour = dynamic_cast<Behaviour*>(receiver)) behaviour->StartCoroutine(call.operation, argument);
         } else {
-            CallOperation(*receiver, *operation, call.argument());
+            CallOperation(*receiver, *operation, argument);
         }
     }
 }

@@ -87,6 +87,9 @@ struct EventList {
 
     // Calls each in order; a missing target, component or operation is logged and skipped.
     void Invoke() const;
+    // The same, handing `value` to the calls that bind no argument of their own (a slider's new value to a
+    // setter), as lists of controls do.
+    void Invoke(const Argument& value) const;
     bool empty() const { return calls.empty(); }
 };
 

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/data/AssetStore.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderScene.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Canvas.h"
@@ -17,6 +18,8 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/internal/GlyphCache.h"
 
 namespace engine {
@@ -108,6 +111,8 @@ void UiSystem::Layout(int width, int height) {
     m_LayoutHeight = height;
     m_Drawn.clear();
     if (width <= 0 || height <= 0) return;
+    // Controls move their parts (a slider's fill and handle) and set their tints before the rectangles are placed.
+    for (Selectable* selectable : m_Selectables) selectable->UpdateVisuals();
     SortCanvases();
     for (Canvas* canvas : m_Sorted) LayoutCanvas(*canvas, width, height);
 }
@@ -240,7 +245,25 @@ void UiSystem::DrawScreenLayer(ScreenDrawList& list) {
     list.ClearClip();
 }
 
-void UiSystem::BeginFrame() {}
+void UiSystem::BeginFrame() {
+    // Fingers the touch layer held and that have left the screen are free again.
+    if (!m_CapturedFingers.empty()) {
+        const std::vector<Touch>& touches = Input::touches();
+        std::erase_if(m_CapturedFingers, [&](int finger) {
+            return std::none_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == finger; });
+        });
+    }
+    if (EventSystem* events = eventSystem(); events && events->isActiveAndEnabled()) events->Process();
+}
+
+void UiSystem::CaptureFinger(int fingerId) {
+    if (std::find(m_CapturedFingers.begin(), m_CapturedFingers.end(), fingerId) == m_CapturedFingers.end())
+        m_CapturedFingers.push_back(fingerId);
+}
+
+bool UiSystem::IsFingerCaptured(int fingerId) const {
+    return std::find(m_CapturedFingers.begin(), m_CapturedFingers.end(), fingerId) != m_CapturedFingers.end();
+}
 
 void UiSystem::Render() { Invalidate(); }
 

@@ -57,6 +57,11 @@ public:
     std::size_t drawnCount() const { return m_Drawn.size(); }
     Graphic* drawnGraphic(std::size_t index) const { return m_Drawn[index].graphic; }
 
+    // Fingers the touch layer holds (a finger on the stick moves the player, it presses no menu button); free
+    // again once lifted.
+    void CaptureFinger(int fingerId);
+    bool IsFingerCaptured(int fingerId) const;
+
     // The world's fallback font (Font::kDefaultFont), loaded on first use; null (said once) when it cannot be.
     Font* defaultFont();
     GlyphCache& glyphs() { return *m_Glyphs; }
@@ -86,6 +91,7 @@ private:
     std::vector<Selectable*> m_Selectables;
     std::vector<EventSystem*> m_EventSystems;
     std::vector<Drawn> m_Drawn;
+    std::vector<int> m_CapturedFingers;
     bool m_LayoutValid = false;
     int m_LayoutWidth = 0, m_LayoutHeight = 0;
     std::unique_ptr<GlyphCache> m_Glyphs;
