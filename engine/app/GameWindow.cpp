@@ -291,9 +291,11 @@ void GameWindow::ApplyCursorRequests() {
     auto* input = m_World.FindSubsystem<InputSubsystem>();
     if (!input) return;
     const CursorLockMode mode = input->system().cursorLockState();
-    const bool relative = mode == CursorLockMode::Locked;
-    const bool grab = mode == CursorLockMode::Confined;
-    const bool visible = input->system().cursorVisible();
+    // The mouse standing in for a finger (on-screen controls on a desktop) needs the cursor free and seen.
+    const bool finger = input->system().mouseAsFinger();
+    const bool relative = mode == CursorLockMode::Locked && !finger;
+    const bool grab = mode == CursorLockMode::Confined && !finger;
+    const bool visible = input->system().cursorVisible() || finger;
     if (m_CursorApplied && relative == m_AppliedRelative && grab == m_AppliedGrab && visible == m_AppliedVisible)
         return;
     m_CursorApplied = true;

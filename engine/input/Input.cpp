@@ -101,6 +101,11 @@ Vector3 Input::mousePosition() {
 
 int Input::touchCount() { return static_cast<int>(touches().size()); }
 
+bool Input::touchSupported() {
+    const InputSystem* system = InputSystem::Current();
+    return system && system->touchScreen();
+}
+
 Touch Input::GetTouch(int index) {
     const auto& all = touches();
     if (index >= 0 && static_cast<std::size_t>(index) < all.size()) return all[index];

@@ -70,12 +70,23 @@ struct InputRequests {
     CursorLockMode cursorLockState = CursorLockMode::None;
     bool cursorVisible = true;
     bool gyroEnabled = false;
+    // The mouse's primary button and motion stand in for a finger (on-screen controls on a desktop); the
+    // cursor then stays free and visible whatever the lock asks.
+    bool mouseAsFinger = false;
+    // A device that makes mouse events of its fingers (SDL does) sends them; off while on-screen controls take
+    // the fingers, so that a thumb on the stick is no primary click as well.
+    bool fingersAsMouse = true;
 };
+
+class InputSystem;
 
 struct InputFrameInfo {
     std::int64_t frame = 0;        // frames polled since the input system began, from 0
     double time = 0;               // unscaled seconds since the input system began, at this frame
     float unscaledDeltaTime = 0;   // this frame's unscaled duration
+    // The system polling. A source that reads the others (readsOtherSources) finds this frame's fingers and
+    // pointer in it.
+    const InputSystem* system = nullptr;
 };
 
 // What one source reports for one frame. Keys hold from Press to Release; a Press and Release within one frame
@@ -97,6 +108,8 @@ public:
     virtual void TouchDown(int finger, Vector2 pixelsFromBottomLeft) = 0;
     virtual void TouchMove(int finger, Vector2 pixelsFromBottomLeft) = 0;
     virtual void TouchUp(int finger) = 0;
+    // Whether the source's device has a touch screen (kept until said otherwise).
+    virtual void SetTouchScreen(bool) {}
 };
 
 // A device or script that feeds the input system once per frame.
@@ -105,6 +118,9 @@ public:
     virtual ~InputSource() = default;
     virtual void Poll(InputFrame& frame, const InputFrameInfo& info) = 0;
     virtual void ApplyRequests(const InputRequests&) {}
+    // A source made of the others (on-screen controls read the fingers) is polled after every device, once
+    // the frame's fingers and pointer are known (InputFrameInfo::system); what it reports counts this frame.
+    virtual bool readsOtherSources() const { return false; }
 };
 
 class InputSystem;
@@ -157,12 +173,20 @@ public:
     void SetCursorLockState(CursorLockMode mode);
     bool cursorVisible() const { return m_Requests.cursorVisible; }
     void SetCursorVisible(bool visible);
+    // See InputRequests.
+    bool mouseAsFinger() const { return m_Requests.mouseAsFinger; }
+    void SetMouseAsFinger(bool on);
+    bool fingersAsMouse() const { return m_Requests.fingersAsMouse; }
+    void SetFingersAsMouse(bool on);
+    // Whether a source has a touch screen.
+    bool touchScreen() const;
     Gyroscope& gyro() { return m_Gyro; }
 
 private:
     friend class Gyroscope;
     struct Slot;
     void PushRequests();
+    void MergeFingersAndPointer();
     void UpdateGyro(float unscaledDeltaTime);
     std::size_t Index(KeyCode key) const;
 
@@ -201,6 +225,8 @@ public:
     static float GetAxisRaw(std::string_view name);
     static Vector3 mousePosition();
     static int touchCount();
+    // Whether the device has a touch screen (on-screen controls show on one).
+    static bool touchSupported();
     static Touch GetTouch(int index);  // an index outside [0, touchCount) is logged and gives an empty touch
     static const std::vector<Touch>& touches();
     static CursorLockMode cursorLockState();

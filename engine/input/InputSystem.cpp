@@ -43,6 +43,7 @@ struct InputSystem::Slot final : InputFrame {
     };
     std::vector<std::pair<int, Finger>> fingers;  // by the source's finger number
     int* nextFingerId = nullptr;
+    bool touchScreen = false;
 
     Finger* FindFinger(int finger) {
         for (auto& [number, state] : fingers)
@@ -104,6 +105,7 @@ struct InputSystem::Slot final : InputFrame {
     void TouchUp(int finger) override {
         if (Finger* existing = FindFinger(finger)) existing->ended = true;
     }
+    void SetTouchScreen(bool present) override { touchScreen = present; }
 };
 
 void Gyroscope::SetEnabled(bool enabled) {
@@ -146,17 +148,24 @@ void InputSystem::RemoveSource(const InputSource* source) {
 
 void InputSystem::BeginFrame(float deltaTime, float unscaledDeltaTime) {
     ++m_Frame;
-    InputFrameInfo info{m_Frame, m_Time, unscaledDeltaTime};
+    InputFrameInfo info{m_Frame, m_Time, unscaledDeltaTime, this};
     m_Time += unscaledDeltaTime;
 
+    // The devices first; then, once their fingers and pointer are this frame's, the sources made of them.
     // Sources may declare key names while polling, so the table is sized afterwards.
-    for (auto& slot : m_Slots) {
-        std::fill(slot->wentDown.begin(), slot->wentDown.end(), 0);
-        std::fill(std::begin(slot->axes), std::end(slot->axes), 0.0f);
-        slot->pointerReported = false;
-        slot->NewFrame();
-        slot->source->Poll(*slot, info);
-    }
+    auto poll = [&](bool derived) {
+        for (auto& slot : m_Slots) {
+            if (slot->source->readsOtherSources() != derived) continue;
+            std::fill(slot->wentDown.begin(), slot->wentDown.end(), 0);
+            std::fill(std::begin(slot->axes), std::end(slot->axes), 0.0f);
+            slot->pointerReported = false;
+            slot->NewFrame();
+            slot->source->Poll(*slot, info);
+        }
+    };
+    poll(false);
+    MergeFingersAndPointer();
+    poll(true);
     const std::size_t count = input_detail::KeyCount();
     m_Held.resize(count, 0);
     m_Down.assign(count, 0);
@@ -179,23 +188,8 @@ void InputSystem::BeginFrame(float deltaTime, float unscaledDeltaTime) {
     }
 
     float analog[kVirtualAxisCount] = {};
-    for (auto& slot : m_Slots) {
-        for (int a = 0; a < kVirtualAxisCount; ++a) analog[a] += slot->axes[a];
-        if (slot->pointerReported && slot->pointer) m_Pointer = Vector3(slot->pointer->x, slot->pointer->y, 0);
-    }
-    m_Touches.clear();
     for (auto& slot : m_Slots)
-        for (const auto& [number, finger] : slot->fingers) {
-            Touch touch;
-            touch.fingerId = finger.id;
-            touch.position = finger.position;
-            touch.deltaPosition = finger.began ? Vector2::zero() : finger.position - finger.previous;
-            touch.phase = finger.ended                      ? TouchPhase::Ended
-                          : finger.began                    ? TouchPhase::Began
-                          : finger.position == finger.previous ? TouchPhase::Stationary
-                                                               : TouchPhase::Moved;
-            m_Touches.push_back(touch);
-        }
+        for (int a = 0; a < kVirtualAxisCount; ++a) analog[a] += slot->axes[a];
 
     auto keyAxis = [this](KeyCode positive, KeyCode positive2, KeyCode negative, KeyCode negative2) {
         float value = 0;
@@ -216,6 +210,40 @@ void InputSystem::BeginFrame(float deltaTime, float unscaledDeltaTime) {
     for (int a = 2; a < kVirtualAxisCount; ++a) m_Raw[a] = m_Smoothed[a] = analog[a];
 
     UpdateGyro(unscaledDeltaTime);
+}
+
+void InputSystem::MergeFingersAndPointer() {
+    for (auto& slot : m_Slots)
+        if (slot->pointerReported && slot->pointer) m_Pointer = Vector3(slot->pointer->x, slot->pointer->y, 0);
+    m_Touches.clear();
+    for (auto& slot : m_Slots)
+        for (const auto& [number, finger] : slot->fingers) {
+            Touch touch;
+            touch.fingerId = finger.id;
+            touch.position = finger.position;
+            touch.deltaPosition = finger.began ? Vector2::zero() : finger.position - finger.previous;
+            touch.phase = finger.ended                      ? TouchPhase::Ended
+                          : finger.began                    ? TouchPhase::Began
+                          : finger.position == finger.previous ? TouchPhase::Stationary
+                                                               : TouchPhase::Moved;
+            m_Touches.push_back(touch);
+        }
+}
+
+bool InputSystem::touchScreen() const {
+    return std::any_of(m_Slots.begin(), m_Slots.end(), [](const auto& slot) { return slot->touchScreen; });
+}
+
+void InputSystem::SetMouseAsFinger(bool on) {
+    if (m_Requests.mouseAsFinger == on) return;
+    m_Requests.mouseAsFinger = on;
+    PushRequests();
+}
+
+void InputSystem::SetFingersAsMouse(bool on) {
+    if (m_Requests.fingersAsMouse == on) return;
+    m_Requests.fingersAsMouse = on;
+    PushRequests();
 }
 
 void InputSystem::UpdateGyro(float unscaledDeltaTime) {

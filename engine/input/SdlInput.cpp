@@ -28,6 +28,8 @@ constexpr float kStickLookUnitsPerSecond = 40.0f;
 // act as keys past half travel.
 constexpr float kStickDeadZone = 0.2f;
 constexpr float kAnalogKeyPressed = 0.5f;
+// The source's number for the mouse standing in for a finger (SDL's fingers count from 0).
+constexpr int kMouseFinger = -100;
 
 constexpr int kAnalogKeyCount = 10;
 constexpr KeyCode kAnalogKeys[kAnalogKeyCount] = {
@@ -155,6 +157,11 @@ public:
         if (look.y != 0) frame.AddAxis(VirtualAxis::MouseY, -look.y * lookScale);
         UpdateAnalogKeys(frame);
         if (m_Requests.gyroEnabled) ReportGyro(frame);
+        if (m_MouseFingerDown && !m_Requests.mouseAsFinger) {  // the stand-in ended while pressed
+            frame.TouchUp(kMouseFinger);
+            m_MouseFingerDown = false;
+        }
+        frame.SetTouchScreen(SDL_GetNumTouchDevices() > 0);
     }
 
     void ApplyRequests(const InputRequests& requests) override {
@@ -310,13 +317,33 @@ private:
                 }
                 break;
             }
-            case SDL_MOUSEMOTION:
+            case SDL_MOUSEMOTION: {
+                if (event.motion.which == SDL_TOUCH_MOUSEID && !m_Requests.fingersAsMouse) break;
+                const Vector2 position = FromWindow(event.motion.windowID, event.motion.x, event.motion.y);
+                frame.SetPointerPosition(position);
+                if (m_Requests.mouseAsFinger) {
+                    if (m_MouseFingerDown) frame.TouchMove(kMouseFinger, position);
+                    break;  // a finger does not look around
+                }
                 frame.AddAxis(VirtualAxis::MouseX, event.motion.xrel * kUnitsPerPixel);
                 frame.AddAxis(VirtualAxis::MouseY, -event.motion.yrel * kUnitsPerPixel);
-                frame.SetPointerPosition(FromWindow(event.motion.windowID, event.motion.x, event.motion.y));
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
+                if (event.button.which == SDL_TOUCH_MOUSEID && !m_Requests.fingersAsMouse) break;
+                if (m_Requests.mouseAsFinger && event.button.button == SDL_BUTTON_LEFT) {
+                    const Vector2 position = FromWindow(event.button.windowID, event.button.x, event.button.y);
+                    frame.SetPointerPosition(position);
+                    if (event.type == SDL_MOUSEBUTTONDOWN) {
+                        frame.TouchDown(kMouseFinger, position);
+                        m_MouseFingerDown = true;
+                    } else if (m_MouseFingerDown) {
+                        frame.TouchUp(kMouseFinger);
+                        m_MouseFingerDown = false;
+                    }
+                    break;
+                }
                 KeyCode key = FromSdlMouseButton(event.button.button);
                 if (key == KeyCode::None) break;
                 if (event.type == SDL_MOUSEBUTTONDOWN) {
@@ -404,8 +431,10 @@ private:
     void ApplyPendingRequests() {
         if (m_RequestsApplied || !SDL_WasInit(SDL_INIT_VIDEO)) return;
         m_RequestsApplied = true;
-        SDL_SetRelativeMouseMode(m_Requests.cursorLockState == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
-        SDL_ShowCursor(m_Requests.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
+        // The mouse standing in for a finger needs the cursor free and seen, whatever the game asks of it.
+        const bool locked = m_Requests.cursorLockState == CursorLockMode::Locked && !m_Requests.mouseAsFinger;
+        SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+        SDL_ShowCursor(m_Requests.cursorVisible || m_Requests.mouseAsFinger ? SDL_ENABLE : SDL_DISABLE);
         if (SDL_Window* window = SDL_GetKeyboardFocus())
             SDL_SetWindowMouseGrab(window, m_Requests.cursorLockState == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
     }
@@ -417,6 +446,7 @@ private:
     std::vector<KeyCode> m_HeldKeys;
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> m_Fingers;
     int m_NextFinger = 0;
+    bool m_MouseFingerDown = false;
     InputRequests m_Requests;
     bool m_RequestsApplied = false;
     bool m_Sensors = false;                // SDL's sensor subsystem started
