@@ -24,6 +24,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/TouchControls.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/player/CameraControllerReplay.h"
 #include "game/core/player/CharacterControllerReplay.h"
@@ -99,9 +100,9 @@ void ApplyWindowSize(const std::string& text, engine::WindowSettings& settings) 
 // What the run asks for that its kind of run cannot do: a picture where nothing is drawn, a spot where no player
 // stands. Empty when the options fit together.
 struct RunKind {
-    bool headless = false, validate = false, bake = false, view = false, lookReplay = false;
+    bool headless = false, validate = false, bake = false, view = false, lookReplay = false, sceneReplay = false;
 };
-std::string Misfit(const RunKind& run, bool screenshot, bool screenshotOverlay, bool overlay, bool spot) {
+std::string Misfit(const RunKind& run, bool screenshot, bool screenshotOverlay, bool overlay, bool spot, bool touch) {
     if (screenshot) {
         if (run.headless)
             return "--screenshot: a headless run draws no picture; leave out --headless to take one in a window";
@@ -114,6 +115,8 @@ std::string Misfit(const RunKind& run, bool screenshot, bool screenshotOverlay, 
     if (screenshotOverlay && !screenshot) return "--screenshot-overlay: there is no --screenshot to put the overlay on";
     if (overlay && (run.headless || run.validate || run.bake || run.lookReplay))
         return "--overlay: this run opens no window to show the overlay in";
+    if (touch && (run.headless || run.validate || run.bake || run.view || run.lookReplay || run.sceneReplay))
+        return "--touch: only the game in a window shows the touch controls (a replay plays its own input)";
     if (spot) {
         if (run.view || run.validate || run.bake) return "--spot: this run has no player to start at a spot";
         if (run.lookReplay)
@@ -199,6 +202,11 @@ int main(int argc, char** argv) {
             },
             "SCALE"));
     app.add_flag("--gamepad", gamepad, "play with the gamepad bindings (" + std::string(kGamepadBindings) + ")");
+    bool touch = false;
+    app.add_flag("--touch", touch,
+                 "show the touch controls (" + std::string(engine::TouchControls::kLayout) +
+                     ") on a desktop, the mouse's left button standing in for a finger (they show by themselves on a "
+                     "touch screen)");
     std::string replay;
     app.add_option("--replay", replay,
                    "input script (docs/input.md) to play at its own frame time: with --scene it drives the scene's "
@@ -237,8 +245,8 @@ int main(int argc, char** argv) {
         return app.exit(error) == 0 ? kExitSuccess : kExitBadCommandLine;
     }
     const RunKind kind{headless, validate, !bakeScene.empty(), !viewModel.empty(),
-                       !replay.empty() && sceneName.empty()};
-    if (std::string misfit = Misfit(kind, !screenshotFile.empty(), screenshotOverlay, overlay, !spotName.empty());
+                       !replay.empty() && sceneName.empty(), !replay.empty() && !sceneName.empty()};
+    if (std::string misfit = Misfit(kind, !screenshotFile.empty(), screenshotOverlay, overlay, !spotName.empty(), touch);
         !misfit.empty()) {
         std::fprintf(stderr, "tarrow: %s\n", misfit.c_str());
         return kExitBadCommandLine;
@@ -285,6 +293,7 @@ int main(int argc, char** argv) {
         if (app.count("--fps")) settings.targetFrameRate = targetFrameRate;
         if (!quality.empty()) settings.qualityLevel = engine::QualitySettings::GetQualityLevel();
         if (app.count("--render-scale")) settings.renderScale = renderScale;
+        if (touch) settings.captureMouse = false;  // the mouse is a finger on the touch controls
         return settings;
     };
     const bool lookReplay = !replay.empty() && sceneName.empty();
@@ -353,6 +362,19 @@ int main(int argc, char** argv) {
         }
         AddGameSections(window->overlay());
         window->overlay().SetVisible(overlay);
+        // The touch controls live in every window and show on a touch screen (or with --touch). A broken layout
+        // costs them only, unless they were asked for.
+        engine::DataErrors errors;
+        engine::TouchControls* layer = engine::TouchControls::Create(world, engine::TouchControls::kLayout, errors);
+        for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
+        if (!layer) {
+            std::fprintf(stderr, "tarrow: the touch controls %s could not be loaded%s\n", engine::TouchControls::kLayout,
+                         touch ? "" : "; playing without them");
+            if (touch) return kExitFailure;
+        } else if (touch) {
+            layer->visibility = engine::TouchVisibility::Always;
+            layer->mouseAsFinger = true;
+        }
     }
     if (gamepad) {
         // Looked up before the scene wakes, so the player's controls take these instead of the scene's.

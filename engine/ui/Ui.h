@@ -17,4 +17,5 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TouchControls.h"
 #include "engine/ui/UiSystem.h"

@@ -85,6 +85,24 @@ TEST_F(ScreenshotCommand, IncludesTheOverlayWhenAsked) {
     EXPECT_LT(overlaid, plain - 0.1f) << "the overlay's panel darkens the top left";
 }
 
+// --touch puts the on-screen controls over the game on a desktop: the stick's knob, resting bright in the lower
+// left, is on the picture only then; a run without a window to show them in refuses the option.
+TEST_F(ScreenshotCommand, ShowsTheTouchControlsWhenAsked) {
+    const CommandOutcome without = Run({"--scene", "Armory", "--frames", "5", "--screenshot", "@/a.png"});
+    const CommandOutcome with = Run({"--scene", "Armory", "--frames", "5", "--touch", "--screenshot", "@/b.png"});
+    ASSERT_EQ(without.status, 0) << without.output;
+    ASSERT_EQ(with.status, 0) << with.output;
+    // The knob rests at (470, 320) of the layout's 1920 x 1080, 150 across: a sixth of that in 320 x 180.
+    const float plain = Brightness(dir / "a.png", 72, 121, 84, 133);
+    const float touch = Brightness(dir / "b.png", 72, 121, 84, 133);
+    EXPECT_GT(touch, plain + 0.15f) << "the knob brightens its spot (" << plain << " -> " << touch << ")";
+    EXPECT_GT(touch, 0.6f);
+
+    const CommandOutcome headless = Run({"--scene", "Armory", "--frames", "1", "--headless", "--touch"});
+    EXPECT_EQ(headless.status, 2) << headless.output;
+    EXPECT_NE(headless.output.find("--touch: only the game in a window"), std::string::npos) << headless.output;
+}
+
 // The log says what the context and the driver actually gave, once, without contradicting itself.
 TEST_F(ScreenshotCommand, TheLogSaysWhatTheDriverGave) {
     const CommandOutcome run = Run({"--scene", "TestRange", "--frames", "2", "--quality", "Medium"});
