@@ -1,7 +1,7 @@
 // The model viewer in a window: each generated model is framed (its pixels over the centre, the background in
 // the corners) and lit on its outside, its clips are listed in the overlay, the keys choose and play them and
-// playing one moves the picture; the undead dissolve in patches; `tarrow --view` names a missing or broken model
-// and exits 1.
+// playing one moves the picture; the undead dissolve in patches and a hidden piece leaves a bloody stump;
+// `tarrow --view` names a missing or broken model and exits 1.
 // TARROW_TEST_SCREENSHOTS=<folder> keeps each model's picture there as <Model>.png.
 #include <stb_image_write.h>
 
@@ -105,7 +105,9 @@ protected:
     }
 
     // What the viewer's camera sees, without the overlay.
-    Picture Take() { return {window->renderer().RenderToImage(world, kWidth, kHeight)}; }
+    Picture Take(int width = kWidth, int height = kHeight) {
+        return {window->renderer().RenderToImage(world, width, height)};
+    }
 
     void RunFor(double seconds) {
         const double end = world.time().time + seconds;
@@ -192,8 +194,48 @@ TEST_P(EveryUndeadKind, DissolvesInPatchesAndComesBackWhole) {
     EXPECT_FLOAT_EQ(covered(), whole) << name;
 }
 
+// The kinds whose hit zones hide pieces: the crowd walker's enemy dies whole, and its few triangles leave the
+// stumps unpainted.
+class EveryDismemberedKind : public EveryUndeadKind {};
+
+// A piece a hit zone hides leaves a bloody stump where it joined, not a hole or a clean cut: seen from the side
+// that shows the joint best, hiding the piece adds the deep red of a wound to the picture (redder than any shirt).
+TEST_P(EveryDismemberedKind, AHiddenPieceLeavesABloodyStump) {
+    const std::string name = GetParam();
+    ASSERT_TRUE(View("models/" + name + ".glb"));
+    constexpr int kLargeWidth = 2 * kWidth, kLargeHeight = 2 * kHeight;  // a joint is a few pixels across
+    auto woundPixels = [](const Picture& picture) {
+        int wound = 0;
+        for (int y = 0; y < picture.image.height; ++y)
+            for (int x = 0; x < picture.image.width; ++x) {
+                const std::uint8_t* p = picture.At(x, y);
+                wound += p[0] > 30 && p[0] > 5 * std::max(p[1], p[2]);
+            }
+        return wound;
+    };
+    for (engine::SkinnedMeshRenderer* piece : viewer->model().GetComponentsInChildren<engine::SkinnedMeshRenderer>()) {
+        if (piece->gameObject().name == "BodyMesh") continue;
+        SCOPED_TRACE(name + " without " + piece->gameObject().name);
+        int added = 0;
+        for (int side = 0; side < 4; ++side) {
+            viewer->Orbit(90, 0);
+            const int before = woundPixels(Take(kLargeWidth, kLargeHeight));
+            piece->SetEnabled(false);
+            const Picture without = Take(kLargeWidth, kLargeHeight);
+            piece->SetEnabled(true);
+            if (woundPixels(without) - before > added) {
+                added = woundPixels(without) - before;
+                without.Save(name + "Without" + piece->gameObject().name);
+            }
+        }
+        EXPECT_GE(added, 20);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Undead, EveryUndeadKind,
                          ::testing::Values("Walker", "WalkerCrowd", "Runner", "Grabber", "Beast", "Crawler"));
+INSTANTIATE_TEST_SUITE_P(Undead, EveryDismemberedKind,
+                         ::testing::Values("Walker", "Runner", "Grabber", "Beast", "Crawler"));
 
 // A model added to the generator is framed and lit like the others: none it writes is left out of the list above.
 TEST(GeneratedModels, AreAllFramedAndLitByTheViewerTest) {
