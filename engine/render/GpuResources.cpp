@@ -1,6 +1,7 @@
 #include "engine/render/internal/GpuResources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -16,6 +17,42 @@
 #pragma GCC diagnostic pop
 
 namespace engine {
+namespace {
+
+// Compact vertex channels: a software rasteriser fetches every attribute of every vertex it shades, so each is
+// stored as small as its values allow. Directions take 10 bits an axis, texture coordinates in [-1, 1] and
+// colours in [0, 1] take 16 and 8 bits; anything outside those ranges stays in floats.
+std::uint32_t PackSigned10(float x, float y, float z, float w) {
+    auto bits = [](float v, float scale, std::uint32_t mask) {
+        const float clamped = std::clamp(v, -1.0f, 1.0f);
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(clamped * scale))) & mask;
+    };
+    return bits(x, 511, 0x3FF) | bits(y, 511, 0x3FF) << 10 | bits(z, 511, 0x3FF) << 20 | bits(w, 1, 0x3) << 30;
+}
+
+std::uint16_t HalfOf(float value) {
+    std::uint32_t f;
+    std::memcpy(&f, &value, 4);
+    const std::uint32_t sign = (f >> 16) & 0x8000;
+    const int exponent = static_cast<int>((f >> 23) & 0xFF) - 127 + 15;
+    std::uint32_t mantissa = f & 0x7FFFFF;
+    if (exponent <= 0) {
+        if (exponent < -10) return static_cast<std::uint16_t>(sign);
+        mantissa |= 0x800000;
+        const int shift = 14 - exponent;
+        return static_cast<std::uint16_t>(sign | ((mantissa + (1u << (shift - 1))) >> shift));
+    }
+    if (exponent >= 31) return static_cast<std::uint16_t>(sign | 0x7C00);
+    // Round to nearest; a carry into the exponent is what rounding up means.
+    return static_cast<std::uint16_t>(sign + ((static_cast<std::uint32_t>(exponent) << 10 | mantissa >> 13) + ((mantissa >> 12) & 1)));
+}
+
+bool WithinUnit(const std::vector<Vector2>& values) {
+    return std::all_of(values.begin(), values.end(),
+                       [](const Vector2& v) { return std::fabs(v.x) <= 1.0f && std::fabs(v.y) <= 1.0f; });
+}
+
+}  // namespace
 
 GpuResources::GpuResources(bool bufferTextures) : m_BufferTextures(bufferTextures) {
     glGenBuffers(1, &m_InstanceBuffer);
@@ -62,7 +99,7 @@ GpuMesh* GpuResources::Mesh(engine::Mesh& mesh) {
     gpu.hasColors = mesh.colors.size() == count;
     gpu.hasBones = mesh.boneWeights.size() == count;
 
-    // The channels one after another in one buffer.
+    // The channels one after another in one buffer, each as compact as its values allow.
     std::vector<std::uint8_t> data;
     auto append = [&](const void* source, std::size_t bytes) {
         std::size_t at = data.size();
@@ -70,17 +107,70 @@ GpuMesh* GpuResources::Mesh(engine::Mesh& mesh) {
         std::memcpy(data.data() + at, source, bytes);
         return at;
     };
-    std::size_t positions = append(mesh.vertices.data(), count * sizeof(Vector3));
-    std::size_t normals = gpu.hasNormals ? append(mesh.normals.data(), count * sizeof(Vector3)) : 0;
-    std::size_t tangents = gpu.hasTangents ? append(mesh.tangents.data(), count * sizeof(Vector4)) : 0;
-    std::size_t uvs = gpu.hasUV ? append(mesh.uv.data(), count * sizeof(Vector2)) : 0;
-    std::size_t colors = gpu.hasColors ? append(mesh.colors.data(), count * sizeof(Color)) : 0;
-    std::size_t uv2s = gpu.hasUV2 ? append(mesh.uv2.data(), count * sizeof(Vector2)) : 0;
-    std::size_t boneIndices = 0, boneWeights = 0;
+    struct Channel {
+        GLuint location;
+        GLint size;
+        GLenum type;
+        GLboolean normalized;
+        std::size_t offset;
+    };
+    std::vector<Channel> channels;
+    channels.push_back({0, 3, GL_FLOAT, GL_FALSE, append(mesh.vertices.data(), count * sizeof(Vector3))});
+    if (gpu.hasNormals) {
+        std::vector<std::uint32_t> packed(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vector3 n = mesh.normals[i].normalized();
+            packed[i] = PackSigned10(n.x, n.y, n.z, 0);
+        }
+        channels.push_back({1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, append(packed.data(), count * 4)});
+    }
+    if (gpu.hasTangents) {
+        std::vector<std::uint32_t> packed(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vector4& t = mesh.tangents[i];
+            const Vector3 axis = Vector3(t.x, t.y, t.z).normalized();
+            packed[i] = PackSigned10(axis.x, axis.y, axis.z, t.w < 0 ? -1.0f : 1.0f);
+        }
+        channels.push_back({2, 4, GL_INT_2_10_10_10_REV, GL_TRUE, append(packed.data(), count * 4)});
+    }
+    auto texcoords = [&](GLuint location, const std::vector<Vector2>& uv) {
+        if (!WithinUnit(uv)) {
+            channels.push_back({location, 2, GL_FLOAT, GL_FALSE, append(uv.data(), count * sizeof(Vector2))});
+            return;
+        }
+        std::vector<std::uint16_t> halves(count * 2);
+        for (std::size_t i = 0; i < count; ++i) {
+            halves[i * 2] = HalfOf(uv[i].x);
+            halves[i * 2 + 1] = HalfOf(uv[i].y);
+        }
+        channels.push_back({location, 2, GL_HALF_FLOAT, GL_FALSE, append(halves.data(), count * 4)});
+    };
+    if (gpu.hasUV) texcoords(3, mesh.uv);
+    if (gpu.hasColors) {
+        const bool unit = std::all_of(mesh.colors.begin(), mesh.colors.end(), [](const Color& c) {
+            return c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1 && c.a >= 0 && c.a <= 1;
+        });
+        if (unit) {
+            std::vector<std::uint8_t> bytes(count * 4);
+            for (std::size_t i = 0; i < count; ++i) {
+                const Color& c = mesh.colors[i];
+                const float rgba[4] = {c.r, c.g, c.b, c.a};
+                for (int k = 0; k < 4; ++k) bytes[i * 4 + k] = static_cast<std::uint8_t>(std::lround(rgba[k] * 255));
+            }
+            channels.push_back({4, 4, GL_UNSIGNED_BYTE, GL_TRUE, append(bytes.data(), count * 4)});
+        } else {
+            channels.push_back({4, 4, GL_FLOAT, GL_FALSE, append(mesh.colors.data(), count * sizeof(Color))});
+        }
+    }
+    if (gpu.hasUV2) texcoords(7, mesh.uv2);
+    std::size_t boneIndices = 0;
+    GLenum boneIndexType = GL_INT;
     gpu.boneInfluences = 1;
     if (gpu.hasBones) {
-        std::vector<std::int32_t> indices(count * 4);
-        std::vector<float> weights(count * 4);
+        // Each vertex's bones heaviest first, so that a shader reading only the first few reads those that count.
+        std::vector<std::int32_t> sortedIndices(count * 4);
+        std::vector<std::uint16_t> weights(count * 4);
+        int highest = 0;
         for (std::size_t i = 0; i < count; ++i) {
             std::pair<float, int> bones[4];
             int influences = 0;
@@ -91,38 +181,36 @@ GpuMesh* GpuResources::Mesh(engine::Mesh& mesh) {
             std::stable_sort(std::begin(bones), std::end(bones), [](const auto& a, const auto& b) { return a.first > b.first; });
             gpu.boneInfluences = std::max(gpu.boneInfluences, influences);
             for (int k = 0; k < 4; ++k) {
-                indices[i * 4 + k] = bones[k].second;
-                weights[i * 4 + k] = bones[k].first;
+                sortedIndices[i * 4 + k] = bones[k].second;
+                highest = std::max(highest, bones[k].second);
+                weights[i * 4 + k] = static_cast<std::uint16_t>(std::lround(std::clamp(bones[k].first, 0.0f, 1.0f) * 65535));
             }
         }
-        boneIndices = append(indices.data(), indices.size() * sizeof(std::int32_t));
-        boneWeights = append(weights.data(), weights.size() * sizeof(float));
+        if (highest < 256) {
+            std::vector<std::uint8_t> indices(sortedIndices.begin(), sortedIndices.end());
+            boneIndices = append(indices.data(), indices.size());
+            boneIndexType = GL_UNSIGNED_BYTE;
+        } else {
+            boneIndices = append(sortedIndices.data(), sortedIndices.size() * sizeof(std::int32_t));
+        }
+        channels.push_back({6, 4, GL_UNSIGNED_SHORT, GL_TRUE, append(weights.data(), weights.size() * 2)});
     }
 
     glBindVertexArray(gpu.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(), GL_STATIC_DRAW);
-    auto attribute = [](GLuint location, bool present, int size, std::size_t offset) {
-        if (!present) {
-            glDisableVertexAttribArray(location);
-            return;
-        }
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(offset));
-    };
-    attribute(0, true, 3, positions);
-    attribute(1, gpu.hasNormals, 3, normals);
-    attribute(2, gpu.hasTangents, 4, tangents);
-    attribute(3, gpu.hasUV, 2, uvs);
-    attribute(4, gpu.hasColors, 4, colors);
-    attribute(6, gpu.hasBones, 4, boneWeights);
-    attribute(7, gpu.hasUV2, 2, uv2s);
+    for (GLuint location : {1u, 2u, 3u, 4u, 6u, 7u}) glDisableVertexAttribArray(location);
+    for (const Channel& c : channels) {
+        glEnableVertexAttribArray(c.location);
+        glVertexAttribPointer(c.location, c.size, c.type, c.normalized, 0, reinterpret_cast<const void*>(c.offset));
+    }
     if (gpu.hasBones) {
         glEnableVertexAttribArray(5);
-        glVertexAttribIPointer(5, 4, GL_INT, 0, reinterpret_cast<const void*>(boneIndices));
+        glVertexAttribIPointer(5, 4, boneIndexType, 0, reinterpret_cast<const void*>(boneIndices));
     } else {
         glDisableVertexAttribArray(5);
     }
+    gpu.vertexBytes = data.size();
 
     std::vector<std::uint32_t> indices;
     indices.reserve(mesh.triangles().size());

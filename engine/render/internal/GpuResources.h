@@ -37,6 +37,7 @@ struct GpuMesh {
     GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
     unsigned version = ~0u;
     int vertexCount = 0;
+    std::size_t vertexBytes = 0;  // of the vertex buffer: every channel, packed
     std::vector<std::pair<int, int>> submeshes;  // first index, index count
     bool hasNormals = false, hasTangents = false, hasUV = false, hasColors = false, hasBones = false, hasUV2 = false;
     int boneInfluences = 1;  // the most bones weighing on one vertex (1–4); each vertex's are uploaded heaviest first
