@@ -27,7 +27,19 @@ Transform::~Transform() {
 
 TransformWatchList::~TransformWatchList() {
     // Notes still attached would queue themselves here after the list is gone.
-    for (TransformWatch* watch : m_Moved) watch->queued = false;
+    for (TransformWatch* watch : m_Moved)
+        if (watch) watch->queued = false;
+}
+
+void TransformWatchList::Compact() {
+    std::size_t kept = 0;
+    for (TransformWatch* watch : m_Moved)
+        if (watch) {
+            watch->slot = static_cast<std::uint32_t>(kept);
+            m_Moved[kept++] = watch;
+        }
+    m_Moved.resize(kept);
+    m_Gaps = 0;
 }
 
 void TransformWatchList::Watch(TransformWatch& watch, Transform& transform, std::uint32_t id) {
@@ -49,8 +61,13 @@ void TransformWatchList::Unwatch(TransformWatch& watch) {
             }
     }
     if (watch.list) {
-        if (watch.queued) std::erase(watch.list->m_Moved, &watch);
-        std::replace(watch.list->m_Taking.begin(), watch.list->m_Taking.end(), &watch, static_cast<TransformWatch*>(nullptr));
+        // Its place is left as a gap (a scene destroying thousands of watched objects costs no search each).
+        if (watch.queued && watch.slot < watch.list->m_Moved.size() && watch.list->m_Moved[watch.slot] == &watch) {
+            watch.list->m_Moved[watch.slot] = nullptr;
+            if (++watch.list->m_Gaps > 64 && watch.list->m_Gaps * 2 > watch.list->m_Moved.size()) watch.list->Compact();
+        }
+        if (watch.list->m_InTake)
+            std::replace(watch.list->m_Taking.begin(), watch.list->m_Taking.end(), &watch, static_cast<TransformWatch*>(nullptr));
     }
     watch = TransformWatch{};
 }

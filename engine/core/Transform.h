@@ -24,6 +24,7 @@ struct TransformWatch {
     Transform* transform = nullptr;
     std::uint32_t id = 0;  // the watcher's own number for what it keeps of this transform
     bool queued = false;
+    std::uint32_t slot = 0;  // its place in the list while queued
     TransformWatch* next = nullptr;  // the transform's next note
 };
 
@@ -45,20 +46,31 @@ public:
     template <class Visit>
     void Take(Visit&& visit) {
         m_Taking.swap(m_Moved);
-        for (TransformWatch* watch : m_Taking) watch->queued = false;
+        m_Gaps = 0;
+        for (TransformWatch* watch : m_Taking)
+            if (watch) watch->queued = false;
+        m_InTake = true;
         for (std::size_t i = 0; i < m_Taking.size(); ++i)
-            if (TransformWatch* watch = m_Taking[i]) visit(*watch);  // null: unwatched by an earlier visit
+            if (TransformWatch* watch = m_Taking[i]) visit(*watch);  // null: unwatched before its turn
+        m_InTake = false;
         m_Taking.clear();
     }
+    // Notes queued (a few may be gaps left by notes unwatched since).
     std::size_t size() const { return m_Moved.size(); }
 
 private:
     friend class Transform;
     void Queue(TransformWatch& watch) {
         watch.queued = true;
+        watch.slot = static_cast<std::uint32_t>(m_Moved.size());
         m_Moved.push_back(&watch);
     }
+    // Closes up the gaps once they are most of the list, so that a world that never takes (a headless one) does
+    // not grow it with every watched object it ever destroyed.
+    void Compact();
     std::vector<TransformWatch*> m_Moved, m_Taking;
+    std::size_t m_Gaps = 0;
+    bool m_InTake = false;
 };
 
 class Transform final : public Component {
