@@ -1,13 +1,12 @@
 // Loading a 5,000-object scene: reading and parsing, building the objects, and the whole scene change.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
 #include <fstream>
 #include <thread>
 
+#include "drivers/AllocationCount.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
@@ -16,19 +15,6 @@
 #include "engine/scene/Scene.h"
 
 using namespace engine;
-
-// Every allocation of the benchmark program is counted, for the loads' allocations per object.
-namespace {
-std::atomic<std::uint64_t> g_Allocations{0};
-}  // namespace
-// Not inlined: the compiler would see free() meet a block from operator new and warn.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -242,9 +228,9 @@ void BM_BuildScene5000(benchmark::State& state) {
     AssetStore& store = world.GetSubsystem<AssetStore>();
     std::uint64_t allocations = 0;
     for (auto _ : state) {
-        const std::uint64_t before = g_Allocations.load(std::memory_order_relaxed);
+        const std::uint64_t before = bench::AllocationCount();
         SceneBuild build = store.BuildScene(*package, errors);
-        allocations += g_Allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::AllocationCount() - before;
         auto roots = build.Activate(1);
         benchmark::DoNotOptimize(roots);
         state.PauseTiming();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "GlContext.h"
 #include "engine/core/Core.h"
 #include "engine/core/World.h"
 #include "engine/geometry/MeshFilter.h"
@@ -26,32 +27,13 @@ using namespace engine;
 
 namespace {
 
-// One GL 3.3 context for the whole run.
-bool AcquireContext(std::string& why) {
-    static bool ready = [&why] {
-        for (const char* driver : {static_cast<const char*>(nullptr), "offscreen"}) {
-            if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-            SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 36, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            if (window && SDL_GL_CreateContext(window)) return true;
-            why = SDL_GetError();
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
-        return false;
-    }();
-    return ready;
-}
-
 struct Scene {
     std::unique_ptr<World> world = std::make_unique<World>();
     std::unique_ptr<RenderSystem> renderer;
 
     bool Start(benchmark::State& state) {
         std::string why;
-        if (!AcquireContext(why)) {
+        if (!bench_support::AcquireGlContext(why)) {
             state.SkipWithError(("no OpenGL 3.3 context: " + why).c_str());
             return false;
         }
