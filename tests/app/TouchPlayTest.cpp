@@ -3,11 +3,23 @@
 // finger when asked, and the layer hides on a desktop unless told.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/WindowFixture.h"
+#include "engine/core/Reflection.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Ui.h"
 #include "game/core/input/InputManager.h"
 #include "game/core/player/FirstPersonCharacterController.h"
+
+// What a menu's button calls in these tests.
+class TouchMenuProbe : public engine::Behaviour {
+public:
+    int clicks = 0;
+    void Count() { ++clicks; }
+};
+TARROW_REFLECT(TouchMenuProbe, engine::Behaviour, [](auto& c) { c.op("Count", &TouchMenuProbe::Count); });
 
 namespace {
 
@@ -147,6 +159,41 @@ TEST_F(TouchPlay, TheMouseStandsInForAFingerWhenAsked) {
     Mouse(SDL_MOUSEBUTTONUP, x, static_cast<int>(kLookY));
     EXPECT_EQ(pressedFire, 0);
     EXPECT_GT(player->transform().forward().x - facing.x, 0.05f) << "dragging the mouse on the pad turns him";
+}
+
+// A menu (the pause screen's sorting order) over the layer takes the taps on it: its button is clicked once and the
+// look pad under it turns nothing.
+TEST_F(TouchPlay, AMenuOverTheLayerTakesItsTaps) {
+    ASSERT_TRUE(Start(engine::TouchVisibility::Always));
+    auto* probe = world.CreateGameObject("Probe")->AddComponent<TouchMenuProbe>();
+    if (!engine::EventSystem::current()) world.CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
+    engine::GameObject* menu = world.CreateGameObject("Menu");
+    engine::RectTransform::Of(*menu);
+    menu->AddComponent<engine::Canvas>()->sortingOrder = 10;
+    engine::GameObject* resume = world.CreateGameObject("Resume");
+    resume->transform().SetParent(&menu->transform(), false);
+    engine::RectTransform& rect = engine::RectTransform::Of(*resume);
+    rect.anchorMin = rect.anchorMax = {0, 0};
+    rect.anchoredPosition = {kLookX, kLookY};
+    rect.sizeDelta = {80, 30};
+    resume->AddComponent<engine::Image>();
+    auto* button = resume->AddComponent<engine::Button>();
+    engine::EventCall call;
+    call.target = &probe->gameObject();
+    call.component = "TouchMenuProbe";
+    call.operation = "Count";
+    button->onClick.calls.push_back(call);
+    RunFor(0.1, [] {});
+
+    const engine::Vector3 facing = player->transform().forward();
+    Finger(SDL_FINGERDOWN, 31, kLookX, kLookY);
+    ASSERT_TRUE(window->RunFrame());
+    Finger(SDL_FINGERMOTION, 31, kLookX + 10, kLookY);
+    ASSERT_TRUE(window->RunFrame());
+    Finger(SDL_FINGERUP, 31, kLookX + 10, kLookY);
+    RunFor(0.2, [] {});
+    EXPECT_EQ(probe->clicks, 1);
+    EXPECT_LT(std::abs(player->transform().forward().x - facing.x), 1e-4f) << "the look pad under it had no finger";
 }
 
 TEST_F(TouchPlay, TheLayerHidesOnADesktopUntilTouched) {
