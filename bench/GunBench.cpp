@@ -1,8 +1,8 @@
 // One full-automatic bullet end to end, as the gun fires it: the spread, the ray from the camera onto a
 // 20,000-triangle wall, the fall-off, the penetration checks, the mark projected by the bullet-mark manager
 // and the impact effect from the simple pool. The camera is moved to a new random spot before each shot, so
-// marks land all over the wall and the manager keeps its usual number of them. The gun's own share (rays,
-// fall-off, delivery) is measured alone beside it.
+// marks land all over the wall and the manager keeps its usual number of them; the world steps every 50 shots.
+// The gun's own share (rays, fall-off, delivery) is measured alone beside it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -96,13 +96,20 @@ struct Range {
 
 void FireBullets(benchmark::State& state, bool manager, bool marks) {
     Range range(manager, marks);
-    std::size_t next = 0;
+    std::size_t next = 0, shots = 0;
     range.gun->m_Accuracy = range.data->m_BaseAccuracy;  // full-auto fire: the base accuracy
     for (auto _ : state) {
         range.camera->SetPosition(range.places[next]);
         next = (next + 1) % range.places.size();
         range.gun->m_NextShootDirection = range.gun->GetBulletSpread();
         range.gun->Shot();
+        // A frame now and then, as in the game, lets the marks the manager removed go: without it every
+        // removed mark stays until the end and the heap only grows.
+        if (++shots % 50 == 0) {
+            state.PauseTiming();
+            range.world.Step(1.0f / 60.0f);
+            state.ResumeTiming();
+        }
     }
     auto* decals = Tarrow::Core::Managers::BulletDecalsManager::Instance();
     state.counters["marks kept"] = static_cast<double>(decals ? decals->m_DecalList.size() : 0);
