@@ -12,9 +12,10 @@
 //      on the tube's skeleton; each character a BakedMeshAnimator and a BakedMeshRenderer (no bones, no
 //      animator) that switches to the other clip once a second. A baked copy plays one clip at a time, so where C
 //      cross-fades for 0.5 s it switches at once: otherwise the same scene.
-//   Cwalker: C's grid of 2,000 as the game's crowd walkers (templates/crowd/Walker.json: the generated walker of 20
-//      bones, 2,508 vertices and 4,700 triangles, baked), each walking out of step: the crowd as the game has it,
-//      not the peer's scene (15 times the triangles of its tubes).
+//   Cwalker: C's grid of 2,000 as the game's crowd walkers (templates/crowd/Walker.json: the generated walker for
+//      crowds, WalkerCrowd, of 20 bones, 354 vertices and 570 triangles, baked, on the double-sided dissolve
+//      material), each walking out of step: the crowd as the game has it, not the peer's scene (twice the vertices
+//      and 1.8 times the triangles of its tubes).
 //   Cstill: the same tubes as plain mesh renderers, unanimated: what drawing C's meshes costs at the least, the
 //      floor a baked crowd is measured against.
 //   Armory: the game's Armory scene as it opens, for its allocations and page faults per frame.

@@ -75,7 +75,7 @@ TEST_F(CrowdModelsTest, ACopyDrawsTheWholeModelWithItsMaterial) {
     auto* renderer = copy->GetComponent<BakedMeshRenderer>();
     Mesh* merged = renderer->mesh();
     ASSERT_NE(merged, nullptr);
-    GameObject* model = Assets::LoadTemplate("models/Walker.glb");
+    GameObject* model = Assets::LoadTemplate("models/WalkerCrowd.glb");
     std::size_t vertices = 0, triangles = 0;
     const std::vector<SkinnedMeshRenderer*> pieces = model->GetComponentsInChildren<SkinnedMeshRenderer>(true);
     EXPECT_GE(pieces.size(), 6u);  // body, head, arms and legs
@@ -95,7 +95,7 @@ TEST_F(CrowdModelsTest, ACopyDrawsTheWholeModelWithItsMaterial) {
 }
 
 TEST_F(CrowdModelsTest, ABakedWalkerPutsEveryVertexWhereTheSkinnedOneDoes) {
-    GameObject* skinned = Object::Instantiate(*Assets::LoadTemplate("models/Walker.glb"), Vector3(2, 0, 5),
+    GameObject* skinned = Object::Instantiate(*Assets::LoadTemplate("models/WalkerCrowd.glb"), Vector3(2, 0, 5),
                                               Quaternion::Euler(0, 150, 0));
     GameObject* copy = Object::Instantiate(*Assets::LoadTemplate("templates/crowd/Walker.json"), Vector3(2, 0, 5),
                                            Quaternion::Euler(0, 150, 0));
