@@ -1,10 +1,13 @@
 // The test range's slow-motion pads, as the scene file wires them: walking onto the first slows the game to 0.3
 // for 3 s of real time, through the trigger's event list and the scene's request queue; walking onto the second
-// switches on the aim button's slow motion, in which the player himself moves at 0.3 of his speed.
+// switches on the aim button's slow motion, in which the player himself moves at 0.3 of his speed, and fades in
+// a hint that says so.
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/effects/SlowMotionTq3.h"
+#include "game/scripting/EnableObj.h"
 #include "game/player/TestRangeFixture.h"
 
 namespace {
@@ -35,10 +38,25 @@ TEST_F(TestRangeTest, AfterTheBulletTimePadAimingSlowsThePlayerForTwoGameSeconds
     ASSERT_NE(sound->clip, nullptr) << "the slow motion's sound is the build's";
     EXPECT_GT(sound->clip->length(), 1.0f);
     EXPECT_FALSE(slow->enabled()) << "aiming slows nothing before the pad";
+    engine::GameObject* zone = world.Find("Bullet Time Zone");
+    ASSERT_TRUE(zone && zone->GetComponent<EnableObj>());
+    engine::GameObject* hint = zone->GetComponent<EnableObj>()->turnOn.get();  // hidden, so not found by name
+    ASSERT_TRUE(hint && hint->name == "Bullet Time Hint");
+    auto* hintGroup = hint->GetComponent<engine::CanvasGroup>();
+    ASSERT_NE(hintGroup, nullptr);
+    EXPECT_FALSE(hint->activeSelf());
     Hold("w");
     ASSERT_TRUE(Until([&] { return slow->enabled(); }, 4.0f)) << "the player never reached the pad";
     Release("w");
-    Seconds(0.5f);
+    // The hint at the top of the screen fades in half a second after the pad, over 2.5 s, and goes at 6 s.
+    EXPECT_TRUE(hint->activeSelf()) << "the pad shows its hint";
+    EXPECT_FLOAT_EQ(hintGroup->alpha, 0.0f);
+    Seconds(1.75f);
+    EXPECT_NEAR(hintGroup->alpha, 0.5f, 0.05f);
+    Seconds(1.5f);
+    EXPECT_FLOAT_EQ(hintGroup->alpha, 1.0f);
+    Seconds(3.0f);
+    EXPECT_FALSE(hint->activeSelf()) << "the hint hides itself";
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
 
     // Held on: 2 s of game time at 0.3 is 6.7 s of real time. Let go after 1 s: it ends then.
