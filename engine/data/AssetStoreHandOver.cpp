@@ -2,6 +2,9 @@
 // loaded, taken into this store's world; what this store already had is kept and the scene is pointed at it.
 #include "engine/data/AssetStore.h"
 
+#include <algorithm>
+#include <map>
+
 #include "engine/core/ReferenceMap.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
@@ -44,6 +47,51 @@ void RemapTree(GameObject& object, const ReferenceMap& map) {
 void RemapAsset(Object& asset, const ReferenceMap& map) {
     if (const ClassInfo* info = Registry::Of(asset)) RemapFields(*info, &asset, map);
 }
+
+// A copied named asset with the copied objects that live inside it ("Mix.json#groups/SFx": a mixer's groups),
+// which it owns: they go when it goes, and never on their own.
+struct CopiedAsset {
+    Object* asset;
+    std::vector<Object*> inner;
+    bool Unreferenced() const {
+        if (asset->lifeline()->references > 0) return false;
+        return std::all_of(inner.begin(), inner.end(), [](Object* o) { return o->lifeline()->references == 0; });
+    }
+};
+
+std::vector<CopiedAsset> GroupInnerCopies(const std::map<std::string, Object*>& copyAt) {
+    std::vector<CopiedAsset> grouped;
+    std::map<std::string, std::size_t> indexOf;
+    // A file's path sorts before the paths inside it, so owners are met first.
+    for (const auto& [path, copy] : copyAt) {
+        const std::size_t hash = path.find('#');
+        if (hash != std::string::npos)
+            if (auto owner = indexOf.find(path.substr(0, hash)); owner != indexOf.end()) {
+                grouped[owner->second].inner.push_back(copy);
+                continue;
+            }
+        indexOf[path] = grouped.size();
+        grouped.push_back({copy, {}});
+    }
+    return grouped;
+}
+
+// Removes the copies nothing refers to from the loading world, until none is left that dropping another freed;
+// what stays is still in the loading world's assets.
+void DropUnreferencedCopies(World& loadingWorld, std::vector<CopiedAsset> copies) {
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (auto it = copies.begin(); it != copies.end();) {
+            if (it->Unreferenced()) {
+                loadingWorld.RemoveAsset(it->asset);
+                it = copies.erase(it);
+                dropped = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+}
 } // namespace
 
 SceneBuild AssetStore::TakeBuild(World& loadingWorld, SceneBuild build) {
@@ -55,7 +103,7 @@ SceneBuild AssetStore::TakeBuild(World& loadingWorld, SceneBuild build) {
     }
     AssetStore* loaded = loadingWorld.FindSubsystem<AssetStore>();
     ReferenceMap same;                          // the loading world's copy → what this store already had
-    std::vector<Object*> copies;                // named assets this store already had
+    std::map<std::string, Object*> copyAt;      // named assets this store already had, by path
     std::vector<GameObject*> copiedTemplates;   // templates this store already had, of the same shape
     std::vector<GameObject*> takenTemplates;
     std::vector<Object*> takenAssets;
@@ -79,7 +127,7 @@ SceneBuild AssetStore::TakeBuild(World& loadingWorld, SceneBuild build) {
                 if (Object* mine = LoadAsset(path, unused)) {
                     if (mine != object) {  // the same when the file itself was just taken
                         same[object] = mine;
-                        copies.push_back(object);
+                        copyAt[path] = object;
                     }
                     continue;
                 }
@@ -94,7 +142,7 @@ SceneBuild AssetStore::TakeBuild(World& loadingWorld, SceneBuild build) {
             if (kept->second.isTemplate == entry.isTemplate) {
                 if (!entry.isTemplate) {
                     same[object] = keptObject;
-                    copies.push_back(object);
+                    copyAt[path] = object;
                     continue;
                 }
                 auto& root = *static_cast<GameObject*>(object);
@@ -120,24 +168,12 @@ SceneBuild AssetStore::TakeBuild(World& loadingWorld, SceneBuild build) {
         for (GameObject* root : takenTemplates) RemapTree(*root, same);
         for (Object* asset : takenAssets) RemapAsset(*asset, same);
         // Copies that refer to copies let go of them too, so that each can be dropped once nothing else holds it.
-        for (Object* copy : copies) RemapAsset(*copy, same);
+        for (const auto& [path, copy] : copyAt) RemapAsset(*copy, same);
     }
     // Copied templates go first: their renderers hold copied meshes and materials.
     for (GameObject* root : copiedTemplates) loadingWorld.DestroyImmediate(root);
-    for (bool dropped = true; dropped;) {
-        dropped = false;
-        for (auto it = copies.begin(); it != copies.end();) {
-            if ((*it)->lifeline()->references == 0) {
-                loadingWorld.RemoveAsset(*it);
-                it = copies.erase(it);
-                dropped = true;
-            } else {
-                ++it;
-            }
-        }
-    }
-    // Held by something the fields do not show: kept alive, unnamed, as the scene was built with them.
-    for (Object* copy : copies) world.AddAsset(loadingWorld.ReleaseAsset(copy));
+    DropUnreferencedCopies(loadingWorld, GroupInnerCopies(copyAt));
+    // What is left is held by something the fields do not show: kept alive, unnamed, as the scene was built with it.
     while (!loadingWorld.assets().empty()) world.AddAsset(loadingWorld.ReleaseAsset(loadingWorld.assets().back().get()));
     return taken;
 }

@@ -389,3 +389,28 @@ TEST_F(BackgroundBuildTest, AMixerGroupNamedInsideItsFileIsTheStoresOwn) {
     EXPECT_EQ(group(), mixer->FindGroup("SFx"));
     EXPECT_TRUE(errors.empty());
 }
+
+// The game had the mixer and its groups and snapshot: the level's copies of all of them are dropped together, the
+// groups with the mixer that owns them (a group freed with its mixer must not be looked at again), and the level
+// plays into the game's own group.
+TEST_F(BackgroundBuildTest, ALevelsCopyOfAMixerGoesWithItsGroups) {
+    assets.Write("data/Mix.json", R"({"type": "AudioMixer", "fields": {"groups": [{"name": "SFx"}, {"name": "Music"}],
+        "snapshots": [{"name": "Quiet", "groups": [{"group": "SFx", "volume": 0.5}]}]}})");
+    assets.Write("scenes/Level.json", R"({"objects": [{"name": "Speaker", "components": [
+        {"type": "AudioSource", "fields": {"outputAudioMixerGroup": {"asset": "data/Mix.json#groups/SFx"}}}]},
+        {"name": "Radio", "components": [
+        {"type": "AudioSource", "fields": {"outputAudioMixerGroup": {"asset": "data/Mix.json#groups/Music"}}}]}]})");
+    auto* mixer = dynamic_cast<engine::AudioMixer*>(store().LoadAsset("data/Mix.json", errors));
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_EQ(store().LoadAsset("data/Mix.json#groups/SFx", errors), mixer->FindGroup("SFx"));
+    const std::size_t assetCount = world.assets().size();
+    for (int load = 0; load < 3; ++load) {
+        LoadLevelInTheBackground();
+        EXPECT_EQ(GameObject::Find("Speaker")->GetComponent<engine::AudioSource>()->outputAudioMixerGroup.get(),
+                  mixer->FindGroup("SFx"));
+        EXPECT_EQ(GameObject::Find("Radio")->GetComponent<engine::AudioSource>()->outputAudioMixerGroup.get(),
+                  mixer->FindGroup("Music"));
+        EXPECT_EQ(world.assets().size(), assetCount) << "load " << load << ": the level's mixer was dropped";
+    }
+    EXPECT_TRUE(errors.empty());
+}
