@@ -187,18 +187,20 @@ TEST_F(LegsAnimatorTest, OnALadderTheLegsHideAndKeepTheirLastParameters) {
 }
 
 TEST_F(LegsAnimatorTest, EachEventCrossFadesToItsStateExceptWhileTheModelIsHidden) {
+    // Plain functions rather than pointers to members: GCC 12's UBSan build at -O1 checks a stale `this` on one
+    // path of a call through a pointer to a member and reports a misaligned access that is not there.
     struct EventCase {
         const char* state;
         float seconds;
-        void (LegsAnimator::*raise)();
+        void (*raise)(LegsAnimator&);
     };
-    for (const EventCase& c : {EventCase{"Jumping", 0.1f, &LegsAnimator::JumpEvent},
-                               EventCase{"Sliding", 0.1f, &LegsAnimator::SlidingEvent},
-                               EventCase{"Vaulting", 0.3f, &LegsAnimator::VaultingEvent}}) {
+    for (const EventCase& c : {EventCase{"Jumping", 0.1f, [](LegsAnimator& l) { l.JumpEvent(); }},
+                               EventCase{"Sliding", 0.1f, [](LegsAnimator& l) { l.SlidingEvent(); }},
+                               EventCase{"Vaulting", 0.3f, [](LegsAnimator& l) { l.VaultingEvent(); }}}) {
         SCOPED_TRACE(c.state);
         animator->Play("Locomotion");
         Step(kFrame);
-        (legs->*c.raise)();
+        c.raise(*legs);
         Step(kFrame);
         EXPECT_TRUE(FadingTo(c.state, c.seconds));
     }
