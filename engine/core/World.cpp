@@ -762,7 +762,7 @@ struct CopyPlan {
     std::vector<std::pair<const Component*, Component*>> components;
 };
 
-GameObject* CopyTree(World& world, const GameObject& source, Transform* parentCopy, CopyPlan& plan, bool isRoot) {
+GameObject* CopyObject(World& world, const GameObject& source, Transform* parentCopy, CopyPlan& plan, bool isRoot) {
     GameObject* copy = world.CreateGameObject(isRoot ? source.name + "(Clone)" : source.name);
     if (isRoot) copy->SetActive(false);  // no calls until the whole tree and its fields are in place
     copy->SetTag(source.tag());
@@ -793,15 +793,35 @@ GameObject* CopyTree(World& world, const GameObject& source, Transform* parentCo
         plan.map[component.get()] = attached;
         plan.components.emplace_back(component.get(), attached);
     }
-    for (Transform* child : from.children()) CopyTree(world, child->gameObject(), &to, plan, false);
     return copy;
+}
+
+// Each object after its parent and its elder siblings' trees, as a scene file lists them, walked with a list of
+// its own rather than by calls in calls, so that a tree of any depth is copied.
+GameObject* CopyTree(World& world, const GameObject& original, CopyPlan& plan) {
+    struct Pending {
+        const GameObject* source;
+        Transform* parentCopy;
+    };
+    std::vector<Pending> pending{{&original, nullptr}};
+    GameObject* root = nullptr;
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        GameObject* copy = CopyObject(world, *next.source, next.parentCopy, plan, root == nullptr);
+        if (!root) root = copy;
+        const auto& children = next.source->transform().children();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back({&(*child)->gameObject(), &copy->transform()});
+    }
+    return root;
 }
 }  // namespace
 
 GameObject* World::Instantiate(const GameObject& original, const Vector3* position, const Quaternion* rotation,
                                Transform* parent) {
     CopyPlan plan;
-    GameObject* copy = CopyTree(*this, original, nullptr, plan, true);
+    GameObject* copy = CopyTree(*this, original, plan);
     for (auto& [source, target] : plan.components) {
         const ClassInfo& info = *Registry::Of(*source);
         CopyFields(info, static_cast<Object*>(target), static_cast<const Object*>(source));

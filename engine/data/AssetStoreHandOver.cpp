@@ -39,10 +39,15 @@ bool AssetStore::MapSameTemplate(const GameObject& loaded, const GameObject& kep
 }
 
 namespace {
-void RemapTree(GameObject& object, const ReferenceMap& map) {
-    for (const auto& component : object.components())
-        if (const ClassInfo* info = Registry::Of(*component)) RemapFields(*info, static_cast<Object*>(component.get()), map);
-    for (Transform* child : object.transform().children()) RemapTree(child->gameObject(), map);
+void RemapTree(GameObject& root, const ReferenceMap& map) {
+    std::vector<GameObject*> stack{&root};  // a list of its own: a tree of any depth
+    while (!stack.empty()) {
+        GameObject* object = stack.back();
+        stack.pop_back();
+        for (const auto& component : object->components())
+            if (const ClassInfo* info = Registry::Of(*component)) RemapFields(*info, static_cast<Object*>(component.get()), map);
+        for (Transform* child : object->transform().children()) stack.push_back(&child->gameObject());
+    }
 }
 void RemapAsset(Object& asset, const ReferenceMap& map) {
     if (const ClassInfo* info = Registry::Of(asset)) RemapFields(*info, &asset, map);

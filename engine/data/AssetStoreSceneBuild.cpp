@@ -27,9 +27,14 @@ std::vector<GameObject*> SceneBuild::roots() const {
 }
 
 namespace {
-void SetSceneHandle(GameObject& object, int handle) {
-    object.sceneHandle = handle;
-    for (Transform* child : object.transform().children()) SetSceneHandle(child->gameObject(), handle);
+void SetSceneHandle(GameObject& root, int handle) {
+    std::vector<GameObject*> stack{&root};  // a list of its own: a tree of any depth
+    while (!stack.empty()) {
+        GameObject* object = stack.back();
+        stack.pop_back();
+        object->sceneHandle = handle;
+        for (Transform* child : object->transform().children()) stack.push_back(&child->gameObject());
+    }
 }
 } // namespace
 

@@ -66,6 +66,31 @@ NodeTransform ReadNodeTransform(const tinygltf::Node& node, const std::string& a
     return result;
 }
 
+// Each node's depth below the model's root (a scene node is 1 deep), found in one pass over the nodes: a walk up
+// from a node stops at the first node whose depth is known. A node above itself, or deeper than the limit, fails.
+void CheckNodeDepths(const std::vector<int>& parentOf) {
+    constexpr int kOnThisWalk = -1;
+    std::vector<int> depth(parentOf.size(), 0);  // 0: not known yet
+    std::vector<int> walk;
+    for (std::size_t n = 0; n < parentOf.size(); ++n) {
+        walk.clear();
+        int at = static_cast<int>(n);
+        while (at >= 0 && depth[static_cast<std::size_t>(at)] == 0) {
+            depth[static_cast<std::size_t>(at)] = kOnThisWalk;
+            walk.push_back(at);
+            at = parentOf[static_cast<std::size_t>(at)];
+        }
+        if (at >= 0 && depth[static_cast<std::size_t>(at)] == kOnThisWalk) Fail("node " + std::to_string(at) + " is its own ancestor");
+        int below = at >= 0 ? depth[static_cast<std::size_t>(at)] : 0;
+        for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
+            depth[static_cast<std::size_t>(*it)] = ++below;
+            if (below > kMaxModelNodeDepth)
+                Fail("node " + std::to_string(*it) + " is " + std::to_string(below) + " levels deep; a model's nodes nest at most " +
+                     std::to_string(kMaxModelNodeDepth) + " levels deep");
+        }
+    }
+}
+
 }  // namespace
 
 GameObject* ImportGltf(std::string_view bytes, const std::string& path, Transform& parent, TemplateFileOutput& output,
@@ -88,11 +113,7 @@ GameObject* ImportGltf(std::string_view bytes, const std::string& path, Transfor
                     Fail("node " + std::to_string(child) + " has more than one parent");
                 parentOf[static_cast<std::size_t>(child)] = static_cast<int>(n);
             }
-        for (std::size_t n = 0; n < nodeCount; ++n) {
-            std::size_t steps = 0;
-            for (int at = parentOf[n]; at >= 0; at = parentOf[static_cast<std::size_t>(at)])
-                if (++steps > nodeCount) Fail("node " + std::to_string(n) + " is its own ancestor");
-        }
+        CheckNodeDepths(parentOf);
         std::vector<int> roots;
         const tinygltf::Value* sceneExtras = nullptr;
         if (!model.scenes.empty()) {

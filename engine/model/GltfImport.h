@@ -11,11 +11,16 @@
 
 namespace engine {
 
-// Reads a model (glTF text or binary). `path` is the file's path in the asset folder: external buffers and
-// images are looked for beside it and must stay inside the folder. The tree is built under `parent`, named
-// after the file; its root carries an Animator when the file has animations or skins, with the controller that
-// the scene's extras name ({"controller": "controllers/Pistol.json"}) as a link. A malformed file (bad
-// indices, ranges outside their buffers, missing buffers) gives null, builds nothing and says why in `why`.
+// Nodes nest at most this many levels below the model's root (a scene node is 1 deep; a humanoid rig's finger tip
+// is some 30): a deeper node refuses the file, so that every walk over a model's tree stays short.
+inline constexpr int kMaxModelNodeDepth = 128;
+
+// Reads a model (glTF 2.0 text or binary; a file of another version is refused with its version). `path` is the
+// file's path in the asset folder: external buffers and images are looked for beside it and must stay inside the
+// folder. The tree is built under `parent`, named after the file; its root carries an Animator when the file has
+// animations or skins, with the controller that the scene's extras name ({"controller": "controllers/Pistol.json"})
+// as a link. A malformed file (bad indices, ranges outside their buffers, missing buffers, nodes nested too deep)
+// gives null, builds nothing and says why in `why`.
 GameObject* ImportGltf(std::string_view bytes, const std::string& path, Transform& parent, TemplateFileOutput& output,
                        std::string& why);
 

@@ -3,6 +3,7 @@
 #include "engine/model/internal/GltfReading.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 
@@ -84,6 +85,31 @@ int ComponentCount(int type) {
     }
 }
 
+// ---- versions ------------------------------------------------------------------------------------------------
+
+// Why a text's "asset" version (and "minVersion", the least a reader must know) is not glTF 2.0; empty when it is.
+std::string VersionFault(const std::string& version, const std::string& minVersion) {
+    if (version.rfind("2.", 0) != 0)
+        return "it is glTF version " + (version.empty() ? std::string("(none given)") : "\"" + version + "\"") +
+               "; only glTF 2.0 files are read";
+    if (!minVersion.empty() && minVersion != "2.0")
+        return "it needs a reader of glTF " + minVersion + " (\"minVersion\"); only glTF 2.0 files are read";
+    return {};
+}
+
+// The version a text that tinygltf refused says it is, for the error: a glTF 1.0 file is refused for its version,
+// not for the first part that glTF 2.0 lays out differently.
+std::string VersionFaultOfText(std::string_view text) {
+    nlohmann::json document = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (!document.is_object() || !document.contains("asset") || !document["asset"].is_object()) return {};
+    const nlohmann::json& asset = document["asset"];
+    auto textOf = [&](const char* key) {
+        return asset.contains(key) && asset[key].is_string() ? asset[key].get<std::string>() : std::string();
+    };
+    if (!asset.contains("version") || !asset["version"].is_string()) return {};
+    return VersionFault(textOf("version"), textOf("minVersion"));
+}
+
 }  // namespace
 
 bool ParseModel(std::string_view bytes, const std::string& folder, tinygltf::Model& model, std::string& why) {
@@ -97,13 +123,32 @@ bool ParseModel(std::string_view bytes, const std::string& folder, tinygltf::Mod
     loader.SetImageLoader(&SkipImage, nullptr);
     std::string error, warning;
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    if (binary && bytes.size() >= 8) {
+        // The header's version: 1 was the binary form of glTF 1.0, laid out otherwise.
+        std::uint32_t version;
+        std::memcpy(&version, bytes.data() + 4, 4);
+        if (version != 2) {
+            why = "it is a binary glTF (GLB) of version " + std::to_string(version) + "; only version 2 (glTF 2.0) is read";
+            return false;
+        }
+    }
     bool parsed = binary ? loader.LoadBinaryFromMemory(&model, &error, &warning, reinterpret_cast<const unsigned char*>(bytes.data()),
                                                        static_cast<unsigned int>(bytes.size()), folder)
                          : loader.LoadASCIIFromString(&model, &error, &warning, bytes.data(), static_cast<unsigned int>(bytes.size()), folder);
+    if (!parsed && !binary) {
+        if (std::string fault = VersionFaultOfText(bytes); !fault.empty()) {
+            why = fault;
+            return false;
+        }
+    }
     if (!parsed) {
         while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
         why = "not a glTF 2.0 file it can read: " + (error.empty() ? std::string("no reason given") : error);
         if (!access.refused.empty()) why += " (" + access.refused + ")";
+        return false;
+    }
+    if (std::string fault = VersionFault(model.asset.version, model.asset.minVersion); !fault.empty()) {
+        why = fault;
         return false;
     }
     if (!access.refused.empty()) {

@@ -19,7 +19,7 @@ using tarrow_test::Joined;
 namespace {
 
 const char* const kFiles[] = {"assets/models/triangle.gltf", "assets/models/triangle.bin", "seeds/triangle.gltf",
-                              "seeds/external.gltf"};
+                              "seeds/external.gltf", "seeds/chain.gltf"};
 
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -80,6 +80,17 @@ TEST_F(FuzzSeedModelsTest, EverySeedImportsWithItsSkinMaterialClipAndEvent) {
         EXPECT_EQ(move->events()[0].functionName, "Hit");
         EXPECT_FLOAT_EQ(move->events()[0].time, 0.5f);
     }
+}
+
+TEST_F(FuzzSeedModelsTest, TheChainSeedImportsAsDeepAsAModelMayNest) {
+    ASSERT_NO_FATAL_FAILURE(Generate(dir.path()));
+    assets.Write("models/Chain.gltf", ReadFile(dir / "seeds/chain.gltf"));
+    DataErrors errors;
+    GameObject* model = store.LoadTemplate("models/Chain.gltf", errors);
+    ASSERT_NE(model, nullptr) << Joined(errors);
+    int levels = 0;
+    for (Transform* at = &model->transform(); at->childCount() == 1; at = at->GetChild(0)) ++levels;
+    EXPECT_EQ(levels, kMaxModelNodeDepth);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 
+#include <pthread.h>
+
 #include "data/AssetStoreTest.h"
 #include "engine/anim/Anim.h"
 #include "engine/geometry/Geometry.h"
@@ -237,6 +239,18 @@ Json WithMaterial(Json material) {
                         {{"op", "add"}, {"path", "/meshes/0/primitives/0/material"}, {"value", 0}}});
 }
 
+// The triangle's node "Tri" (2 levels deep) with a chain of `extra` nodes below it: the last is 2 + extra deep.
+Json ChainBelowTri(int extra) {
+    Json patch = Json::array();
+    if (extra > 0) patch.push_back({{"op", "add"}, {"path", "/nodes/1/children"}, {"value", Json::array({2})}});
+    for (int n = 2; n < 2 + extra; ++n) {
+        Json node = {{"name", "Link" + std::to_string(n)}};
+        if (n + 1 < 2 + extra) node["children"] = Json::array({n + 1});
+        patch.push_back({{"op", "add"}, {"path", "/nodes/-"}, {"value", node}});
+    }
+    return patch;
+}
+
 TEST_F(ModelImportTest, AMaterialsExtrasNameItsShaderAndFloats) {
     // What the generator writes for bodies that burn away.
     assets.Write("models/Burning.gltf", ValidTriangle()
@@ -294,7 +308,12 @@ TEST_F(ModelImportTest, AMalformedFileNamesItsFaultAndLoadsNothing) {
         {"indices wider than their view", op("/accessors/1/componentType", 5125), "accessor 1 (3 elements from byte 0) reaches past the end of buffer view 1 (8 bytes)"},
         {"wrong element type", op("/accessors/0/type", "VEC2"), "POSITION: accessor 0 is VEC2, wanted VEC3"},
         {"node child index", add("/nodes/1/children", Json::array({5})), "child node index 5 is out of range"},
-        {"node cycle", add("/nodes/1/children", Json::array({0})), "is its own ancestor"},
+        {"node cycle", add("/nodes/1/children", Json::array({0})), "node 0 is its own ancestor"},
+        {"node nested too deep", ChainBelowTri(kMaxModelNodeDepth - 1),
+         "node 128 is 129 levels deep; a model's nodes nest at most 128 levels deep"},
+        {"version 1.0", op("/asset/version", "1.0"), "it is glTF version \"1.0\"; only glTF 2.0 files are read"},
+        {"version 3.0", op("/asset/version", "3.0"), "it is glTF version \"3.0\""},
+        {"newer least version", add("/asset/minVersion", "2.1"), "it needs a reader of glTF 2.1 (\"minVersion\")"},
         {"skin index", add("/nodes/1/skin", 2), "skin index 2 is out of range"},
         {"animation sampler", op("/animations/0/channels/0/sampler", 3), "sampler index 3 is out of range"},
         {"animation target", op("/animations/0/channels/0/target/node", 8), "target node index 8 is out of range"},
@@ -333,6 +352,121 @@ TEST_F(ModelImportTest, AMalformedFileNamesItsFaultAndLoadsNothing) {
     EXPECT_EQ(store.LoadAsset("models/Tri.gltf#Jump", errors), nullptr);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].message, "has no asset \"Jump\" (it has Move, materials/Default, meshes/Mesh0)");
+}
+
+TEST_F(ModelImportTest, NodesNestUpToTheLimitAndACopyOfTheDeepestIsWhole) {
+    assets.Write("models/Deepest.gltf", ValidTriangle().patch(ChainBelowTri(kMaxModelNodeDepth - 2)).dump());
+    GameObject* model = Load("models/Deepest.gltf");
+    ASSERT_NE(model, nullptr);
+    GameObject* copy = Object::Instantiate(*model);
+    int levels = 0;
+    for (Transform* at = &copy->transform(); at->childCount() > 0; at = at->GetChild(at->childCount() - 1)) ++levels;
+    EXPECT_EQ(levels, kMaxModelNodeDepth) << "below the copy's root, Root to the last link";
+}
+
+// A chain of 100,000 nodes (4 MB): refused at once with its first node past the limit, by itself and as a scene's
+// template, and nothing of it is kept.
+TEST_F(ModelImportTest, AVeryDeepChainIsRefusedWithTheNodePastTheLimit) {
+    std::string text = R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}], "scene": 0, "nodes": [)";
+    constexpr int kNodes = 100000;
+    for (int n = 0; n < kNodes; ++n)
+        text += (n ? "," : "") + std::string(R"({"name": "Bone)") + std::to_string(n) + '"' +
+                (n + 1 < kNodes ? R"(, "children": [)" + std::to_string(n + 1) + "]}" : std::string("}"));
+    assets.Write("models/Deep.gltf", text + "]}");
+    assets.Write("scenes/Deep.json", R"({"objects": [{"name": "Statue", "template": "models/Deep.gltf"}]})");
+    const std::string fault = "node 128 is 129 levels deep; a model's nodes nest at most 128 levels deep";
+    const std::size_t objects = world.objectCount();
+
+    DataErrors errors;
+    EXPECT_EQ(store.LoadTemplate("models/Deep.gltf", errors), nullptr);
+    ASSERT_EQ(errors.size(), 1u) << Joined(errors);
+    EXPECT_EQ(errors[0].file, "models/Deep.gltf");
+    EXPECT_NE(errors[0].message.find(fault), std::string::npos) << errors[0].message;
+
+    errors.clear();
+    auto package = ReadScenePackage(AssetStore::Folder(), "scenes/Deep.json", errors);
+    ASSERT_TRUE(package) << Joined(errors);
+    EXPECT_FALSE(store.BuildScene(*package, errors));
+    const std::string all = Joined(errors);
+    EXPECT_NE(all.find("models/Deep.gltf"), std::string::npos) << all;
+    EXPECT_NE(all.find(fault), std::string::npos) << all;
+    EXPECT_LE(world.objectCount(), objects + 1) << "at most the store's template holder is new";
+}
+
+// Copies walk the tree with a list of their own: a chain far deeper than any file may hold (one made by code) is
+// copied on a thread whose stack would not hold a call per level.
+TEST_F(ModelImportTest, ACopyOfAVeryDeepTreeNeedsNoDeepStack) {
+    constexpr int kDepth = 20000;
+    GameObject* root = world.CreateGameObject("Chain");
+    root->SetActive(false);  // nothing runs in the copy either
+    Transform* at = &root->transform();
+    for (int n = 1; n < kDepth; ++n) {
+        GameObject* link = world.CreateGameObject("Link");
+        link->transform().SetParent(at, false);
+        at = &link->transform();
+    }
+    struct Job {
+        GameObject* original;
+        GameObject* copy = nullptr;
+    } job{root};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void* {
+                      auto* work = static_cast<Job*>(argument);
+                      work->copy = Object::Instantiate(*work->original);
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    ASSERT_NE(job.copy, nullptr);
+    int levels = 1;
+    for (Transform* link = &job.copy->transform(); link->childCount() == 1; link = link->GetChild(0)) ++levels;
+    EXPECT_EQ(levels, kDepth);
+    EXPECT_FALSE(job.copy->activeSelf());
+}
+
+// Files of another glTF version than 2.0 are refused for their version, not for whichever part of their layout
+// differs first: a glTF 1.0 text (objects keyed by name) and binary files whose header says version 1 or 3.
+TEST_F(ModelImportTest, AFileOfAnotherVersionIsRefusedWithItsVersion) {
+    const std::string gltf1 = R"({"asset": {"version": "1.0"}, "scene": "defaultScene",
+        "scenes": {"defaultScene": {"nodes": ["root"]}}, "nodes": {"root": {"name": "Root", "children": []}}})";
+    auto glb = [](std::uint32_t version, const std::string& json) {
+        std::string bytes = "glTF";
+        auto word = [&](std::uint32_t value) { bytes.append(reinterpret_cast<const char*>(&value), 4); };
+        word(version);
+        word(static_cast<std::uint32_t>(20 + json.size()));
+        word(static_cast<std::uint32_t>(json.size()));  // version 1: the content's length, then its format (0: JSON)
+        word(version == 1 ? 0 : 0x4E4F534A);
+        return bytes + json;
+    };
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* fault;
+    };
+    const std::vector<Case> cases = {
+        {"models/Old.gltf", gltf1, "it is glTF version \"1.0\"; only glTF 2.0 files are read"},
+        {"models/Old.glb", glb(1, gltf1), "it is a binary glTF (GLB) of version 1; only version 2 (glTF 2.0) is read"},
+        {"models/Next.glb", glb(3, ValidTriangle().dump()), "it is a binary glTF (GLB) of version 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        assets.Write(c.file, c.bytes);
+        const std::size_t objects = world.objectCount(), loaded = store.loadedCount();
+        DataErrors errors;
+        EXPECT_EQ(store.LoadTemplate(c.file, errors), nullptr);
+        ASSERT_EQ(errors.size(), 1u) << Joined(errors);
+        EXPECT_EQ(errors[0].file, c.file);
+        EXPECT_NE(errors[0].message.find(c.fault), std::string::npos) << errors[0].message;
+        EXPECT_LE(world.objectCount(), objects + 1) << "at most the store's template holder is new";
+        EXPECT_EQ(store.loadedCount(), loaded);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 //     <assets folder>/models/triangle.gltf, triangle.bin   the model the fuzz targets' asset folder holds
 //     <seed folder>/triangle.gltf                           the model with its buffer embedded
 //     <seed folder>/external.gltf                           the model reading models/triangle.bin
+//     <seed folder>/chain.gltf                              a chain of nodes as deep as a model may nest them
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -92,6 +93,19 @@ std::string Triangle(const Buffer& buffer, const std::string& uri) {
            R"("buffers": [{"byteLength": )" + std::to_string(buffer.bytes.size()) + R"(, "uri": ")" + uri + "\"}]}";
 }
 
+// A chain of 128 nodes (the importer's limit), each the only child of the one before: a mutation that adds a
+// link, or points a child back up the chain, reaches the refusals of too deep a tree and of a node above itself.
+std::string Chain() {
+    constexpr int kLinks = 128;
+    std::string text = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [)";
+    for (int n = 0; n < kLinks; ++n) {
+        text += (n ? ", " : "") + std::string(R"({"name": "Link)") + std::to_string(n) + '"';
+        if (n + 1 < kLinks) text += R"(, "children": [)" + std::to_string(n + 1) + ']';
+        text += '}';
+    }
+    return text + "]}";
+}
+
 bool Write(const fs::path& file, const std::string& bytes) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
@@ -117,6 +131,7 @@ int main(int argc, char** argv) {
     const std::string embedded = Triangle(buffer, "data:application/octet-stream;base64," + Base64(buffer.bytes));
     const bool written = Write(assets / "models" / "triangle.bin", buffer.bytes) &&
                          Write(assets / "models" / "triangle.gltf", external) &&
-                         Write(seeds / "triangle.gltf", embedded) && Write(seeds / "external.gltf", external);
+                         Write(seeds / "triangle.gltf", embedded) && Write(seeds / "external.gltf", external) &&
+                         Write(seeds / "chain.gltf", Chain());
     return written ? 0 : 1;
 }
