@@ -2,7 +2,10 @@
 // transform swings over a stride. A named asset (assets/data/motion/*.json) shared by the motion animations.
 #pragma once
 
+#include <optional>
+
 #include "engine/core/Core.h"
+#include "game/core/utility/FieldLimits.h"
 
 namespace Tarrow::Core::Animation {
 
@@ -27,6 +30,11 @@ public:
     float VelocityInfluence() const { return m_VelocityInfluence; }
     engine::Vector3 PositionOffset() const { return m_PositionOffset; }
     engine::Vector3 RotationOffset() const { return m_RotationOffset; }
+
+    // The first field outside what a gait may be (a swing past a right angle, a speed that spins the stride, a
+    // smoothness of zero or below, a curve key far from the stride's scale), with the reason; empty when all fit.
+    // A gait file with one is refused.
+    std::optional<FieldFault> FindRangeFault() const;
 };
 
 }  // namespace Tarrow::Core::Animation

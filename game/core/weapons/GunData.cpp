@@ -2,10 +2,9 @@
 
 #include <fmt/core.h>
 
-#include <limits>
-
 #include "engine/core/Reflection.h"
 #include "engine/data/Data.h"
+#include "game/core/utility/FieldLimits.h"
 
 namespace Tarrow::Core::Weapons {
 
@@ -22,49 +21,33 @@ float GunData::DamageFactorAt(float distance) const {
     return m_DamageFalloffCurve.Evaluate(share);
 }
 
-namespace {
-// Written so that a value that is not a number fails too.
-bool Within(float value, float min, float max) { return value >= min && value <= max; }
-std::string Limits(float min, float max) {
-    return max == std::numeric_limits<float>::max() ? fmt::format("at least {:g}", min)
-                                                     : fmt::format("between {:g} and {:g}", min, max);
-}
-}  // namespace
-
 std::optional<GunData::RangeFault> GunData::FindRangeFault() const {
-    constexpr float kAny = std::numeric_limits<float>::max();
-    struct Limit {
-        const char* field;
-        float value, min, max;
-    };
-    const Limit limits[] = {
-        {"m_Weight", m_Weight, 0, kAny},
-        {"m_Size", m_Size, 0.001f, kAny},
-        {"m_MeleeDamage", m_MeleeDamage, 0, kAny},
-        {"m_MeleeForce", m_MeleeForce, 0, kAny},
-        {"m_PrimaryRateOfFire", static_cast<float>(m_PrimaryRateOfFire), 1, 1500},
-        {"m_SecondaryRateOfFire", m_SecondaryRateOfFire, 1, 1500},
-        {"m_Force", m_Force, 0, kAny},
-        {"m_Range", m_Range, 0, kAny},
-        {"m_BulletsPerShoot", static_cast<float>(m_BulletsPerShoot), 1, kAny},
-        {"m_BulletsPerBurst", static_cast<float>(m_BulletsPerBurst), 1, kAny},
-        {"m_Damage", m_Damage.x, 0, 400},
-        {"m_Damage", m_Damage.y, 0, 400},
-        {"m_PenetrationPower", m_PenetrationPower, 0, 10},
-        {"m_RoundsPerMagazine", static_cast<float>(m_RoundsPerMagazine), 0, kAny},
-        {"m_InitialMagazines", static_cast<float>(m_InitialMagazines), 0, kAny},
-        {"m_MaxMagazines", static_cast<float>(m_MaxMagazines), 0, kAny},
-        {"m_MaximumSpread", m_MaximumSpread, 0.001f, kAny},
-        {"m_BaseAccuracy", m_BaseAccuracy, 0.01f, 1},
-        {"m_HIPAccuracy", m_HIPAccuracy, 0.01f, 1},
-        {"m_AIMAccuracy", m_AIMAccuracy, 0.01f, 1},
-        {"m_DecreaseRateByWalking", m_DecreaseRateByWalking, 0, 3},
-        {"m_DecreaseRateByShooting", m_DecreaseRateByShooting, 0, 3},
-    };
-    for (const Limit& limit : limits)
-        if (!Within(limit.value, limit.min, limit.max))
-            return RangeFault{limit.field, fmt::format("{} is {:g}; it must be {}", limit.field, limit.value,
-                                                       Limits(limit.min, limit.max))};
+    constexpr float kAny = FieldLimits::k_Unbounded;
+    if (auto fault = FieldLimits::FirstFault({
+            {"m_Weight", m_Weight, 0, kAny},
+            {"m_Size", m_Size, 0.001f, kAny},
+            {"m_MeleeDamage", m_MeleeDamage, 0, kAny},
+            {"m_MeleeForce", m_MeleeForce, 0, kAny},
+            {"m_PrimaryRateOfFire", static_cast<float>(m_PrimaryRateOfFire), 1, 1500},
+            {"m_SecondaryRateOfFire", m_SecondaryRateOfFire, 1, 1500},
+            {"m_Force", m_Force, 0, kAny},
+            {"m_Range", m_Range, 0, kAny},
+            {"m_BulletsPerShoot", static_cast<float>(m_BulletsPerShoot), 1, kAny},
+            {"m_BulletsPerBurst", static_cast<float>(m_BulletsPerBurst), 1, kAny},
+            {"m_Damage", m_Damage.x, 0, 400},
+            {"m_Damage", m_Damage.y, 0, 400},
+            {"m_PenetrationPower", m_PenetrationPower, 0, 10},
+            {"m_RoundsPerMagazine", static_cast<float>(m_RoundsPerMagazine), 0, kAny},
+            {"m_InitialMagazines", static_cast<float>(m_InitialMagazines), 0, kAny},
+            {"m_MaxMagazines", static_cast<float>(m_MaxMagazines), 0, kAny},
+            {"m_MaximumSpread", m_MaximumSpread, 0.001f, kAny},
+            {"m_BaseAccuracy", m_BaseAccuracy, 0.01f, 1},
+            {"m_HIPAccuracy", m_HIPAccuracy, 0.01f, 1},
+            {"m_AIMAccuracy", m_AIMAccuracy, 0.01f, 1},
+            {"m_DecreaseRateByWalking", m_DecreaseRateByWalking, 0, 3},
+            {"m_DecreaseRateByShooting", m_DecreaseRateByShooting, 0, 3},
+        }))
+        return fault;
     if (m_Damage.x > m_Damage.y)
         return RangeFault{"m_Damage", fmt::format("m_Damage's minimum {:g} is above its maximum {:g}", m_Damage.x,
                                                   m_Damage.y)};

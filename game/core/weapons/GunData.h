@@ -10,6 +10,7 @@
 #include "engine/core/Core.h"
 #include "engine/core/EnumNames.h"
 #include "engine/physics/Physics.h"
+#include "game/core/utility/FieldLimits.h"
 
 namespace Tarrow::Core::Weapons {
 
@@ -104,10 +105,7 @@ public:
     float MeleeReach(float capsuleRadius) const { return m_Size * 0.5f + capsuleRadius; }
 
     // The first field whose value lies outside what the editor allows, with the reason; empty when all fit.
-    struct RangeFault {
-        std::string m_Field;
-        std::string m_Message;
-    };
+    using RangeFault = FieldFault;
     std::optional<RangeFault> FindRangeFault() const;
 };
 
