@@ -12,6 +12,7 @@
 #include "engine/data/AssetStore.h"
 #include "engine/data/Data.h"
 #include "game/core/animation/MotionData.h"
+#include "support/RefusedLoad.h"
 
 namespace {
 
@@ -54,11 +55,8 @@ TEST(MotionDataTest, AGaitFileOutOfRangeIsRefusedWithTheFileAndField) {
         const auto& [field, reason] = cases[i];
         SCOPED_TRACE(field);
         const std::string path = "data/motion/broken_" + std::to_string(i) + ".json";
-        assets.Write(path, std::string(R"({"type": "MotionData", "fields": {)") + field + "}}");
-        engine::LogCapture log;
-        EXPECT_FALSE(Assets::Load<MotionData>(path));
-        std::string all;
-        for (const auto& message : log.messages()) all += message.text + "\n";
+        const std::string all = testing_support::LogOfRefusedLoad<MotionData>(
+            assets, path, std::string(R"({"type": "MotionData", "fields": {)") + field + "}}");
         EXPECT_NE(all.find(path), std::string::npos) << all;
         EXPECT_NE(all.find(reason), std::string::npos) << all;
     }

@@ -20,6 +20,7 @@
 #include "engine/data/Data.h"
 #include "engine/scene/Scene.h"
 #include "game/core/weapons/GunData.h"
+#include "support/RefusedLoad.h"
 #include "support/RunTarrow.h"
 
 namespace {
@@ -214,11 +215,8 @@ TEST_F(GunDataTest, AGunFileOutsideTheLimitsIsRefusedWithTheFileAndField) {
         const auto& [field, reason] = cases[i];
         SCOPED_TRACE(field);
         const std::string path = "data/guns/broken_" + std::to_string(i) + ".json";
-        assets.Write(path, std::string(R"({"type": "GunData", "fields": {)") + field + "}}");
-        engine::LogCapture log;
-        EXPECT_FALSE(Assets::Load<GunData>(path));
-        std::string all;
-        for (const auto& message : log.messages()) all += message.text + "\n";
+        const std::string all = testing_support::LogOfRefusedLoad<GunData>(
+            assets, path, std::string(R"({"type": "GunData", "fields": {)") + field + "}}");
         EXPECT_NE(all.find(path), std::string::npos) << all;
         EXPECT_NE(all.find(reason), std::string::npos) << all;
     }
