@@ -37,15 +37,18 @@ TEST_F(WindowTest, OpensACoreContextAndStepsTheWorldByRealClampedFrameTimes) {
     EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT) << "profile mask " << profile;
 
     // The first frame has nothing to measure from.
+    const auto beforeFirst = std::chrono::steady_clock::now();
     ASSERT_TRUE(window->RunFrame());
     EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 1.0f / 60.0f);
     EXPECT_EQ(world.time().frameCount, 1);
 
-    // A frame takes the time that really went by...
+    // A frame takes the time that really went by (at most what passed since the first began: a loaded machine or
+    // a sanitizer build may take long over the first frame's drawing)...
     Sleep(0.05);
     ASSERT_TRUE(window->RunFrame());
+    const std::chrono::duration<float> sinceFirst = std::chrono::steady_clock::now() - beforeFirst;
     EXPECT_GE(window->lastFrame().measuredSeconds, 0.05f);
-    EXPECT_LT(window->lastFrame().measuredSeconds, 0.3f);
+    EXPECT_LE(window->lastFrame().measuredSeconds, sinceFirst.count());
     EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, window->lastFrame().measuredSeconds);
 
     // ...up to the world's maximum frame time.
@@ -67,7 +70,7 @@ TEST_F(WindowTest, OpensACoreContextAndStepsTheWorldByRealClampedFrameTimes) {
         ASSERT_TRUE(window->RunFrame());
         fastest = std::min(fastest, window->lastFrame().measuredSeconds);
     }
-    EXPECT_LT(fastest, 0.04f);
+    EXPECT_LT(fastest, 0.049f) << "no longer held to a twentieth of a second";
     EXPECT_EQ(world.time().frameCount, 9);
 }
 

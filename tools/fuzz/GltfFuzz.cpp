@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/anim/Anim.h"
+#include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/model/Model.h"
 

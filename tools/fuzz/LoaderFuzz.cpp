@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "data/DataTestTypes.h"
+#include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/JsonDocument.h"
 
