@@ -1,5 +1,6 @@
-# Sourced by scripts/build, scripts/test and scripts/sanitize: the number of jobs to build and test with, for machines shared
-# with others. `-j N`, `-jN`, `--jobs N` or `--jobs=N` among the arguments, else $JOBS; none given: every core.
+# Sourced by scripts/build, scripts/test and scripts/sanitize: the number of jobs to build and test with, for
+# machines shared with others. `-j N`, `-jN`, `--jobs N` or `--jobs=N` among the arguments, else $JOBS; none
+# given: every core.
 # Sets `jobs` (empty when none was given) and `arguments` (the arguments without the job count).
 take_job_count() {
   jobs=${JOBS:-}
