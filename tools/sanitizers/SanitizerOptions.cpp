@@ -1,5 +1,6 @@
-// Built into every program of a sanitizer build (Sanitizers.cmake): the options it runs with and the suppressions
-// of this folder. Options given in ASAN_OPTIONS, LSAN_OPTIONS, UBSAN_OPTIONS or TSAN_OPTIONS still override these.
+// Built into every program of a sanitizer build (tarrow_sanitize_executables in CMakeLists.txt): the options it
+// runs with and the suppressions of this folder. Options given in ASAN_OPTIONS, LSAN_OPTIONS, UBSAN_OPTIONS or
+// TSAN_OPTIONS still override these.
 
 #ifndef TARROW_SANITIZER_DIR
 #error "TARROW_SANITIZER_DIR names the folder of the suppression files"
