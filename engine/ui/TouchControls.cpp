@@ -118,10 +118,6 @@ void TouchControl::OnDisable() {
 
 // ---- TouchStick ----------------------------------------------------------------------------------------
 
-void TouchStick::Awake() {
-    if (RectTransform* ring = base.get()) m_RestPosition = ring->anchoredPosition;
-}
-
 void TouchStick::Begin(int finger, Vector2 screen) {
     TouchControl::Begin(finger, screen);
     RectTransform* ring = base.get();
@@ -131,7 +127,8 @@ void TouchStick::Begin(int finger, Vector2 screen) {
         return;
     }
     if (floating) {
-        // The ring comes to the thumb.
+        // The ring comes to the thumb, and goes back where it was when the thumb lifts.
+        m_RestPosition = ring->anchoredPosition;
         Vector2 local;
         if (RectTransform* parent = ring->parentRect(); parent && parent->ScreenToLocal(screen, local))
             ring->SetLocalPosition({local.x, local.y, 0});

@@ -86,13 +86,12 @@ public:
     void End() override;
     void Report(InputFrame& frame) override;
     void Release(InputFrame& frame) override;
-    void Awake() override;
 
 private:
     void Follow(Vector2 screen);
     Vector2 m_Center;  // the screen point the value is measured from
     Vector2 m_Value;
-    Vector2 m_RestPosition;
+    Vector2 m_RestPosition;  // a floating ring's, while the thumb is down
     KeyCode m_Keys[4] = {KeyCode::None, KeyCode::None, KeyCode::None, KeyCode::None};  // left, right, down, up
 };
 
