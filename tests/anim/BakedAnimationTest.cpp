@@ -8,12 +8,16 @@
 #include "data/AssetStoreTest.h"
 #include "engine/anim/Anim.h"
 #include "engine/core/Core.h"
+#include "support/SkinnedPoints.h"
 #include "support/SkinnedRig.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
+using testing_support::BakedPoints;
 using testing_support::BakeRig;
+using testing_support::Farthest;
 using testing_support::MakeSkinnedRig;
+using testing_support::SkinnedPoints;
 using testing_support::SkinnedRig;
 
 namespace {
@@ -30,42 +34,12 @@ struct BakedAnimationTest : testing_support::WorldTest {
     std::vector<Vector3> Skinned(const std::string& state, float time) {
         rig.animator->Play(state, 0, time / (state == "Bend" ? rig.bend->length : rig.fall->length));
         rig.animator->Update(0);
-        std::vector<Vector3> out;
-        const Mesh& mesh = *rig.mesh;
-        for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
-            Vector3 sum;
-            for (int k = 0; k < 4; ++k) {
-                const float weight = mesh.boneWeights[v].weight[k];
-                if (weight <= 0) continue;
-                const auto bone = static_cast<std::size_t>(mesh.boneWeights[v].boneIndex[k]);
-                sum = sum + (rig.bones[bone]->localToWorldMatrix() * mesh.bindposes[bone]).MultiplyPoint3x4(mesh.vertices[v]) * weight;
-            }
-            out.push_back(sum);
-        }
-        return out;
+        return SkinnedPoints(*rig.mesh, rig.bones);
     }
 
     // Where a baked copy at the root's place puts them at `time` (seconds into the clip).
     std::vector<Vector3> Baked(const BakedAnimation& baked, const std::string& clip, float time) {
-        std::vector<Vector3> out;
-        const Mesh& mesh = *rig.mesh;
-        const int index = baked.FindClip(clip);
-        for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
-            Vector3 sum;
-            for (int k = 0; k < 4; ++k) {
-                const float weight = mesh.boneWeights[v].weight[k];
-                if (weight <= 0) continue;
-                sum = sum + baked.BoneMatrix(index, time, mesh.boneWeights[v].boneIndex[k]).MultiplyPoint3x4(mesh.vertices[v]) * weight;
-            }
-            out.push_back(rig.root->transform().TransformPoint(sum));
-        }
-        return out;
-    }
-
-    static float Farthest(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
-        float farthest = 0;
-        for (std::size_t i = 0; i < a.size(); ++i) farthest = std::max(farthest, Vector3::Distance(a[i], b[i]));
-        return farthest;
+        return BakedPoints(baked, *rig.mesh, rig.root->transform(), clip, time);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "engine/data/Data.h"
 #include "engine/render/BakedMeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "support/SkinnedPoints.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -23,34 +24,8 @@ struct CrowdModelsTest : testing_support::WorldTest {
         animator->Update(0);
         std::vector<Vector3> out;
         for (SkinnedMeshRenderer* piece : model.GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
-            const Mesh& mesh = *piece->sharedMesh;
-            for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
-                Vector3 sum;
-                for (int k = 0; k < 4; ++k) {
-                    const float weight = mesh.boneWeights[v].weight[k];
-                    if (weight <= 0) continue;
-                    const auto bone = static_cast<std::size_t>(mesh.boneWeights[v].boneIndex[k]);
-                    sum = sum + (piece->bones[bone]->localToWorldMatrix() * mesh.bindposes[bone]).MultiplyPoint3x4(mesh.vertices[v]) * weight;
-                }
-                out.push_back(sum);
-            }
-        }
-        return out;
-    }
-
-    // Where a baked copy at the model's place puts its merged mesh's vertices.
-    static std::vector<Vector3> Baked(const BakedAnimation& baked, const Mesh& mesh, const Transform& place,
-                                      const std::string& clip, float time) {
-        std::vector<Vector3> out;
-        const int index = baked.FindClip(clip);
-        for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
-            Vector3 sum;
-            for (int k = 0; k < 4; ++k) {
-                const float weight = mesh.boneWeights[v].weight[k];
-                if (weight > 0)
-                    sum = sum + baked.BoneMatrix(index, time, mesh.boneWeights[v].boneIndex[k]).MultiplyPoint3x4(mesh.vertices[v]) * weight;
-            }
-            out.push_back(place.TransformPoint(sum));
+            const std::vector<Vector3> points = testing_support::SkinnedPoints(*piece->sharedMesh, piece->bones);
+            out.insert(out.end(), points.begin(), points.end());
         }
         return out;
     }
@@ -113,11 +88,10 @@ TEST_F(CrowdModelsTest, ABakedWalkerPutsEveryVertexWhereTheSkinnedOneDoes) {
         {"d1", 1.8f, 1e-4f},                 // its end
     };
     for (const Case& c : cases) {
-        const std::vector<Vector3> a = Skinned(*skinned, c.clip, c.time), b = Baked(*baked, mesh, copy->transform(), c.clip, c.time);
+        const std::vector<Vector3> a = Skinned(*skinned, c.clip, c.time),
+                                   b = testing_support::BakedPoints(*baked, mesh, copy->transform(), c.clip, c.time);
         ASSERT_EQ(a.size(), b.size());
-        float farthest = 0;
-        for (std::size_t i = 0; i < a.size(); ++i) farthest = std::max(farthest, Vector3::Distance(a[i], b[i]));
-        EXPECT_LT(farthest, c.tolerance) << c.clip << " at " << c.time << " s";
+        EXPECT_LT(testing_support::Farthest(a, b), c.tolerance) << c.clip << " at " << c.time << " s";
     }
 }
 
