@@ -6,6 +6,7 @@
 #include "engine/app/Application.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "game/core/input/InputManager.h"
@@ -47,26 +48,32 @@ void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
 
 }  // namespace
 
-void MenuController::Awake() { FindPlayerObjects(); }
+// Before any display component's first frame (they read the player through this one), and again at the first
+// frame for fields a script set after the component was made.
+void MenuController::Awake() { FindPlayerObjects(false); }
 
-void MenuController::FindPlayerObjects() {
-    if (m_FirstPersonCharacter && m_WeaponManager && m_HealthController) return;
-    engine::GameObject* player = engine::GameObject::FindWithTag(Core::Tags::k_Player);
-    if (!player) {
+void MenuController::FindPlayerObjects(bool reportMissing) {
+    if (!m_FirstPersonCharacter) {
+        if (engine::GameObject* tagged = gameObject().world().FindWithTag(Core::Tags::k_Player))
+            m_FirstPersonCharacter = tagged->GetComponent<Core::Player::FirstPersonCharacterController>();
+    }
+    if (!m_FirstPersonCharacter) {
+        if (!reportMissing) return;
         engine::Log::Error("MenuController on \"{}\": no m_FirstPersonCharacter assigned and no object tagged \"{}\" "
-                           "to take it from; the display shows nothing of the player",
+                           "with one; the display shows nothing of the player",
                            gameObject().name, Core::Tags::k_Player);
         return;
     }
-    if (!m_FirstPersonCharacter)
-        m_FirstPersonCharacter = player->GetComponent<Core::Player::FirstPersonCharacterController>();
-    if (!m_WeaponManager) m_WeaponManager = player->GetComponent<Core::Weapons::WeaponManager>();
-    if (!m_HealthController) m_HealthController = player->GetComponent<Core::Player::HealthController>();
-    if (!m_Grenade) m_Grenade = player->GetComponentInChildren<Core::Items::Grenade>(true);
-    if (!m_Adrenaline) m_Adrenaline = player->GetComponentInChildren<Core::Items::Adrenaline>(true);
+    // The rest lives on the player's body and below it.
+    engine::GameObject& player = m_FirstPersonCharacter->gameObject();
+    if (!m_WeaponManager) m_WeaponManager = player.GetComponent<Core::Weapons::WeaponManager>();
+    if (!m_HealthController) m_HealthController = player.GetComponent<Core::Player::HealthController>();
+    if (!m_Grenade) m_Grenade = player.GetComponentInChildren<Core::Items::Grenade>(true);
+    if (!m_Adrenaline) m_Adrenaline = player.GetComponentInChildren<Core::Items::Adrenaline>(true);
 }
 
 void MenuController::Start() {
+    FindPlayerObjects(true);
     if (!m_Quoutes.empty()) {
         const std::string& quote = m_Quoutes[engine::Random::Range(0, static_cast<int>(m_Quoutes.size()))];
         if (engine::Text* text = m_DeathQuote.get()) text->text = quote;
@@ -108,6 +115,9 @@ void MenuController::Resume() {
     HideCursor(true);
 }
 
+void MenuController::OpenSettings() { SetActive(m_SettingsPanel, true); }
+void MenuController::CloseSettings() { SetActive(m_SettingsPanel, false); }
+
 void MenuController::Pause() {
     engine::Time::SetTimeScale(0.0f);
     ShowCanvases(false, true, false);
@@ -127,7 +137,7 @@ void MenuController::DeathScreen() {
 }
 
 void MenuController::HideCursor(bool hide) {
-    engine::Input::SetCursorLockState(hide ? engine::CursorLockMode::Locked : engine::CursorLockMode::None);
+    engine::Input::SetCursorLockState(hide ? engine::CursorLockMode::Locked : engine::CursorLockMode::Confined);
     engine::Input::SetCursorVisible(!hide);
 }
 
@@ -175,6 +185,7 @@ bool MenuController::PlayerIsDead() const {
 }
 
 void MenuController::ShowCanvases(bool hud, bool pause, bool death) {
+    CloseSettings();  // a menu opens on its first page
     SetActive(m_HUDCanvas, hud);
     SetActive(m_PauseCanvas, pause);
     SetActive(m_DeathScreenCanvas, death);
@@ -198,6 +209,7 @@ TARROW_REFLECT(Tarrow::UI::MenuController, engine::Behaviour, [](auto& c) {
     TARROW_FIELD(m_Grenade);
     TARROW_FIELD(m_Adrenaline);
     TARROW_FIELD(m_MenuSceneName);
+    TARROW_FIELD(m_SettingsPanel);
     c.op("Resume", &C::Resume);
     c.op("Pause", &C::Pause);
     c.op("DeathScreen", &C::DeathScreen);
@@ -206,4 +218,6 @@ TARROW_REFLECT(Tarrow::UI::MenuController, engine::Behaviour, [](auto& c) {
     c.op("LoadLastLevel", &C::LoadLastLevel);
     c.op("QuitToMenu", &C::QuitToMenu);
     c.op("Quit", &C::Quit);
+    c.op("OpenSettings", &C::OpenSettings);
+    c.op("CloseSettings", &C::CloseSettings);
 });

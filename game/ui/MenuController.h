@@ -55,6 +55,8 @@ public:
     engine::Ref<Core::Items::Adrenaline> m_Adrenaline;  // may be none
     // The scene "Quit to menu" opens. Until the game has one, the pause menu logs that and stays.
     std::string m_MenuSceneName = "MainMenu";
+    // The pause menu's settings panel, opened over it; a placeholder until the game has a settings menu.
+    engine::Ref<engine::GameObject> m_SettingsPanel;
 
     // ---- Run-time -------------------------------------------------------------------------------------------
     std::shared_ptr<Core::Input::Button> m_PauseButton;  // the input button "Pause", found at start
@@ -81,7 +83,8 @@ public:
     void Resume();
     void Pause();
     void DeathScreen();
-    // Locks and hides the cursor (true), or frees and shows it.
+    // Locks and hides the cursor (true), or frees and shows it within the window: a free cursor is confined,
+    // so a click on a menu reaches the menu instead of giving the mouse back to the game.
     void HideCursor(bool hide);
     // Fades to black and reloads the level a second later.
     void Restart();
@@ -89,9 +92,11 @@ public:
     // Opens m_MenuSceneName, in play again; a menu that is not in the build is logged and the menu stays up.
     void QuitToMenu();
     void Quit();
+    void OpenSettings();
+    void CloseSettings();
 
 private:
-    void FindPlayerObjects();
+    void FindPlayerObjects(bool reportMissing);
     bool PlayerIsDead() const;
     void ShowCanvases(bool hud, bool pause, bool death);
 

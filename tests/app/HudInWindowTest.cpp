@@ -34,6 +34,7 @@ protected:
         engine::WindowSettings settings = Small();
         settings.width = GetParam().first;
         settings.height = GetParam().second;
+        settings.captureMouse = true;  // as the game plays: a click in the window takes the mouse back
         if (!Open(settings)) return false;
         world.GetSubsystem<engine::InputSubsystem>().AddSource(keys);
         auto& scenes = world.GetSubsystem<engine::SceneManager>();
@@ -83,6 +84,29 @@ protected:
                 changed += most > 40;
             }
         return all ? float(changed) / float(all) : 0.0f;
+    }
+    // A press and release of the left button at a point counted from the bottom left.
+    void ClickAt(engine::Vector2 point) {
+        const int x = static_cast<int>(point.x), y = GetParam().second - 1 - static_cast<int>(point.y);
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = window->windowID();
+        motion.motion.x = x;
+        motion.motion.y = y;
+        SDL_PushEvent(&motion);
+        Frames(1);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.windowID = window->windowID();
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = x;
+            event.button.y = y;
+            SDL_PushEvent(&event);
+            Frames(1);
+        }
     }
     // Where an element's corner should be: `anchor` of the screen plus `offset` interface units.
     engine::Vector2 Expected(engine::Vector2 anchor, engine::Vector2 offset) const {
@@ -152,10 +176,13 @@ TEST_P(HudInWindow, PromptCrosshairAndCountersWhereTheirAnchorsPutThem) {
     EXPECT_NEAR(rounds.yMin(), Expected({1, 0}, {-48 - 130, 40}).y, 1.0f);
     EXPECT_GT(Changed(armed, armedBare, rounds), 0.03f) << "the rounds' digits";
 
-    // The pause menu over the level: its buttons in the middle, the display gone.
+    // The pause menu over the level, from the Escape key: its buttons in the middle, the display gone.
     engine::Time::SetTimeScale(1);
-    menu->Pause();
+    PushKey(SDLK_ESCAPE);
+    Frames(1);
+    PushKey(SDLK_ESCAPE, KMOD_NONE, SDL_KEYUP);
     Frames(2);
+    ASSERT_TRUE(Part("Pause Canvas")->activeInHierarchy());
     const Picture paused = Shot("paused");
     EXPECT_FALSE(Part("HUD Canvas")->activeInHierarchy());
     const engine::Rect resume = Bounds("Resume");
@@ -163,8 +190,14 @@ TEST_P(HudInWindow, PromptCrosshairAndCountersWhereTheirAnchorsPutThem) {
     EXPECT_NEAR(resume.center().y, Expected({0.5f, 0.5f}, {0, 110}).y, 1.0f);
     EXPECT_GT(Changed(paused, armedBare, resume), 0.5f) << "the Resume button";
 
+    // A click on Resume, as the mouse makes it: the free cursor stays with the menu, which resumes the game.
+    ClickAt(resume.center());
+    Frames(3);
+    EXPECT_TRUE(Part("HUD Canvas")->activeInHierarchy()) << "resumed by the click";
+    EXPECT_FALSE(Part("Pause Canvas")->activeInHierarchy());
+    EXPECT_EQ(engine::Input::cursorLockState(), engine::CursorLockMode::Locked);
+
     // The death screen: red title, quotation, darkened level.
-    menu->Resume();
     world.Find("Head")->GetComponent<Tarrow::Core::Player::DamageHandler>()->Damage(1000);
     Frames(3);
     const Picture dead = Shot("dead");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/audio/AudioListener.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Ui.h"
 #include "game/core/items/Adrenaline.h"
 #include "game/core/items/Grenade.h"
@@ -51,6 +52,16 @@ protected:
         return hud ? hud->GetComponent<Tarrow::UI::MenuController>() : nullptr;
     }
     std::string Rounds() { return std::to_string(manager->CurrentAmmo()); }
+    // Presses the button of that name on that canvas, as a click on it does.
+    void Press(const std::string& canvas, const std::string& button) {
+        engine::GameObject* menu = Part(canvas);
+        ASSERT_NE(menu, nullptr) << canvas;
+        engine::GameObject* object = Below(menu->transform(), button);
+        ASSERT_NE(object, nullptr) << button;
+        auto* control = object->GetComponent<engine::Button>();
+        ASSERT_NE(control, nullptr) << button;
+        control->Press();
+    }
 };
 
 }  // namespace
@@ -132,6 +143,46 @@ TEST_F(ArmoryHud, TheDisplayFollowsWhatThePlayerDoes) {
     EXPECT_EQ(TextOf("Adrenaline Shots Amount"), "2");
 }
 
+TEST_F(ArmoryHud, ThePauseMenusButtons) {
+    EnterArmory("Spot Start");
+    if (HasFatalFailure()) return;
+    Tap("escape");
+    Seconds(0.1f);
+    ASSERT_TRUE(Shown("Pause Canvas"));
+    EXPECT_TRUE(Shown("EventSystem")) << "the menu hears the pointer";
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+
+    Press("Pause Canvas", "Settings");
+    Step(kFrame);
+    EXPECT_TRUE(Shown("Settings Panel")) << "a placeholder until the settings menu";
+    Press("Settings Panel", "Back");
+    Step(kFrame);
+    EXPECT_FALSE(Shown("Settings Panel"));
+
+    engine::LogCapture log;
+    Press("Pause Canvas", "Quit to menu");
+    Step(kFrame);
+    EXPECT_EQ(log.Count("the scene \"MainMenu\" is not in the build list; staying in this level"), 1);
+    EXPECT_TRUE(Shown("Pause Canvas"));
+
+    Press("Pause Canvas", "Resume");
+    Step(kFrame);
+    EXPECT_FALSE(Shown("Pause Canvas"));
+    EXPECT_TRUE(Shown("HUD Canvas"));
+    EXPECT_FALSE(Shown("EventSystem"));
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_EQ(engine::Input::cursorLockState(), engine::CursorLockMode::Locked);
+
+    // Restart from the pause menu: the game runs again at once, so the fade and the reload happen.
+    Tap("escape");
+    Seconds(0.1f);
+    const engine::GameObject* firstHud = world.Find("HUD");
+    Press("Pause Canvas", "Restart");
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    Seconds(1.1f);
+    EXPECT_NE(world.Find("HUD"), firstHud) << "the level was loaded again";
+}
+
 TEST_F(ArmoryHud, EveryWayOfDyingShowsTheDeathScreen) {
     struct Case {
         const char* what;
@@ -196,7 +247,8 @@ TEST_F(ArmoryHud, RestartFromTheDeathScreenReloadsBehindBlack) {
     Step(kFrame);
     ASSERT_TRUE(Shown("Death Canvas"));
 
-    menu->Restart();
+    Press("Death Canvas", "Restart");
+    EXPECT_TRUE(menu->m_Restarting);
     auto* black = Part("Death Black Screen")->GetComponent<Tarrow::UI::BlackScreen>();
     Seconds(0.5f);
     EXPECT_NEAR(black->m_Blackscreen->color.a, 0.5f, 0.05f) << "fading to black";

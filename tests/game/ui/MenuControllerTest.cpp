@@ -106,6 +106,7 @@ TEST_F(MenuControllerTest, EveryQuotationCanBeChosen) {
         engine::Random::InitState(seed);
         auto* another = Make("Another")->AddComponent<Tarrow::UI::MenuController>();
         another->m_DeathQuote = quote;
+        another->m_FirstPersonCharacter = controller;
         Step(kFrame);
         chosen.insert(quote->text);
         engine::Object::DestroyImmediate(&another->gameObject());
