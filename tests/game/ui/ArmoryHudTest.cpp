@@ -13,6 +13,7 @@
 #include "game/core/player/DamageHandler.h"
 #include "game/ui/BlackScreen.h"
 #include "game/ui/MenuController.h"
+#include "game/ui/RadarUI.h"
 #include "game/weapons/ArmoryFixture.h"
 
 using testing_support::ArmoryTest;
@@ -141,6 +142,30 @@ TEST_F(ArmoryHud, TheDisplayFollowsWhatThePlayerDoes) {
     ASSERT_TRUE(Until([&] { return syringe->Amount() == 2; }, 4.0f));
     Seconds(0.1f);
     EXPECT_EQ(TextOf("Adrenaline Shots Amount"), "2");
+}
+
+TEST_F(ArmoryHud, TheGalleryIsOnTheRadar) {
+    EnterArmory("Spot Start");
+    if (HasFatalFailure()) return;
+    engine::GameObject* background = Part("Radar");
+    ASSERT_NE(background, nullptr);
+    const std::vector<Tarrow::UI::RadarObject>& list = Tarrow::UI::RadarUI::RadarObjectList(*background);
+    ASSERT_EQ(list.size(), 5u) << "the five undead of the gallery";
+    const engine::Transform& body = world.Find("Player")->transform();
+    for (const Tarrow::UI::RadarObject& entry : list) {
+        SCOPED_TRACE(entry.Owner->name);
+        ASSERT_NE(entry.Icon.get(), nullptr);
+        EXPECT_EQ(entry.Icon->transform().parent(), &background->transform());
+        EXPECT_TRUE(entry.Icon->gameObject().activeInHierarchy());
+        // Behind the player (he faces +z, they stand at the back wall): below the radar's centre.
+        const engine::Vector3 delta = entry.Owner->transform().position() - body.position();
+        EXPECT_LT(entry.Icon->rectTransform().localPosition().y, 0.0f);
+        EXPECT_NEAR(entry.Icon->rectTransform().localPosition().magnitude(), delta.magnitude() * 2, 0.05f);
+        // Around the radar's middle, where its pivot is.
+        engine::UiSystem::Of(world).Layout(1280, 720);
+        const engine::Rect radar = engine::RectTransform::Of(*background).screenBounds();
+        EXPECT_TRUE(radar.Contains(entry.Icon->rectTransform().screenBounds().center()));
+    }
 }
 
 TEST_F(ArmoryHud, ThePauseMenusButtons) {
