@@ -13,6 +13,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/player/DamageHandler.h"
 #include "game/core/weapons/WeaponManager.h"
+#include "game/ui/HudParts.h"
 #include "game/ui/MenuController.h"
 
 namespace {
@@ -49,13 +50,8 @@ protected:
         Frames(40);
         return menu != nullptr;
     }
-    engine::GameObject* Part(const std::string& name) { return Below(world.Find("HUD")->transform(), name); }
-    static engine::GameObject* Below(const engine::Transform& parent, const std::string& name) {
-        for (engine::Transform* child : parent.children()) {
-            if (child->gameObject().name == name) return &child->gameObject();
-            if (engine::GameObject* found = Below(*child, name)) return found;
-        }
-        return nullptr;
+    engine::GameObject* Part(const std::string& name) {
+        return testing_support::FindBelow(world.Find("HUD")->transform(), name);
     }
     engine::Rect Bounds(const std::string& name) {
         engine::GameObject* object = Part(name);
@@ -95,18 +91,8 @@ protected:
         motion.motion.y = y;
         SDL_PushEvent(&motion);
         Frames(1);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = window->windowID();
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-            Frames(1);
-        }
+        PushClick(x, y);
+        Frames(2);
     }
     // Where an element's corner should be: `anchor` of the screen plus `offset` interface units.
     engine::Vector2 Expected(engine::Vector2 anchor, engine::Vector2 offset) const {

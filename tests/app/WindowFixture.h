@@ -99,7 +99,8 @@ protected:
         SDL_PushEvent(&event);
     }
 
-    void PushClick() {
+    // A left click at a point of the window, from its top left.
+    void PushClick(int x = 10, int y = 10) {
         for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
             SDL_Event event{};
             event.type = type;
@@ -107,8 +108,8 @@ protected:
             event.button.button = SDL_BUTTON_LEFT;
             event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
             event.button.clicks = 1;
-            event.button.x = 10;
-            event.button.y = 10;
+            event.button.x = x;
+            event.button.y = y;
             SDL_PushEvent(&event);
         }
     }

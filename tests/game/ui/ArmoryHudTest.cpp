@@ -12,6 +12,7 @@
 #include "game/core/items/Grenade.h"
 #include "game/core/player/DamageHandler.h"
 #include "game/ui/BlackScreen.h"
+#include "game/ui/HudParts.h"
 #include "game/ui/MenuController.h"
 #include "game/ui/RadarUI.h"
 #include "game/weapons/ArmoryFixture.h"
@@ -27,14 +28,7 @@ protected:
     // An object of the display by name, shown or hidden.
     engine::GameObject* Part(const std::string& name) {
         engine::GameObject* hud = world.Find("HUD");
-        return hud ? Below(hud->transform(), name) : nullptr;
-    }
-    static engine::GameObject* Below(const engine::Transform& parent, const std::string& name) {
-        for (engine::Transform* child : parent.children()) {
-            if (child->gameObject().name == name) return &child->gameObject();
-            if (engine::GameObject* found = Below(*child, name)) return found;
-        }
-        return nullptr;
+        return hud ? testing_support::FindBelow(hud->transform(), name) : nullptr;
     }
     std::string TextOf(const std::string& name) {
         engine::GameObject* object = Part(name);
@@ -57,7 +51,7 @@ protected:
     void Press(const std::string& canvas, const std::string& button) {
         engine::GameObject* menu = Part(canvas);
         ASSERT_NE(menu, nullptr) << canvas;
-        engine::GameObject* object = Below(menu->transform(), button);
+        engine::GameObject* object = testing_support::FindBelow(menu->transform(), button);
         ASSERT_NE(object, nullptr) << button;
         auto* control = object->GetComponent<engine::Button>();
         ASSERT_NE(control, nullptr) << button;
