@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +162,26 @@ static void BM_RoutineResume(benchmark::State& state) {
         PerItem(count);
 }
 BENCHMARK(BM_RoutineResume)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A bullet mark's mesh replaced among a level's assets: the new mark's mesh added, the oldest of 250 marks'
+// meshes let go, 10,000 other assets kept.
+static void BM_ReplaceOneAssetAmongTenThousand(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 10000; ++i) world.AddAsset(std::make_shared<Object>());
+    std::deque<const Object*> marks;
+    auto addMark = [&] {
+        auto mesh = std::make_shared<Object>();
+        marks.push_back(mesh.get());
+        world.AddAsset(std::move(mesh));
+    };
+    for (int i = 0; i < 250; ++i) addMark();
+    for (auto _ : state) {
+        addMark();
+        world.RemoveAsset(marks.front());
+        marks.pop_front();
+    }
+}
+BENCHMARK(BM_ReplaceOneAssetAmongTenThousand)->Unit(benchmark::kMicrosecond);
 
 // A 50-object template: a root with 49 descendants in a few levels, each with a linked component.
 static void BM_InstantiateFiftyObjectTemplate(benchmark::State& state) {

@@ -53,7 +53,12 @@ World::~World() {
         m_SubsystemIndex.erase(last.type);
         last.subsystem.reset();
     }
+    // An asset's end may reach back into the world: it finds the lists empty.
+    std::vector<std::shared_ptr<Object>> assets = std::move(m_Assets);
     m_Assets.clear();
+    m_AssetSlots.clear();
+    m_AssetGaps = 0;
+    assets.clear();
     if (g_current == this) g_current = m_Previous;
 }
 
@@ -700,19 +705,48 @@ std::vector<GameObject*> World::RootObjects() const {
 // ---- assets and lookups ---------------------------------------------------------------------------------
 
 void World::AddAsset(std::shared_ptr<Object> asset) {
-    if (asset) m_Assets.push_back(std::move(asset));
+    if (!asset || !m_AssetSlots.emplace(asset.get(), m_Assets.size()).second) return;
+    m_Assets.push_back(std::move(asset));
+}
+
+std::shared_ptr<Object> World::TakeAsset(const Object* asset) {
+    auto found = m_AssetSlots.find(asset);
+    if (found == m_AssetSlots.end()) return nullptr;
+    const std::size_t slot = found->second;
+    m_AssetSlots.erase(found);
+    std::shared_ptr<Object> taken = std::move(m_Assets[slot]);
+    if (slot + 1 == m_Assets.size()) {
+        // The last one (as a hand-over takes them): the list shortens, with any gaps before it.
+        m_Assets.pop_back();
+        for (; !m_Assets.empty() && !m_Assets.back(); --m_AssetGaps) m_Assets.pop_back();
+    } else if (++m_AssetGaps > 32 && 2 * m_AssetGaps > m_Assets.size()) {
+        CloseAssetGaps();
+    }
+    return taken;
+}
+
+void World::CloseAssetGaps() const {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_Assets.size(); ++i) {
+        if (!m_Assets[i]) continue;
+        m_AssetSlots[m_Assets[i].get()] = kept;
+        if (kept != i) m_Assets[kept] = std::move(m_Assets[i]);
+        ++kept;
+    }
+    m_Assets.resize(kept);
+    m_AssetGaps = 0;
 }
 
 void World::RemoveAsset(const Object* asset) {
-    std::erase_if(m_Assets, [&](const auto& owned) { return owned.get() == asset; });
+    // Let go once the lists are in order again: the asset's end may reach back into the world.
+    std::shared_ptr<Object> removed = TakeAsset(asset);
 }
 
-std::shared_ptr<Object> World::ReleaseAsset(const Object* asset) {
-    auto found = std::find_if(m_Assets.begin(), m_Assets.end(), [&](const auto& owned) { return owned.get() == asset; });
-    if (found == m_Assets.end()) return nullptr;
-    std::shared_ptr<Object> released = std::move(*found);
-    m_Assets.erase(found);
-    return released;
+std::shared_ptr<Object> World::ReleaseAsset(const Object* asset) { return TakeAsset(asset); }
+
+const std::vector<std::shared_ptr<Object>>& World::assets() const {
+    if (m_AssetGaps > 0) CloseAssetGaps();
+    return m_Assets;
 }
 
 GameObject* World::Find(const std::string& nameOrPath) const {

@@ -102,12 +102,14 @@ public:
     std::vector<GameObject*> RootObjects() const;
     std::size_t objectCount() const { return m_LiveObjects; }
 
-    // Assets (named data records, meshes, clips) live as long as the world keeps them.
+    // Assets (named data records, meshes, clips) live as long as the world keeps them; adding one it keeps
+    // already changes nothing. Removing one costs no search, however many there are.
     void AddAsset(std::shared_ptr<Object> asset);
     void RemoveAsset(const Object* asset);
     // Gives up the world's hold on an asset (to hand it to another world); null when the world does not keep it.
     std::shared_ptr<Object> ReleaseAsset(const Object* asset);
-    const std::vector<std::shared_ptr<Object>>& assets() const { return m_Assets; }
+    // In the order they were added.
+    const std::vector<std::shared_ptr<Object>>& assets() const;
 
     GameObject* Instantiate(const GameObject& original, const Vector3* position, const Quaternion* rotation,
                             Transform* parent);
@@ -195,7 +197,12 @@ private:
     std::vector<GameObject*> m_Objects;  // owned; null slots are compacted at the end of the frame
     std::size_t m_LiveObjects = 0;
     bool m_ObjectsDirty = false;
-    std::vector<std::shared_ptr<Object>> m_Assets;
+    // A removed asset leaves a null gap, closed up once gaps are most of the list or the list is read.
+    mutable std::vector<std::shared_ptr<Object>> m_Assets;
+    mutable std::unordered_map<const Object*, std::size_t> m_AssetSlots;
+    mutable std::size_t m_AssetGaps = 0;
+    std::shared_ptr<Object> TakeAsset(const Object* asset);
+    void CloseAssetGaps() const;
     mutable ObjectIndex m_Index;  // look-ups keep it in order as they read it
     Services m_Services;
 
