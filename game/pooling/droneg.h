@@ -1,0 +1,11 @@
+// Before its first frame: makes the simple pool's pool of 3 copies for its template.
+#pragma once
+
+#include "engine/core/Core.h"
+
+class droneg : public engine::Behaviour {
+public:
+    engine::Ref<engine::GameObject> tank;
+
+    void Start() override;
+};
