@@ -36,13 +36,17 @@ void NavMeshSurface::Start() {
     } else {
         navigation.Bake(settings);
     }
+    if (focus) navigation.SetFocus(focus.get());
     m_Installed = true;
 }
 
 // The next scene brings its own mesh, or has none.
 void NavMeshSurface::OnDestroy() {
     if (!m_Installed) return;
-    if (NavigationWorld* navigation = gameObject().world().FindSubsystem<NavigationWorld>()) navigation->Clear();
+    if (NavigationWorld* navigation = gameObject().world().FindSubsystem<NavigationWorld>()) {
+        if (focus) navigation->SetFocus(nullptr);
+        navigation->Clear();
+    }
 }
 
 }  // namespace engine
@@ -55,4 +59,7 @@ TARROW_REFLECT_STRUCT(engine::NavMeshBuildSettings, [](auto& c) {
     TARROW_FIELD(voxelSize);
     TARROW_FIELD(tileSize);
 });
-TARROW_REFLECT(engine::NavMeshSurface, engine::Behaviour, [](auto& c) { TARROW_FIELD(settings); });
+TARROW_REFLECT(engine::NavMeshSurface, engine::Behaviour, [](auto& c) {
+    TARROW_FIELD(settings);
+    TARROW_FIELD(focus);
+});

@@ -70,6 +70,8 @@ public:
 class NavMeshSurface : public Behaviour {
 public:
     NavMeshBuildSettings settings;
+    // The crowd's distance tiers are measured from it (the player); none: every agent gets the full treatment.
+    Ref<Transform> focus;
     void Start() override;
     void OnDestroy() override;
 
