@@ -15,6 +15,7 @@
 #include "game/core/managers/BulletDecalsManager.h"
 #include "game/core/surface/SurfaceIdentifier.h"
 #include "game/core/surface/SurfaceType.h"
+#include "FrameNowAndThen.h"
 
 namespace {
 
@@ -57,11 +58,7 @@ void BM_BulletMarkOnAStairThroughTheManager(benchmark::State& state) {
     for (auto _ : state) {
         manager->CreateBulletDecal(surface, hits[next]);
         next = (next + 1) % hits.size();
-        if (++shots % 50 == 0) {
-            state.PauseTiming();
-            world.Step(1.0f / 60.0f);
-            state.ResumeTiming();
-        }
+        bench_support::FrameEveryFiftyShots(state, world, shots);
     }
     state.counters["marks kept"] = static_cast<double>(manager->m_DecalList.size());
 }

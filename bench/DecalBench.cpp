@@ -19,6 +19,7 @@
 #include "game/core/surface/SurfaceIdentifier.h"
 #include "game/core/surface/SurfaceType.h"
 #include "support/WavySheet.h"
+#include "FrameNowAndThen.h"
 
 namespace {
 
@@ -107,11 +108,7 @@ void BM_DecalMarkThroughTheManager20k(benchmark::State& state) {
     for (auto _ : state) {
         manager->CreateBulletDecal(surface, hits[next]);
         next = (next + 1) % hits.size();
-        if (++shots % 50 == 0) {
-            state.PauseTiming();
-            range.world.Step(1.0f / 60.0f);
-            state.ResumeTiming();
-        }
+        bench_support::FrameEveryFiftyShots(state, range.world, shots);
     }
     state.counters["marks kept"] = static_cast<double>(manager->m_DecalList.size());
 }

@@ -26,6 +26,7 @@
 #include "game/core/weapons/Gun.h"
 #include "game/pooling/PoolManager.h"
 #include "support/WavySheet.h"
+#include "FrameNowAndThen.h"
 
 namespace {
 
@@ -103,13 +104,7 @@ void FireBullets(benchmark::State& state, bool manager, bool marks) {
         next = (next + 1) % range.places.size();
         range.gun->m_NextShootDirection = range.gun->GetBulletSpread();
         range.gun->Shot();
-        // A frame now and then, as in the game, lets the marks the manager removed go: without it every
-        // removed mark stays until the end and the heap only grows.
-        if (++shots % 50 == 0) {
-            state.PauseTiming();
-            range.world.Step(1.0f / 60.0f);
-            state.ResumeTiming();
-        }
+        bench_support::FrameEveryFiftyShots(state, range.world, shots);
     }
     auto* decals = Tarrow::Core::Managers::BulletDecalsManager::Instance();
     state.counters["marks kept"] = static_cast<double>(decals ? decals->m_DecalList.size() : 0);
