@@ -43,7 +43,9 @@ TEST_F(WindowTest, OpensACoreContextAndStepsTheWorldByRealClampedFrameTimes) {
     EXPECT_EQ(world.time().frameCount, 1);
 
     // A frame takes the time that really went by (at most what passed since the first began: a loaded machine or
-    // a sanitizer build may take long over the first frame's drawing)...
+    // a sanitizer build may take long over the first frame's drawing, even past the usual maximum frame time,
+    // which is lifted here so that the clamp below is the only one)...
+    world.time().maximumDeltaTime = 10.0f;
     Sleep(0.05);
     ASSERT_TRUE(window->RunFrame());
     const std::chrono::duration<float> sinceFirst = std::chrono::steady_clock::now() - beforeFirst;
