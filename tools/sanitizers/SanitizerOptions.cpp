@@ -9,8 +9,12 @@
 extern "C" {
 
 // Called by the sanitizer runtimes before main; the names are theirs.
+// intercept_tls_get_addr=0: the runtime's record of libraries' thread-local blocks, kept from __tls_get_addr,
+// goes wrong with this glibc once the OpenGL driver is loaded, and the leak check at exit then crashes reading
+// it ("Tracer caught signal 11"). Our own thread-local data is the program's, scanned without that record.
 const char* __asan_default_options() {
-    return "detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1";
+    return "detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:"
+           "intercept_tls_get_addr=0";
 }
 const char* __lsan_default_options() {
     return "suppressions=" TARROW_SANITIZER_DIR "/lsan.supp:print_suppressions=0";
