@@ -130,8 +130,12 @@ TEST_F(EnemyShaderTest, PatrolPointIsTakenOnlyOverGround) {
         EnemyShader* enemy = Spawn({0, 0.5f, 0});
         enemy->whatIsGround = c.groundMask;
         enemy->walkPointSet = false;
+        const Vector3 none{999, 999, 999};
+        enemy->walkPoint = none;
         enemy->FieldOfViewCheck();
-        EXPECT_EQ(enemy->walkPointSet, c.expected);
+        // A point found within 2 units of the enemy counts as reached at once and is cleared again.
+        EXPECT_EQ(enemy->walkPoint != none, c.expected);
+        EXPECT_EQ(enemy->walkPointSet, c.expected && Vector3::Distance(enemy->walkPoint, {0, 0.5f, 0}) >= 2);
         if (c.expected) {
             EXPECT_LE(std::abs(enemy->walkPoint.x), 5.0f);
             EXPECT_LE(std::abs(enemy->walkPoint.z), 5.0f);
