@@ -7,7 +7,12 @@
 //
 // "Tiered" is the engine as the game uses it, the player being the crowd's focus; "Direct" is the same crowd
 // without a focus: every agent avoids the others at full quality every step; "Naive" is Direct with Detour's
-// sample neighbour range (12 radii), the libraries used as they come. Measure a release build on one core:
+// sample neighbour range (12 radii), the libraries used as they come. "Enemies" is Tiered with the game's own crowd
+// enemy in place of the bare agents: copies of templates/enemies/CrowdRunner.json (EnemyShader, its baked
+// animation, navigation agent, body, head and claw colliders) taken from the object pool, a thirtieth of them a
+// frame over the first 30 frames, each then sensing the player with two sphere queries and re-planning toward him
+// every half second by itself (so staggered as the scenario asks), and striking him within its attack range.
+// Measure a release build on one core:
 //     taskset -c 2 build-release/bench/tarrow_bench --benchmark_filter=Horde
 #include <benchmark/benchmark.h>
 
@@ -22,10 +27,14 @@
 
 #include "engine/core/Core.h"
 #include "engine/core/World.h"
+#include "engine/data/Data.h"
 #include "engine/nav/Nav.h"
 #include "engine/nav/NavigationWorld.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/core/ClassWide.h"
+#include "game/enemies/EnemyShader.h"
+#include "game/pooling/ObjectPoolManager.h"
 
 using namespace engine;
 
@@ -80,6 +89,7 @@ public:
 class HordeDirector : public Behaviour {
 public:
     std::vector<NavMeshAgent*> agents;
+    bool agentsReplanThemselves = false;  // crowd enemies plan their own chase
     Transform* player = nullptr;
     std::mt19937 rayRandom{9};
     double raysMilliseconds = 0;
@@ -90,7 +100,8 @@ public:
     void FixedUpdate() override {
         const float angle = kPlayerSpeed / kCircleRadius * Time::fixedTime();
         player->SetPosition({kCircleRadius * std::cos(angle), 0, kCircleRadius * std::sin(angle)});
-        for (size_t i = static_cast<size_t>(step % kReplanFrames); i < agents.size(); i += kReplanFrames) {
+        for (size_t i = static_cast<size_t>(step % kReplanFrames); !agentsReplanThemselves && i < agents.size();
+             i += kReplanFrames) {
             if (agents[i]->pathPending()) ++replansMissed;
             agents[i]->SetDestination(player->position());
         }
@@ -118,10 +129,32 @@ long PeakResidentKilobytes() {
 }
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-enum class Crowd { Tiered, Direct, Naive };
+enum class Crowd { Tiered, Direct, Naive, Enemies };
+
+constexpr const char* kEnemyEntry = "CrowdRunner";
+constexpr int kPlayerLayer = 8;  // "Body Parts": what the enemies sense
+
+// The pool of crowd enemies, with the scenario's agent and capsule on the shipped template.
+ObjectPoolManager* MakeEnemyPool(World& world, int count) {
+    Tags::Define("ai");
+    Tags::Define("Crawl");
+    GameObject* enemy = Assets::LoadTemplate("templates/enemies/CrowdRunner.json");
+    if (!enemy) return nullptr;
+    auto* capsule = enemy->GetComponent<CapsuleCollider>();
+    capsule->radius = 0.4f;
+    capsule->height = 1.8f;
+    auto* agent = enemy->GetComponent<NavMeshAgent>();
+    agent->radius = 0.4f;
+    agent->height = 1.8f;
+    agent->acceleration = 20.0f;
+    auto* pool = world.CreateGameObject("pool1")->AddComponent<ObjectPoolManager>();
+    pool->m_poolLibrary.m_nodes.emplace_back(count, kEnemyEntry, enemy);
+    return pool;
+}
 
 void Horde(benchmark::State& state, Crowd crowd) {
-    const bool tiered = crowd == Crowd::Tiered;
+    const bool tiered = crowd == Crowd::Tiered || crowd == Crowd::Enemies;
+    const bool enemies = crowd == Crowd::Enemies;
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         ResetPeakResident();
@@ -157,6 +190,24 @@ void Horde(benchmark::State& state, Crowd crowd) {
         const double bakeMilliseconds = Since(bakeStart);  // wall time: tiles bake on every core there is
 
         GameObject* playerObject = world.CreateGameObject("Player");
+        ObjectPoolManager* pool = nullptr;
+        if (enemies) {
+            playerObject->SetTag("Player");
+            playerObject->SetLayer(kPlayerLayer);
+            auto* body = playerObject->AddComponent<CapsuleCollider>();  // below the rays' origin at 1.5 m
+            body->radius = 0.3f;
+            body->height = 1.0f;
+            body->center = {0, 0.5f, 0};
+            playerObject->AddComponent<Rigidbody>()->isKinematic = true;
+            // Every enemy of the level chases, as the scenario's agents all do.
+            Tarrow::Interfaces::EnemyShader::sightRange = 200.0f;
+            pool = MakeEnemyPool(world, count);
+            if (!pool) {
+                state.SkipWithError("templates/enemies/CrowdRunner.json did not load");
+                return;
+            }
+            world.Step(kFrame);  // the pool fills its entry before its first frame
+        }
         auto* director = world.CreateGameObject("Director")->AddComponent<HordeDirector>();
         director->player = &playerObject->transform();
         director->player->SetPosition({kCircleRadius, 0, 0});
@@ -169,12 +220,17 @@ void Horde(benchmark::State& state, Crowd crowd) {
         std::mt19937 agentRandom(42);
         std::uniform_real_distribution<float> agentSpread(-49.5f, 49.5f);
         const float clearance = 1.0f + settings.agentRadius;
-        while (static_cast<int>(director->agents.size()) < count) {
+        std::vector<Vector3> starts;
+        while (static_cast<int>(starts.size() + director->agents.size()) < count) {
             const Vector3 start{agentSpread(agentRandom), 0, agentSpread(agentRandom)};
             if (std::any_of(obstacles.begin(), obstacles.end(), [&](Vector3 o) {
                     return std::abs(o.x - start.x) < clearance && std::abs(o.z - start.z) < clearance;
                 }))
                 continue;
+            if (enemies) {
+                starts.push_back(start);
+                continue;
+            }
             GameObject* object = world.CreateGameObject("Agent");
             object->transform().SetPosition(start);
             auto* capsule = object->AddComponent<CapsuleCollider>();
@@ -190,7 +246,15 @@ void Horde(benchmark::State& state, Crowd crowd) {
             director->agents.push_back(agent);
         }
 
-        for (int frame = 0; frame < kWarmUpFrames; ++frame) world.Step(kFrame);
+        director->agentsReplanThemselves = enemies;
+        for (int frame = 0; frame < kWarmUpFrames; ++frame) {
+            // Enemy i comes out of the pool at frame i mod 30, so it senses and re-plans at those frames after.
+            for (size_t i = static_cast<size_t>(frame); frame < kReplanFrames && i < starts.size(); i += kReplanFrames) {
+                GameObject* enemy = pool->Acquire(kEnemyEntry, starts[i], Quaternion::identity());
+                director->agents.push_back(enemy->GetComponent<NavMeshAgent>());
+            }
+            world.Step(kFrame);
+        }
         clock.physics = clock.navigation = 0;
         director->raysMilliseconds = 0;
         director->replansMissed = 0;
@@ -227,15 +291,18 @@ void Horde(benchmark::State& state, Crowd crowd) {
         state.counters["peak_rss_MB"] = static_cast<double>(PeakResidentKilobytes()) / 1024.0;
         state.counters["within_5m"] = near;
         g_Clock = nullptr;
+        Tarrow::Core::ClassWideValues::ResetAll();
     }
 }
 
 void HordeTiered(benchmark::State& state) { Horde(state, Crowd::Tiered); }
 void HordeDirect(benchmark::State& state) { Horde(state, Crowd::Direct); }
 void HordeNaive(benchmark::State& state) { Horde(state, Crowd::Naive); }
+void HordeEnemies(benchmark::State& state) { Horde(state, Crowd::Enemies); }
 
 }  // namespace
 
 BENCHMARK(HordeTiered)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HordeDirect)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HordeNaive)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HordeEnemies)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
