@@ -32,9 +32,8 @@ void EnemyAiTutorial::Decide() {
 }
 
 void EnemyAiTutorial::Patroling() {
-    if (!walkPointSet) walkPointSet = EnemySenses::SearchWalkPoint(transform(), walkPointRange, whatIsGround, walkPoint);
-    if (walkPointSet && agent) agent->SetDestination(walkPoint);
-    if (engine::Vector3::Distance(transform().position(), walkPoint) < k_WalkPointReached) walkPointSet = false;
+    EnemySenses::Patrol(transform(), walkPointRange, whatIsGround, k_WalkPointReached, agent.get(), walkPoint,
+                        walkPointSet);
 }
 
 void EnemyAiTutorial::ChasePlayer() {

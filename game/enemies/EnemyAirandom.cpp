@@ -42,9 +42,8 @@ void EnemyAirandom::Decide() {
 }
 
 void EnemyAirandom::Patroling() {
-    if (!walkPointSet) walkPointSet = EnemySenses::SearchWalkPoint(transform(), walkPointRange, whatIsGround, walkPoint);
-    if (walkPointSet && agent) agent->SetDestination(walkPoint);
-    if (engine::Vector3::Distance(transform().position(), walkPoint) < k_WalkPointReached) walkPointSet = false;
+    EnemySenses::Patrol(transform(), walkPointRange, whatIsGround, k_WalkPointReached, agent.get(), walkPoint,
+                        walkPointSet);
 }
 
 void EnemyAirandom::ChasePlayer() {

@@ -24,6 +24,13 @@ bool SearchWalkPoint(const engine::Transform& enemy, float range, engine::LayerM
     return true;
 }
 
+void Patrol(const engine::Transform& enemy, float range, engine::LayerMask ground, float reached,
+            engine::NavMeshAgent* agent, engine::Vector3& walkPoint, bool& walkPointSet) {
+    if (!walkPointSet) walkPointSet = SearchWalkPoint(enemy, range, ground, walkPoint);
+    if (walkPointSet && agent) agent->SetDestination(walkPoint);
+    if (engine::Vector3::Distance(enemy.position(), walkPoint) < reached) walkPointSet = false;
+}
+
 void FaceAtOwnHeight(engine::Transform& enemy, engine::Vector3 target) {
     const engine::Vector3 own = enemy.position();
     enemy.LookAt({target.x, own.y, target.z});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Core.h"
+#include "engine/nav/Nav.h"
 #include "engine/physics/Physics.h"
 
 namespace EnemySenses {
@@ -20,6 +21,11 @@ bool Senses(engine::Vector3 position, float radius, engine::LayerMask layers);
 // it meets `ground`. True (and `walkPoint` set) when accepted.
 bool SearchWalkPoint(const engine::Transform& enemy, float range, engine::LayerMask ground,
                      engine::Vector3& walkPoint);
+
+// One patrol step: a walk point searched when none is set, made the agent's destination, and cleared once the
+// enemy is closer than `reached` to it.
+void Patrol(const engine::Transform& enemy, float range, engine::LayerMask ground, float reached,
+            engine::NavMeshAgent* agent, engine::Vector3& walkPoint, bool& walkPointSet);
 
 // Turns the enemy about its vertical axis toward `target`, taken at the enemy's own height.
 void FaceAtOwnHeight(engine::Transform& enemy, engine::Vector3 target);
