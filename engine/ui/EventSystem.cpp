@@ -52,7 +52,8 @@ void EventSystem::OnDisable() {
         if (pointer.pressed) Release(pointer);
         Hover(pointer, nullptr);
     }
-    m_Pointers.clear();
+    if (m_Dispatching > 0) m_DisabledWhileDispatching = true;
+    else m_Pointers.clear();
     m_HeldDirection = MoveDirection::None;
     if (auto* ui = gameObject().world().FindSubsystem<UiSystem>()) ui->Remove(*this);
 }
@@ -182,6 +183,8 @@ void EventSystem::Move(Pointer& pointer, Vector2 position) {
 }
 
 void EventSystem::Release(Pointer& pointer) {
+    // Let go before any handler runs, so that one which disables the event system releases it only once.
+    pointer.pressed = false;
     PointerEventData& data = *pointer.data;
     UiSystem& ui = UiSystem::Of(gameObject().world());
     Graphic* hit = ui.Raycast(data.position);
@@ -196,7 +199,6 @@ void EventSystem::Release(Pointer& pointer) {
     data.pointerDrag = nullptr;
     data.dragging = false;
     data.eligibleForClick = false;
-    pointer.pressed = false;
     if (data.pointerId != PointerEventData::kMouse) Hover(pointer, nullptr);
 }
 
@@ -224,6 +226,7 @@ void EventSystem::ProcessMouse() {
 void EventSystem::ProcessTouches() {
     UiSystem& ui = UiSystem::Of(gameObject().world());
     for (const Touch& touch : Input::touches()) {
+        if (m_DisabledWhileDispatching) return;
         if (ui.IsFingerCaptured(touch.fingerId)) continue;
         Pointer& pointer = PointerFor(touch.fingerId);
         pointer.seen = true;
@@ -299,14 +302,20 @@ void EventSystem::ProcessNavigation() {
 }
 
 void EventSystem::Process() {
+    ++m_Dispatching;
     for (Pointer& pointer : m_Pointers) pointer.seen = false;
     ProcessTouches();
-    ProcessMouse();
+    if (!m_DisabledWhileDispatching) ProcessMouse();
     // A finger gone without its last frame (its source removed) lets go of what it pressed.
     for (Pointer& pointer : m_Pointers)
-        if (!pointer.seen && pointer.pressed) Release(pointer);
+        if (!m_DisabledWhileDispatching && !pointer.seen && pointer.pressed) Release(pointer);
     std::erase_if(m_Pointers, [](const Pointer& pointer) { return !pointer.seen && !pointer.pressed; });
-    ProcessNavigation();
+    if (!m_DisabledWhileDispatching) ProcessNavigation();
+    --m_Dispatching;
+    if (m_DisabledWhileDispatching && m_Dispatching == 0) {
+        m_Pointers.clear();
+        m_DisabledWhileDispatching = false;
+    }
 }
 
 }  // namespace engine

@@ -98,6 +98,10 @@ private:
     Ref<GameObject> m_Selected;
     bool m_Selecting = false;
     std::vector<Pointer> m_Pointers;
+    // A handler may disable the event system while it dispatches (a menu's button hides the menu and its event
+    // system): the pointers are then let go at once but freed only when the dispatch is over.
+    int m_Dispatching = 0;
+    bool m_DisabledWhileDispatching = false;
     std::shared_ptr<AxisEventData> m_Axis;
     MoveDirection m_HeldDirection = MoveDirection::None;
     double m_NextMoveTime = 0;

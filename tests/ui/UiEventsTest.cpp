@@ -23,12 +23,15 @@ public:
     int clicks = 0;
     std::vector<float> values;
     std::vector<bool> flags;
+    GameObject* hide = nullptr;  // what Hide deactivates
     void Count() { ++clicks; }
+    void Hide() { hide->SetActive(false); }
     void Value(float v) { values.push_back(v); }
     void Flag(bool on) { flags.push_back(on); }
 };
 TARROW_REFLECT(UiEventProbe, engine::Behaviour, [](auto& c) {
     c.op("Count", &UiEventProbe::Count);
+    c.op("Hide", &UiEventProbe::Hide);
     c.op("Value", &UiEventProbe::Value);
     c.op("Flag", &UiEventProbe::Flag);
 });
@@ -180,6 +183,35 @@ TEST_F(UiEventsTest, AClickOrATapOnAButtonRunsItsCallsOnce) {
     Finger(SDL_FINGERUP, 4, 330, 185);
     Step();
     EXPECT_EQ(probe->clicks, 3) << "a tap quicker than a frame";
+}
+
+// A menu's Resume hides the menu with its event system in the middle of the click: the click is counted once, and
+// the event system, shown again, takes clicks and taps as before.
+TEST_F(UiEventsTest, AButtonThatHidesTheEventSystemIsClickedOnceAndItWorksWhenShownAgain) {
+    Button* button = MakeButton({0, 0});
+    EventCall hide;
+    hide.target = &probe->gameObject();
+    hide.component = "UiEventProbe";
+    hide.operation = "Hide";
+    button->onClick.calls.push_back(hide);
+    GameObject& events = EventSystem::current()->gameObject();
+    probe->hide = &events;
+    Step();
+    Click(320, 180);
+    EXPECT_EQ(probe->clicks, 1);
+    EXPECT_FALSE(events.activeSelf());
+    Step();
+    events.SetActive(true);
+    Step();
+    Click(320, 180);
+    EXPECT_EQ(probe->clicks, 2) << "a click once it is back";
+    events.SetActive(true);
+    Step();
+    Finger(SDL_FINGERDOWN, 5, 330, 185);
+    Finger(SDL_FINGERUP, 5, 330, 185);
+    Step();
+    EXPECT_EQ(probe->clicks, 3) << "a tap hiding it";
+    EXPECT_FALSE(events.activeSelf());
 }
 
 TEST_F(UiEventsTest, ButtonsThatCannotBeUsedOrDoNotCatchPointersIgnoreClicks) {
