@@ -391,7 +391,8 @@ bool GameWindow::RunFrame() {
         m_FirstFrame = false;
     }
     m_FrameStart = now;
-    const float frameSeconds = std::min(measured, m_World.time().maximumDeltaTime);
+    const float stepped = m_Settings.fixedFrameSeconds > 0 ? m_Settings.fixedFrameSeconds : measured;
+    const float frameSeconds = std::min(stepped, m_World.time().maximumDeltaTime);
 
     // 3. Input (the world's input stage polls the SDL source) and the world's whole step.
     m_World.Step(frameSeconds);

@@ -38,6 +38,9 @@ struct WindowSettings {
     // The player's keyboard, mouse and gamepads reach the world's input; a replay's window leaves its script
     // the only input. The window's own keys (F3, F11, Esc) work either way.
     bool playerInput = true;
+    // Seconds each frame steps the world, whatever time really passed; 0 steps by the clock. Tests that play in
+    // a window set it so that their game time does not depend on how busy the machine is.
+    float fixedFrameSeconds = 0.0f;
 
     // The stored values over the defaults; a stored value out of range is logged and the default kept.
     static WindowSettings FromPrefs();

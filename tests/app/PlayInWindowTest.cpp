@@ -33,6 +33,7 @@ protected:
         settings.width = 480;
         settings.height = 270;
         settings.captureMouse = true;
+        settings.fixedFrameSeconds = 1.0f / 60.0f;  // game time by frames, however busy the machine
         if (!Open(settings)) return false;
         if (bindings) {
             engine::DataErrors errors;
@@ -55,7 +56,10 @@ protected:
     template <class Each>
     void RunFor(double seconds, Each each) {
         const double end = world.time().time + seconds;
-        while (world.time().time < end) {
+        // A stopped clock (a game paused by surprise) fails the test instead of hanging it.
+        const int frameLimit = static_cast<int>(seconds * 600) + 10;
+        for (int frame = 0; world.time().time < end; ++frame) {
+            ASSERT_LT(frame, frameLimit) << "game time stood still for " << frame << " frames";
             each();
             ASSERT_TRUE(window->RunFrame());
         }
