@@ -52,19 +52,6 @@ protected:
         return player != nullptr;
     }
 
-    // Runs frames until this much game time has gone by, doing `each` before every frame.
-    template <class Each>
-    void RunFor(double seconds, Each each) {
-        const double end = world.time().time + seconds;
-        // A stopped clock (a game paused by surprise) fails the test instead of hanging it.
-        const int frameLimit = static_cast<int>(seconds * 600) + 10;
-        for (int frame = 0; world.time().time < end; ++frame) {
-            ASSERT_LT(frame, frameLimit) << "game time stood still for " << frame << " frames";
-            each();
-            ASSERT_TRUE(window->RunFrame());
-        }
-    }
-
     bool OverlaySays(const std::string& fragment) const {
         for (const std::string& line : window->overlay().lastLines())
             if (line.find(fragment) != std::string::npos) return true;

@@ -54,18 +54,6 @@ protected:
         return true;
     }
 
-    template <class Each>
-    void RunFor(double seconds, Each each) {
-        const double end = world.time().time + seconds;
-        // A stopped clock (a game paused by surprise) fails the test instead of hanging it.
-        const int frameLimit = static_cast<int>(seconds * 600) + 10;
-        for (int frame = 0; world.time().time < end; ++frame) {
-            ASSERT_LT(frame, frameLimit) << "game time stood still for " << frame << " frames";
-            each();
-            ASSERT_TRUE(window->RunFrame());
-        }
-    }
-
     // `x`, `y` in window pixels from the bottom left.
     void Finger(Uint32 type, SDL_FingerID finger, float x, float y) {
         SDL_Event event{};

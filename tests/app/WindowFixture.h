@@ -86,6 +86,19 @@ protected:
         for (int i = 0; i < count; ++i) ASSERT_TRUE(window->RunFrame());
     }
 
+    // Runs frames until this much game time has gone by, doing `each` before every frame.
+    template <class Each>
+    void RunFor(double seconds, Each each) {
+        const double end = world.time().time + seconds;
+        // A stopped clock (a game paused by surprise) fails the test instead of hanging it.
+        const int frameLimit = static_cast<int>(seconds * 600) + 10;
+        for (int frame = 0; world.time().time < end; ++frame) {
+            ASSERT_LT(frame, frameLimit) << "game time stood still for " << frame << " frames";
+            each();
+            ASSERT_TRUE(window->RunFrame());
+        }
+    }
+
     engine::InputSystem& input() { return world.GetSubsystem<engine::InputSubsystem>().system(); }
 
     void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE, Uint32 type = SDL_KEYDOWN) {
